@@ -1,0 +1,40 @@
+#include "PIRUNManager.h"
+#include "Startup.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    Startup::applyOpenGlChoice(Startup::prescanMesa(argc, argv));
+
+    QString appDir;
+    {
+        QCoreApplication probe(argc, argv);
+        appDir = QCoreApplication::applicationDirPath();
+    }
+    Startup::setEnvironment();
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(Startup::applicationVersion));
+    QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
+
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
+
+    QCommandLineParser parser;
+    Startup::setupParser(parser);
+    Startup::Options options;
+    if (!Startup::parseCommandLine(parser, app.arguments(), options))
+        return 1;
+
+    auto manager = std::make_unique<PIRUNManager>(QCoreApplication::applicationDirPath(), options.profile,
+                                                  options.debug, nullptr);
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/DravinGSMLogo.png")));
+
+    const int result = app.exec();
+    manager.reset();
+    return result;
+}

@@ -1,0 +1,74 @@
+#include "TestSupport.h"
+
+#include "app/Clock.h"
+
+#include <QDir>
+
+#include <ctime>
+
+namespace TestSupport {
+
+ScopedDataHome::ScopedDataHome()
+    : m_oldData(qgetenv("XDG_DATA_HOME"))
+    , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataPath()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/config")));
+}
+
+ScopedDataHome::~ScopedDataHome()
+{
+    qputenv("XDG_DATA_HOME", m_oldData);
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+}
+
+QString ScopedDataHome::dataPath() const
+{
+    return m_dir.path() + QStringLiteral("/data");
+}
+
+ScopedTimeZone::ScopedTimeZone(const QByteArray &zone)
+    : m_old(qgetenv("TZ"))
+    , m_hadOld(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_hadOld)
+        qputenv("TZ", m_old);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+ScopedClock::ScopedClock(const QDateTime &now)
+{
+    Clock::setFixedNow(now);
+}
+
+ScopedClock::~ScopedClock()
+{
+    Clock::setFixedNow(QDateTime());
+}
+
+void ScopedClock::advance(qint64 msecs)
+{
+    Clock::advance(msecs);
+}
+
+void ScopedClock::set(const QDateTime &now)
+{
+    Clock::setFixedNow(now);
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("DRAVIN_SOURCE_DIR", QStringLiteral(DRAVIN_SOURCE_DIR_DEFAULT));
+}
+
+} // namespace TestSupport

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+// Helpers shared by the tests: a private data folder, a fixed time zone and a fixed "now".
+namespace TestSupport {
+
+// Points the generic data and config locations at a fresh temporary folder for its lifetime.
+class ScopedDataHome
+{
+public:
+    ScopedDataHome();
+    ~ScopedDataHome();
+    QString path() const { return m_dir.path(); }
+    QString dataPath() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldData;
+    QByteArray m_oldConfig;
+};
+
+// Sets TZ (e.g. "Europe/Moscow", "UTC", "Australia/Sydney") for its lifetime.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const QByteArray &zone);
+    ~ScopedTimeZone();
+
+private:
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+// Fixes the core's clock at an instant for its lifetime.
+class ScopedClock
+{
+public:
+    explicit ScopedClock(const QDateTime &now);
+    ~ScopedClock();
+    void advance(qint64 msecs);
+    void set(const QDateTime &now);
+};
+
+// The source tree, for fixtures kept beside the tests.
+QString sourceDir();
+
+} // namespace TestSupport
