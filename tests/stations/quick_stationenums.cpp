@@ -1,0 +1,15 @@
+#include "stations/StationEnums.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+// Registers the station enumerations as the program does before the pages load.
+class Setup : public QObject
+{
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine *) { StationEnums::registerQmlType(); }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(quick_stationenums, Setup)
+#include "quick_stationenums.moc"
