@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/FileManager.h"
+
+#include <QDir>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+// The profile folders, the current profile and the profiles' descriptions.
+// A profile is a folder below the profiles root that holds the database file.
+class ProfilesManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentProfile READ currentProfile WRITE setCurrentProfile NOTIFY currentProfileChanged)
+    Q_PROPERTY(bool canChangeProfile READ canChangeProfile NOTIFY canChangeProfileChanged)
+    Q_PROPERTY(QVariantList profiles READ profiles NOTIFY profilesChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+
+public:
+    // The main manager: profile fixes the profile for this run (empty: the stored one).
+    ProfilesManager(QString profile, QObject *parent);
+    // A temporary manager bound to one profile; it reads no file and lists no profiles.
+    explicit ProfilesManager(QString profile);
+
+    QString currentProfile() const;
+    void setCurrentProfile(const QString &profile);
+    bool canChangeProfile() const { return m_fixedProfile.isEmpty(); }
+    QVariantList profiles() const;
+    bool loaded() const { return m_loaded; }
+
+    Q_INVOKABLE void setDescription(const QString &profile, const QString &description);
+    Q_INVOKABLE bool addProfile(const QString &profile);
+    Q_INVOKABLE bool removeProfile(const QString &profile);
+    Q_INVOKABLE bool copyProfile(const QString &profile, const QString &newProfile);
+    Q_INVOKABLE bool renameProfile(const QString &profile, const QString &newName);
+
+    QDir currentProfileDir() const;
+    static QString databaseFileName();
+    QString settingsFilePath() const;
+    QDir profilesRoot() const { return m_profilesRoot.toDir(); }
+
+    // A name that can be one folder below the profiles root and nothing else.
+    static bool isValidProfileName(const QString &profile);
+
+    static QStringList scanProfiles(const QDir &root);
+    static QStringList profileFiles(const QDir &root, const QString &profile);
+
+signals:
+    void currentProfileChanged(QString profile);
+    void canChangeProfileChanged();
+    void profilesChanged();
+    void loadedChanged();
+
+private:
+    void rescan();
+    bool moveIntoNewProfile(const QString &baseName, const QStringList &files);
+    void importLegacyData();
+    void loadProfilesFile();
+    void saveProfilesFile();
+    QString profilesFilePath() const;
+
+    FileManager::Location m_profilesRoot;
+    QStringList m_profileNames;
+    QHash<QString, QString> m_descriptions;
+    QString m_storedProfile;
+    QString m_fixedProfile;
+    bool m_loaded = false;
+};
