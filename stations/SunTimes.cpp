@@ -68,7 +68,9 @@ double validZone(double zoneHours)
     return zoneHours >= -12 && zoneHours <= 14 ? zoneHours : 0; // NaN fails both
 }
 
-QDateTime wallClockOnDate(const QDate &date, double minutes)
+} // namespace
+
+QDateTime sunEventOnDate(const QDate &date, double minutes)
 {
     if (std::isnan(minutes))
         return QDateTime(date, QTime(0, 0), Qt::UTC);
@@ -83,8 +85,6 @@ QDateTime wallClockOnDate(const QDate &date, double minutes)
         time = time.addSecs(60 - time.second());
     return QDateTime(date, time, Qt::UTC);
 }
-
-} // namespace
 
 SolarCalculator::SolarCalculator(double latitude, double longitude, int zoneHours)
     : SolarCalculator(latitude, longitude, double(zoneHours))
@@ -189,12 +189,12 @@ QDateTime sunriseOnDate(const QDate &date, double zoneHours, double latitude, do
 {
     SolarCalculator calculator(latitude, longitude, zoneHours);
     calculator.setDate(date.year(), date.month(), date.day());
-    return wallClockOnDate(date, calculator.sunriseMinutes());
+    return sunEventOnDate(date, calculator.sunriseMinutes());
 }
 
 QDateTime sunsetOnDate(const QDate &date, double zoneHours, double latitude, double longitude)
 {
     SolarCalculator calculator(latitude, longitude, zoneHours);
     calculator.setDate(date.year(), date.month(), date.day());
-    return wallClockOnDate(date, calculator.sunsetMinutes());
+    return sunEventOnDate(date, calculator.sunsetMinutes());
 }

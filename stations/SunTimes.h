@@ -65,3 +65,5 @@ private:
 // night) or whose wall-clock time falls outside the date gives 00:00 of the date.
 QDateTime sunriseOnDate(const QDate &date, double zoneHours, double latitude, double longitude);
 QDateTime sunsetOnDate(const QDate &date, double zoneHours, double latitude, double longitude);
+// The conversion both use: minutes after midnight to a time of day on the date, as above.
+QDateTime sunEventOnDate(const QDate &date, double minutes);
