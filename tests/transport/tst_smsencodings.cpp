@@ -1,9 +1,10 @@
+#include "PythonCheck.h"
+
 #include "transport/SmsEncodings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 using namespace SmsEncodings;
@@ -28,26 +29,7 @@ private slots:
     void submitTpduRefusesBodyBeyondOneUnit();
     void inboxListing_data();
     void inboxListing();
-
-private:
-    // Runs a Python snippet that reads JSON on stdin and writes JSON on stdout.
-    static QJsonValue runPython(const QString &script, const QJsonValue &input);
 };
-
-QJsonValue TestSmsEncodings::runPython(const QString &script, const QJsonValue &input)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script});
-    if (!python.waitForStarted(10000))
-        return {};
-    python.write(QJsonDocument(QJsonObject{{QStringLiteral("v"), input}}).toJson());
-    python.closeWriteChannel();
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(QStringLiteral("v"));
-}
 
 void TestSmsEncodings::ucs2HexRoundTrip_data()
 {
@@ -82,7 +64,7 @@ void TestSmsEncodings::ucs2HexMatchesPython()
     QJsonArray input;
     for (const QString &text : texts)
         input.append(text);
-    const QJsonValue out = runPython(QStringLiteral(
+    const QJsonValue out = TestSupport::runPythonCheck(QStringLiteral(
         "import json,sys,unicodedata\n"
         "v=json.load(sys.stdin)['v']\n"
         "print(json.dumps({'v':[unicodedata.normalize('NFD',t).encode('utf-16-be').hex() for t in v]}))\n"),
@@ -178,7 +160,7 @@ void TestSmsEncodings::submitTpduDecodesWithGammu()
     QJsonArray input;
     for (const Case &c : cases)
         input.append(QString::fromLatin1("00" + buildSubmitTpdu(c.phone, c.body)));
-    const QJsonValue out = runPython(QStringLiteral(
+    const QJsonValue out = TestSupport::runPythonCheck(QStringLiteral(
         "import json,sys,binascii,gammu\n"
         "v=json.load(sys.stdin)['v']\n"
         "r=[]\n"
