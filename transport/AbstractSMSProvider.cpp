@@ -65,6 +65,7 @@ void AbstractSMSProvider::stop()
 {
     m_sendTimer.stop();
     m_sendEnabled = false;
+    m_stopped = true;
     disconnect(&m_sendTimer, &QTimer::timeout, this, &AbstractSMSProvider::processQueue);
 }
 
@@ -146,7 +147,7 @@ void AbstractSMSProvider::processQueue()
         const QDateTime now = Clock::currentDateTimeUtc();
 
         // While the transport is away nothing moves: no hand-over, no expiry, no erasure.
-        if (m_queue.empty() || !isAvailable() || !m_sendEnabled) {
+        if (m_queue.empty() || !isAvailable() || !m_sendEnabled || m_stopped) {
             lock.unlock();
             m_sendTimer.start(m_sendIntervalMs);
             return;

@@ -144,6 +144,7 @@ private:
     Queue m_queue;
     QTimer m_sendTimer;
     bool m_sendEnabled = true;
+    bool m_stopped = false; // for good: not even a restarted timer or a direct tick sends again
     QMutex m_queueMutex;
     int m_responseTimeoutMs;
     QTimer m_queueChangedTimer;

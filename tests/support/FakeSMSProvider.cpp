@@ -27,3 +27,10 @@ void FakeSMSProvider::setAvailable(bool available)
     m_available = available;
     emit availableChanged();
 }
+
+void FakeSMSProvider::transmitMessage(Message &message)
+{
+    m_handedOver.append(message);
+    if (m_reportSentOnHandOver)
+        emit messageSent(message.id); // reaches the queue queued, after the tick
+}

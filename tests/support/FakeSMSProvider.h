@@ -31,6 +31,8 @@ public:
     QUuid lastHandedOverId() const { return m_handedOver.isEmpty() ? QUuid() : m_handedOver.last().id; }
     void clearHandedOver() { m_handedOver.clear(); }
     int stopCount() const { return m_stopCount; }
+    // Reports every hand-over as sent at once, like a working modem.
+    void setReportSentOnHandOver(bool report) { m_reportSentOnHandOver = report; }
 
     // The worker-facing reports.
     void reportSent(const QUuid &id) { emit messageSent(id); }
@@ -52,10 +54,11 @@ public:
     void reportEncoded(const QByteArray &blob) { emit encodedReplyReceived(blob); }
 
 protected:
-    void transmitMessage(Message &message) override { m_handedOver.append(message); }
+    void transmitMessage(Message &message) override;
 
 private:
     bool m_available = true;
+    bool m_reportSentOnHandOver = false;
     int m_stopCount = 0;
     QList<Message> m_handedOver;
 };
