@@ -4,7 +4,6 @@
 #include "stations/SunTimes.h"
 
 #include <QMap>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -135,14 +134,25 @@ bool operator==(const Station &a, const Station &b)
 
 namespace {
 
+bool isAsciiSpace(char16_t unit)
+{
+    return unit == ' ' || (unit >= '\t' && unit <= '\r'); // \t \n \v \f \r
+}
+
 QString normalizeGsm(const QString &address)
 {
     QString result;
     result.reserve(12);
-    if (address.trimmed().startsWith(QLatin1Char('+')))
-        result.append(QLatin1Char('+'));
+    // A "+" counts only as the first character after leading white space.
     for (const QChar c : address) {
-        const ushort unit = c.unicode();
+        if (c.isSpace())
+            continue;
+        if (c == QLatin1Char('+'))
+            result.append(c);
+        break;
+    }
+    for (const QChar c : address) {
+        const char16_t unit = c.unicode();
         const bool asciiDigit = unit >= '0' && unit <= '9';
         if (asciiDigit || (unit > 127 && c.category() == QChar::Number_DecimalDigit))
             result.append(c);
@@ -150,12 +160,17 @@ QString normalizeGsm(const QString &address)
     return result;
 }
 
+// The address without ASCII white space and ";" (the "\s|;" of a pattern without Unicode
+// properties), in one pass.
 QString normalizeLoRa(const QString &address)
 {
-    // No pattern options: \s matches ASCII white space only.
-    static const QRegularExpression separators(QStringLiteral("\\s|;"));
-    QString result = address;
-    return result.remove(separators);
+    QString result;
+    result.reserve(address.size());
+    for (const QChar c : address) {
+        if (!isAsciiSpace(c.unicode()) && c != QLatin1Char(';'))
+            result.append(c);
+    }
+    return result;
 }
 
 } // namespace

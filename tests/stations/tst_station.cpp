@@ -147,6 +147,8 @@ void TestStation::normalizePhone_data()
     QTest::newRow("gsm international") << QStringLiteral("  +7 (900) 123-45-67 ") << 0 << QStringLiteral("+79001234567");
     QTest::newRow("gsm national") << QStringLiteral("8 900 123 45 67") << 0 << QStringLiteral("89001234567");
     QTest::newRow("gsm plus not first") << QStringLiteral("(+7)900") << 0 << QStringLiteral("7900");
+    QTest::newRow("gsm plus after leading blanks") << QStringLiteral("\t\u00a0 +7 900") << 0 << QStringLiteral("+7900");
+    QTest::newRow("gsm two pluses") << QStringLiteral("++7") << 0 << QStringLiteral("+7");
     QTest::newRow("gsm letters dropped") << QStringLiteral("A1b2") << 0 << QStringLiteral("12");
     QTest::newRow("gsm arabic-indic digits kept") << QStringLiteral("+\u0661\u0662-3") << 0
                                                   << QStringLiteral("+\u0661\u06623");
