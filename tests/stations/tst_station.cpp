@@ -116,7 +116,14 @@ void TestStation::optionalMembersSurviveCopies()
 
 void TestStation::valuesTravelQueued()
 {
+    // Signals, slots and properties carry them under their qualified names.
     QCOMPARE(QMetaType::fromType<Station::Tarifficator>().name(), "Station::Tarifficator");
+    QCOMPARE(QMetaType::fromType<StationEnums::Mode>().name(), "StationEnums::Mode");
+    QCOMPARE(QMetaType::fromType<StationEnums::State>().name(), "StationEnums::State");
+    QCOMPARE(QMetaType::fromType<StationEnums::Type>().name(), "StationEnums::Type");
+    QCOMPARE(QMetaType::fromType<StationEnums::PowerControl>().name(), "StationEnums::PowerControl");
+    QCOMPARE(QMetaType::fromType<QList<StationEnums::State>>().name(), "QList<StationEnums::State>");
+    QCOMPARE(QMetaType::fromType<QList<SchedulePoint>>().name(), "QList<SchedulePoint>");
 
     QThread thread;
     QObject receiver;
