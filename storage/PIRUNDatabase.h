@@ -1,0 +1,80 @@
+#pragma once
+
+#include "map/MapObjects.h"
+#include "storage/DbManager.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+class ProfilesManager;
+
+// The database of the current profile: brings the file to the current schema when
+// it opens it, follows profile switches and announces every change of stored data.
+// Every operation opens its own connection on the calling thread.
+class PIRUNDatabase : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kSchemaVersion = 15;
+
+    explicit PIRUNDatabase(ProfilesManager &profiles, QObject *parent = nullptr);
+    ~PIRUNDatabase() override;
+
+    // The database file of the current profile.
+    QString path() const;
+
+    // ---- System log (storage/PIRUNDatabaseLog.cpp) ----
+
+signals:
+    void dbOpened();
+    void stationAdded(QString phone);
+    void stationUpdated(QString phone);
+    void stationPhoneChanged(QString oldPhone, QString newPhone);
+    void stationStatusUpdated(QString phone);
+    void stationRemoved(QString phone);
+    void mapLampAdded(MapLamp lamp);
+    void mapLampChanged(MapLamp lamp);
+    void mapLampRemoved(QUuid uid);
+    void mapLineAdded(MapLine line);
+    void mapLineRemoved(MapLine line);
+    void scheduleChanged(QString phone);
+
+private slots:
+    void changeProfile();
+
+private:
+    // A connection for a data operation: foreign keys enforced, so deletions cascade.
+    DbManager::Client openClient() const;
+    // The manager of the moment; a caller's copy keeps it alive across a profile switch.
+    std::shared_ptr<DbManager> manager() const;
+    std::shared_ptr<DbManager> makeManager() const;
+
+    // Opening sequence and schema steps (PIRUNDatabaseSchema.cpp).
+    void initDatabase();
+    bool createTables(DbManager::Client &client);
+    bool migrateSchema(DbManager::Client &client);
+    bool updateSchemaV0toV1(DbManager::Client *client);
+    bool updateSchemaV1toV2(DbManager::Client *client);
+    bool updateSchemaV2toV3(DbManager::Client *client);
+    bool updateSchemaV3toV4(DbManager::Client *client);
+    bool updateSchemaV4toV5(DbManager::Client *client);
+    bool updateSchemaV5toV6(DbManager::Client *client);
+    bool updateSchemaV6toV7(DbManager::Client *client);
+    bool updateSchemaV7toV8(DbManager::Client *client);
+    bool updateSchemaV8toV9(DbManager::Client *client);
+    bool updateSchemaV9toV10(DbManager::Client *client);
+    bool updateSchemaV10toV11(DbManager::Client *client);
+    bool updateSchemaV11toV12(DbManager::Client *client);
+    bool updateSchemaV12toV13(DbManager::Client *client);
+    bool updateSchemaV13toV14(DbManager::Client *client);
+    bool updateSchemaV14toV15(DbManager::Client *client);
+    void purgeSystemLog(DbManager::Client &client);
+
+    ProfilesManager &m_profiles;
+    mutable QMutex m_managerMutex;
+    std::shared_ptr<DbManager> m_manager;
+};
