@@ -42,6 +42,7 @@ QString PIRUNDatabase::path() const
 
 void PIRUNDatabase::changeProfile()
 {
+    emit aboutToChangeProfile();
     std::shared_ptr<DbManager> replaced = makeManager();
     {
         QMutexLocker locker(&m_managerMutex);

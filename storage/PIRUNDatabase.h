@@ -2,6 +2,7 @@
 
 #include "map/MapObjects.h"
 #include "storage/DbManager.h"
+#include "storage/LogMessage.h"
 
 #include <QMutex>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <vector>
 
 class ProfilesManager;
 
@@ -28,6 +30,24 @@ public:
     QString path() const;
 
     // ---- System log (storage/PIRUNDatabaseLog.cpp) ----
+    // Every SystemLog row in storage order, each with its row id.
+    std::vector<LogMessage> getLogEntries() const;
+    // Stores the entries, in order, in one transaction; returns their row ids, or nothing when
+    // the batch could not be stored.
+    std::vector<qint64> addLogEntries(const std::vector<LogMessage> &entries);
+    // Writes the message and seen flag of the entry's own row (found by its id).
+    void updateLogEntry(const LogMessage &entry);
+    void updateLogEntries(const std::vector<LogMessage> &entries);
+    void clearLogEntries();
+    // The stored form of a message: an indented JSON array of its lines.
+    static QByteArray logMessageToJson(const QStringList &lines);
+    static QStringList logMessageFromJson(const QByteArray &json);
+
+Q_SIGNALS:
+    // Emitted on the GUI thread right before the database switches to another profile: the
+    // batched writers store what they hold into the profile it was made for.
+    void aboutToChangeProfile();
+
 
 signals:
     void dbOpened();

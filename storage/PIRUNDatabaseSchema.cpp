@@ -348,7 +348,7 @@ bool PIRUNDatabase::updateSchemaV14toV15(DbManager::Client *client)
         }))
         return false;
     for (const auto &row : rows) {
-        const QByteArray message = QJsonDocument(QJsonArray{row.second}).toJson(QJsonDocument::Indented);
+        const QByteArray message = logMessageToJson({row.second});
         if (!client->exec(QStringLiteral("UPDATE SystemLog SET message = :message WHERE rowid = :rowid"),
                           {{QStringLiteral(":message"), message}, {QStringLiteral(":rowid"), row.first}}))
             return false;
