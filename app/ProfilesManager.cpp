@@ -1,5 +1,8 @@
 #include "ProfilesManager.h"
 
+#include "app/PIRUNSettings.h"
+#include "storage/PIRUNDatabase.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -123,14 +126,10 @@ bool ProfilesManager::addProfile(const QString &profile)
     if (!isValidProfileName(profile) || m_profileNames.contains(profile))
         return false;
     {
+        // Opening the database creates the folder and the file at the current schema.
         ProfilesManager temporary(profile);
-        const QDir folder = temporary.currentProfileDir();
-        FileManager::ensureDir(folder);
-        // An empty file is an empty SQLite database: the database brings it to the
-        // current schema when it opens the profile.
-        QFile database(joinPath(folder, databaseFileName()));
-        if (!database.exists() && database.open(QIODevice::WriteOnly))
-            database.close();
+        PIRUNDatabase database(temporary);
+        PIRUNSettings settings(temporary);
     }
     rescan();
     emit profilesChanged();

@@ -1,6 +1,7 @@
 #include "DebugSMSProvider.h"
 
 #include "app/Clock.h"
+#include "transport/DebugStatistics.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -127,20 +128,6 @@ int DebugSMSProvider::textToState(const QString &text)
     return int(StationEnums::State::On);
 }
 
-int DebugSMSProvider::levelPercent(int state)
-{
-    switch (state) {
-    case 1: return 100;
-    case 2: return 50;
-    case 3: return 60;
-    case 4: return 70;
-    case 5: return 80;
-    case 6: return 90;
-    case 7: return 1; // a line at level 0 still draws a little
-    default: return 0;
-    }
-}
-
 const Station *DebugSMSProvider::simulatedStation(const QString &phone) const
 {
     const auto it = m_simulatedStations.constFind(phone);
@@ -202,11 +189,12 @@ bool DebugSMSProvider::answer(const QByteArray &phone, const QByteArray &command
 
 void DebugSMSProvider::answerStatistics(const QByteArray &phone, const QByteArray &command, Station &cabinet)
 {
-    // The simulated energy readings are not generated yet: the request stays unanswered and
-    // expires in the queue like a command the cabinet does not know.
-    Q_UNUSED(phone)
-    Q_UNUSED(command)
-    Q_UNUSED(cabinet)
+    // Message k of the readings arrives about three seconds after message k - 1.
+    const bool fourLines = lineCount(QString::fromUtf8(phone)) == 4;
+    DebugStatistics::answerStatistics(this, command, cabinet, fourLines,
+                                      [this, phone](int index, const QByteArray &message) {
+                                          scheduleReply(phone, message, 3 * index, 3 * index + 3);
+                                      });
 }
 
 void DebugSMSProvider::scheduleReply(const QByteArray &phone, const QByteArray &reply, int minimumSeconds,
@@ -254,7 +242,7 @@ QString DebugSMSProvider::statusReply(const Station &cabinet, const QString &pho
     for (int phase = 0; phase < 3; ++phase) {
         const double stored = phase < cabinet.status.currentPower.size() ? cabinet.status.currentPower.at(phase) : 0.0;
         const int state = lines == 4 ? states.at(phase) : states.first();
-        powers << fixed(stored * levelPercent(state) / 100.0, 2);
+        powers << fixed(stored * DebugStatistics::levelPercent(state) / 100.0, 2);
     }
 
     const QDateTime clock = stationLocalTime(cabinet, nowUtc, Qt::LocalTime).addSecs(cabinet.status.localTimeOffsetSec);

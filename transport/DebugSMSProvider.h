@@ -31,8 +31,6 @@ public:
     static bool isDimming(const QString &phone);
     static QString stateToText(int state);
     static int textToState(const QString &text);
-    // The share of its phase's power that a line draws, in per cent.
-    static int levelPercent(int state);
 
     // The simulated cabinet of a phone, when it was contacted; for tests and diagnostics.
     const Station *simulatedStation(const QString &phone) const;

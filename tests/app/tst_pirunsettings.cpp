@@ -2,6 +2,7 @@
 
 #include "app/PIRUNSettings.h"
 #include "app/ProfilesManager.h"
+#include "storage/PIRUNDatabase.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -273,8 +274,9 @@ void TestPIRUNSettings::profileSwitchReloadsInOrder()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
     QStringList log;
-    // Stands in for the database: connected first, as the application manager builds it first.
-    connect(&profiles, &ProfilesManager::currentProfileChanged, this, [&log] { log << "dbOpened"; });
+    // Built first, as the application manager builds it: it reopens before the settings reload.
+    PIRUNDatabase database(profiles);
+    connect(&database, &PIRUNDatabase::dbOpened, this, [&log] { log << "dbOpened"; });
     PIRUNSettings settings(profiles);
     settings.setSmsSendIntervalMSec(3000);
     QVERIFY(profiles.addProfile("north"));

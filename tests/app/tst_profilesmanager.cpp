@@ -60,7 +60,7 @@ void TestProfilesManager::firstStartCreatesDefault()
     QVERIFY(manager.loaded());
     QVERIFY(manager.canChangeProfile());
     QCOMPARE(manager.currentProfile(), QStringLiteral("default"));
-    QVERIFY(QFile::exists(root(home) + "/default/" + ProfilesManager::databaseFileName()));
+    QVERIFY(QFileInfo(root(home) + "/default/" + ProfilesManager::databaseFileName()).size() > 0);
     QVERIFY(!QFile::exists(root(home) + "/profiles.json"));
     QVariantMap expected{{"name", "default"}, {"description", QString()}};
     QCOMPARE(manager.profiles(), QVariantList{expected});

@@ -3,6 +3,7 @@
 #include "transport/DebugSMSProvider.h"
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,6 +27,8 @@ private slots:
     void commandMatching();
     void cabinetsKeyedByPhoneAsWritten();
     void lineZeroSwitchesNothing();
+    void statisticsArriveInOrder_data();
+    void statisticsArriveInOrder();
 
 private:
     // Sends one command and returns the replies that come within the rows' longest delay.
@@ -247,6 +250,35 @@ void TestDebugSMSProvider::lineZeroSwitchesNothing()
 {
     exchange("+7100003", "MANUAL", 1);
     QCOMPARE(exchange("+7100003", "SETRELE 0 4 99999999999", 1), QList<QByteArray>{"CONTACT4 STATE (1..4): 0 0 0 1"});
+}
+
+void TestDebugSMSProvider::statisticsArriveInOrder_data()
+{
+    QTest::addColumn<QByteArray>("phone");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("four lines") << QByteArray("+7100003") << QByteArray("GETSTAT ") << 7;
+    QTest::newRow("one line") << QByteArray("+7100000") << QByteArray("GSM206 ") << 5;
+}
+
+void TestDebugSMSProvider::statisticsArriveInOrder()
+{
+    QFETCH(QByteArray, phone);
+    QFETCH(QByteArray, prefix);
+    QFETCH(int, messages);
+    const QList<QByteArray> replies =
+        exchange(phone, "GETSTAT T1=19.03.2026;00:00; T2=20.03.2026;00:00; INT=3600;", messages);
+    QCOMPARE(replies.size(), messages);
+    quint32 previousTime = 0;
+    for (const QByteArray &reply : replies) {
+        QVERIFY2(reply.startsWith(prefix), reply.constData());
+        const QByteArray records = QByteArray::fromBase64(reply.mid(prefix.size()));
+        const quint32 firstTime = qFromBigEndian<quint32>(records.constData());
+        QVERIFY(firstTime > previousTime);
+        previousTime = firstTime;
+    }
+    // An unreadable period is never answered.
+    QCOMPARE(exchange(phone, "GETSTAT T1=x T2=y INT=3600;", 0), QList<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(TestDebugSMSProvider)
