@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/ProfilesManager.h"
+#include "storage/PIRUNDatabase.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@ private slots:
     void renameMovesDescription();
     void setCurrentProfile();
     void fixedProfileCannotChange();
+    void switchToUnknownProfileCreatesIt();
     void scanFindsNestedProfileByInnerFolder();
     void legacyDataIsTakenOver();
     void legacyDatabaseBesideExistingDefault();
@@ -271,6 +273,28 @@ void TestProfilesManager::fixedProfileCannotChange()
     QCOMPARE(current.count(), 0);
     QCOMPARE(manager.currentProfile(), QStringLiteral("north"));
     QVERIFY(!QFile::exists(root(home) + "/profiles.json"));
+}
+
+void TestProfilesManager::switchToUnknownProfileCreatesIt()
+{
+    TestSupport::ScopedDataHome home;
+    touch(root(home) + "/profiles.json", "{\"profile\": \"gone\"}");
+    touch(root(home) + "/default/" + ProfilesManager::databaseFileName());
+    ProfilesManager manager(QString(), nullptr);
+    {
+        // A stored profile whose folder was deleted comes back empty.
+        PIRUNDatabase database(manager);
+        QVERIFY(QFileInfo(root(home) + "/gone/" + ProfilesManager::databaseFileName()).size() > 0);
+        manager.setCurrentProfile("west");
+        QVERIFY(QFileInfo(root(home) + "/west/" + ProfilesManager::databaseFileName()).size() > 0);
+    }
+    // Listed after the next rescan.
+    QVERIFY(manager.addProfile("east"));
+    QStringList names;
+    for (const QVariant &entry : manager.profiles())
+        names << entry.toMap().value("name").toString();
+    std::sort(names.begin() + 1, names.end());
+    QCOMPARE(names, (QStringList{"default", "east", "gone", "west"}));
 }
 
 void TestProfilesManager::scanFindsNestedProfileByInnerFolder()
