@@ -1,0 +1,150 @@
+#include "transport/LoRaMessageExchange.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QRegularExpression>
+
+#include "protocol/PayloadCipher.h"
+#include "stations/Station.h"
+#include "transport/LoRaPayload.h"
+#include "transport/LoRaSerialLink.h"
+
+namespace {
+
+constexpr int LoRaModemType = 1;
+constexpr int MaximumFrameBytes = 255;
+constexpr int AnswerMarginMs = 2000;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LoRaSMSProvider", text);
+}
+
+int toInt32OrZero(const QString &digits)
+{
+    bool ok = false;
+    const int value = digits.toInt(&ok);
+    return ok ? value : 0;
+}
+
+// Number of further replies announced by a reply text; -1 when it is no announcement.
+int announcedReplies(const QString &text)
+{
+    static const QRegularExpression announcement(QStringLiteral("REPL\\s+N=(\\d+)"));
+    const QRegularExpressionMatch match = announcement.match(text);
+    return match.hasMatch() ? toInt32OrZero(match.captured(1)) : -1;
+}
+
+} // namespace
+
+LoRaMessageExchange::LoRaMessageExchange(LoRaSerialLink &link, PayloadCipher &cipher,
+                                         const LoRaRadioConfig &config, AbstractSMSProvider &reporter)
+    : m_link(link)
+    , m_cipher(cipher)
+    , m_config(config)
+    , m_reporter(reporter)
+{
+}
+
+QByteArray LoRaMessageExchange::plainPayload(const AbstractSMSProvider::Message &message)
+{
+    return normalizePhone(QString::fromUtf8(message.phone), LoRaModemType).toUtf8() + ';' + message.data;
+}
+
+std::pair<int, int> LoRaMessageExchange::parseRssiSnr(const QString &answer)
+{
+    static const QRegularExpression signal(QStringLiteral("RSSI=(\\-\\d+)\\W*SNR=(\\-?\\d+)"));
+    const QRegularExpressionMatch match = signal.match(answer);
+    if (!match.hasMatch())
+        return { 0, 0 };
+    return { toInt32OrZero(match.captured(1)), toInt32OrZero(match.captured(2)) };
+}
+
+QByteArray LoRaMessageExchange::decryptReply(const QByteArray &content, const QByteArray &password)
+{
+    if (password.isEmpty() || content.size() <= 2)
+        return content;
+    const quint16 counter = quint16(quint8(content.at(0)) | (quint16(quint8(content.at(1))) << 8));
+    return transformPayload(content.mid(2), password, counter);
+}
+
+bool LoRaMessageExchange::exchange(const AbstractSMSProvider::Message &message)
+{
+    QByteArray payload = plainPayload(message);
+    if (!message.password.isEmpty()) {
+        m_cipher.setKey(message.password);
+        payload = m_cipher.transform(payload);
+    }
+    const QByteArray command = QByteArrayLiteral("TX[") + payload + ']';
+    if (LoRaSerialLink::tracing())
+        qDebug() << "CMD:" << command;
+
+    const int txTimeMs = int(m_config.timeOnAir(quint64(payload.size())));
+    const int rxTimeMs = int(m_config.timeOnAir(MaximumFrameBytes));
+    if (LoRaSerialLink::tracing())
+        qDebug() << "TX time:" << txTimeMs;
+
+    const QString dataText = QString::fromUtf8(message.data);
+    emit m_reporter.logInfo(message.phone,
+                            tr("Отправка сообщения \"%1\" \nОжидаемое время передачи: %2 мс\nОжидаемое время приема: %3 мс")
+                                .arg(dataText, QString::number(txTimeMs), QString::number(rxTimeMs)));
+
+    const std::optional<QByteArray> answer = m_link.read(command, txTimeMs + AnswerMarginMs);
+    if (LoRaSerialLink::interrupted())
+        return false; // stopping: nobody is left to hear about this message
+    if (!answer || !answer->startsWith("READY")) {
+        qWarning() << "Send Message error, unexpected or no reply";
+        emit m_reporter.messageError(message.id);
+        emit m_reporter.logError(message.phone,
+                                 tr("Отправка сообщения '%1' не удалась, нет подтверждения отправки").arg(dataText));
+        return false;
+    }
+
+    emit m_reporter.messageSent(message.id);
+    awaitReplies(message, rxTimeMs);
+    return true;
+}
+
+void LoRaMessageExchange::awaitReplies(const AbstractSMSProvider::Message &message, int rxTimeMs)
+{
+    const QString dataText = QString::fromUtf8(message.data);
+    int pending = 1;
+    int expected = 1;
+    while (pending > 0 && !LoRaSerialLink::interrupted()) {
+        const std::optional<QByteArray> answer = m_link.read(QByteArray(), rxTimeMs + AnswerMarginMs);
+        if (answer && !answer->isEmpty()) {
+            const QByteArray content = decryptReply(parseRxLine(*answer), message.password);
+            const auto [sender, text] = splitLoRaPayload(content);
+            if (!sender.isEmpty() && !text.isEmpty()) {
+                const int announced = announcedReplies(QString::fromUtf8(text));
+                if (announced >= 0) {
+                    pending += announced;
+                    expected = std::max(expected, pending);
+                } else {
+                    if (pending == 1)
+                        emit m_reporter.messageReplyReceived(message.id, sender, text);
+                    else
+                        emit m_reporter.messagePartReceived(message.id, sender, text);
+                    const auto [rssi, snr] = parseRssiSnr(QString::fromUtf8(*answer));
+                    if (rssi != 0)
+                        emit m_reporter.logInfo(message.phone, QStringLiteral("RSSI = %1, SNR = %2").arg(rssi).arg(snr));
+                }
+            }
+            --pending;
+            continue;
+        }
+        if (LoRaSerialLink::interrupted())
+            return; // stopping: the missing replies are not reported
+        if (pending == 1)
+            emit m_reporter.messageTimeout(message.id);
+        else
+            emit m_reporter.messagePartTimeout(message.id);
+        if (expected == 1)
+            emit m_reporter.logError(message.phone, tr("Не получилось дождаться ответа на сообщение '%1'").arg(dataText));
+        else
+            emit m_reporter.logError(message.phone, tr("Не получилось дождаться ответа (%2/%3) на сообщение '%1'")
+                                                        .arg(dataText, QString::number(expected - pending + 1),
+                                                             QString::number(expected)));
+        --pending;
+    }
+}

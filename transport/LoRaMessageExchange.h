@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+
+#include "hostdevices/LoRaRadioConfig.h"
+#include "transport/AbstractSMSProvider.h"
+
+class LoRaSerialLink;
+class PayloadCipher;
+
+// One queued message carried over the LoRa modem, on the provider's worker thread:
+// the payload goes out as "TX[…]" (encrypted when the station has a password), the
+// modem must confirm with "READY", then the station's "RX[…]" replies are awaited,
+// decrypted and reported to the queue by the message's id. A reply announcing
+// "REPL N=<n>" adds n more replies to wait for.
+class LoRaMessageExchange
+{
+public:
+    LoRaMessageExchange(LoRaSerialLink &link, PayloadCipher &cipher, const LoRaRadioConfig &config,
+                        AbstractSMSProvider &reporter);
+
+    // False when the modem did not take the message; true once it did, whatever
+    // became of the replies.
+    bool exchange(const AbstractSMSProvider::Message &message);
+
+    // "<address>;<command>" with the address in its one normalised form.
+    static QByteArray plainPayload(const AbstractSMSProvider::Message &message);
+    // RSSI and SNR reported after a received frame; 0 each when absent.
+    static std::pair<int, int> parseRssiSnr(const QString &answer);
+    // The plain reply payload of a frame's content: with a password, and when there
+    // is more than the two counter bytes, the rest decrypted under that counter.
+    static QByteArray decryptReply(const QByteArray &content, const QByteArray &password);
+
+private:
+    void awaitReplies(const AbstractSMSProvider::Message &message, int rxTimeMs);
+
+    LoRaSerialLink &m_link;
+    PayloadCipher &m_cipher;
+    const LoRaRadioConfig &m_config;
+    AbstractSMSProvider &m_reporter;
+};
