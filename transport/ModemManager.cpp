@@ -4,6 +4,7 @@
 #include "stations/StationEnums.h"
 #include "transport/AndroidSMSProvider.h"
 #include "transport/DebugSMSProvider.h"
+#include "transport/LoRaSMSProvider.h"
 
 #include <QSerialPortInfo>
 
@@ -72,8 +73,8 @@ ModemManager::ProviderPtr ModemManager::createLoraProvider() const
 {
     if (m_debug)
         return std::make_shared<DebugSMSProvider>(m_settings->loraSendIntervalMSec(), kDebugLoraTimeoutMs);
-    // The LoRa modem transport is created here.
-    return nullptr;
+    return std::make_shared<LoRaSMSProvider>(m_settings->loraSendIntervalMSec(), m_settings->loraRadioConfig(),
+                                             m_settings->loraPort());
 }
 
 void ModemManager::setupProviders()
