@@ -1,6 +1,7 @@
 #include "DebugSMSProvider.h"
 
 #include "app/Clock.h"
+#include "protocol/CabinetCommands.h"
 #include "transport/DebugStatistics.h"
 
 #include <QDebug>
@@ -136,8 +137,8 @@ const Station *DebugSMSProvider::simulatedStation(const QString &phone) const
 
 void DebugSMSProvider::transmitMessage(Message &message)
 {
-    qDebug() << "Sending DEBUG SMS:" << message.phone << " >> " << message.data;
-    emit logInfo(message.phone, tr("Отправлено DEBUG SMS: ") + QString::fromUtf8(message.data));
+    qDebug() << "Sending DEBUG SMS:" << message.phone << " >> " << commandTextForLog(message.data);
+    emit logInfo(message.phone, tr("Отправлено DEBUG SMS: ") + commandTextForLog(message.data));
     emit messageSent(message.id);
 
     const QString phone = QString::fromUtf8(message.phone);
@@ -189,10 +190,10 @@ bool DebugSMSProvider::answer(const QByteArray &phone, const QByteArray &command
 
 void DebugSMSProvider::answerStatistics(const QByteArray &phone, const QByteArray &command, Station &cabinet)
 {
-    // Message k of the readings arrives about three seconds after message k - 1.
-    const bool fourLines = lineCount(QString::fromUtf8(phone)) == 4;
-    DebugStatistics::answerStatistics(this, command, cabinet, fourLines,
-                                      [this, phone](int index, const QByteArray &message) {
+    // The readings are computed off this thread, with noise of their own drawn from a seed;
+    // message k arrives about three seconds after message k - 1.
+    DebugStatistics::answerStatistics(this, command, cabinet, lineCount(QString::fromUtf8(phone)) == 4,
+                                      random()->generate(), [this, phone](int index, const QByteArray &message) {
                                           scheduleReply(phone, message, 3 * index, 3 * index + 3);
                                       });
 }

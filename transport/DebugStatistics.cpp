@@ -171,7 +171,7 @@ QList<QByteArray> generateMeterStatistics(const Station &cabinet, const QDateTim
 }
 
 void answerStatistics(QObject *context, const QByteArray &command, Station &cabinet, bool fourLines,
-                      std::function<void(int index, const QByteArray &message)> deliver)
+                      quint32 noiseSeed, std::function<void(int index, const QByteArray &message)> deliver)
 {
     const std::optional<Period> period = parseStatisticsPeriod(command);
     if (!period)
@@ -188,9 +188,10 @@ void answerStatistics(QObject *context, const QByteArray &command, Station &cabi
                              deliver(k, messages.at(k));
                          watcher->deleteLater();
                      });
-    watcher->setFuture(QtConcurrent::run([snapshot, period = *period, fourLines]() {
-        return fourLines ? generatePhaseStatistics(snapshot, period.from, period.to)
-                         : generateMeterStatistics(snapshot, period.from, period.to);
+    watcher->setFuture(QtConcurrent::run([snapshot, period = *period, fourLines, noiseSeed]() {
+        QRandomGenerator random(noiseSeed);
+        return fourLines ? generatePhaseStatistics(snapshot, period.from, period.to, &random)
+                         : generateMeterStatistics(snapshot, period.from, period.to, &random);
     }));
 }
 

@@ -45,8 +45,9 @@ QList<QByteArray> generateMeterStatistics(const Station &cabinet, const QDateTim
 // Answers a statistics command of a simulated cabinet: completes the cabinet's phase powers
 // (100 each when fewer than three are stored), then computes the readings on a pool thread, so a
 // long period never holds up the GUI thread, and hands message k with its index to `deliver`
-// on `context`'s thread. A period that does not read, or ends before it starts, gets no reply.
+// on `context`'s thread. The noise comes from a generator seeded with `noiseSeed`. A period that
+// does not read, or ends before it starts, gets no reply.
 void answerStatistics(QObject *context, const QByteArray &command, Station &cabinet, bool fourLines,
-                      std::function<void(int index, const QByteArray &message)> deliver);
+                      quint32 noiseSeed, std::function<void(int index, const QByteArray &message)> deliver);
 
 } // namespace DebugStatistics

@@ -1,6 +1,9 @@
 #include "protocol/CabinetCommands.h"
 #include "protocol/StatisticsReplies.h"
+#include "transport/DebugSMSProvider.h"
 #include "transport/DebugStatistics.h"
+
+#include "TestSupport.h"
 
 #include <QtTest>
 
@@ -64,6 +67,11 @@ private slots:
     void period();
     void answeredOffTheGuiThread();
     void noAnswerForUnreadablePeriods();
+    void simulatedCabinetAnswers_data();
+    void simulatedCabinetAnswers();
+
+private:
+    static QList<QByteArray> askSimulatedCabinet(const QByteArray &phone, const QByteArray &command, int replies);
 };
 
 void TestDebugStatistics::dayOfPhaseReadings()
@@ -189,7 +197,7 @@ void TestDebugStatistics::answeredOffTheGuiThread()
     QList<int> indices;
     QList<QByteArray> messages;
     const QByteArray command = statisticsCommand(dayStart, dayStart.addDays(1), 3600).toLatin1();
-    DebugStatistics::answerStatistics(&context, command, station, true, [&](int index, const QByteArray &message) {
+    DebugStatistics::answerStatistics(&context, command, station, true, 1, [&](int index, const QByteArray &message) {
         QCOMPARE(QThread::currentThread(), context.thread());
         indices << index;
         messages << message;
@@ -202,7 +210,7 @@ void TestDebugStatistics::answeredOffTheGuiThread()
     // A year of readings is computed without holding up this thread.
     messages.clear();
     const QByteArray year = statisticsCommand(dayStart, dayStart.addDays(365), 3600).toLatin1();
-    DebugStatistics::answerStatistics(&context, year, station, false,
+    DebugStatistics::answerStatistics(&context, year, station, false, 1,
                                       [&](int, const QByteArray &message) { messages << message; });
     QVERIFY(messages.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), (365 * 24 + 1 + 5) / 6, 30000);
@@ -214,11 +222,63 @@ void TestDebugStatistics::noAnswerForUnreadablePeriods()
     Station station = cabinet(1);
     int delivered = 0;
     const auto count = [&](int, const QByteArray &) { ++delivered; };
-    DebugStatistics::answerStatistics(&context, "GETSTAT T1=xx; T2=yy; INT=01:00;", station, false, count);
+    DebugStatistics::answerStatistics(&context, "GETSTAT T1=xx; T2=yy; INT=01:00;", station, false, 1, count);
     DebugStatistics::answerStatistics(&context, statisticsCommand(dayStart, dayStart.addSecs(-3600), 3600).toLatin1(),
-                                      station, false, count);
+                                      station, false, 1, count);
     QTest::qWait(200);
     QCOMPARE(delivered, 0);
+}
+
+// Sends one command to a fresh simulated cabinet whose replies come a hundred times faster.
+QList<QByteArray> TestDebugStatistics::askSimulatedCabinet(const QByteArray &phone, const QByteArray &command,
+                                                           int replies)
+{
+    QRandomGenerator random(11);
+    DebugSMSProvider::setTestSeams(0.01, &random);
+    QList<QByteArray> messages;
+    {
+        DebugSMSProvider provider(5, 600000);
+        QObject::connect(&provider, &AbstractSMSProvider::received,
+                         [&](const QByteArray &, const QByteArray &data) { messages << data; });
+        provider.send(phone, QByteArray(), command);
+        QTest::qWaitFor([&] { return messages.size() >= replies; }, 5000);
+        QTest::qWait(60); // nothing more comes
+    }
+    DebugSMSProvider::setTestSeams(1.0, nullptr);
+    return messages;
+}
+
+void TestDebugStatistics::simulatedCabinetAnswers_data()
+{
+    QTest::addColumn<QByteArray>("phone");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("perMessage");
+    QTest::newRow("four lines") << QByteArray("+7100003") << QByteArray("GETSTAT ") << 7 << 4;
+    QTest::newRow("one line") << QByteArray("+7100000") << QByteArray("GSM206 ") << 5 << 6;
+}
+
+void TestDebugStatistics::simulatedCabinetAnswers()
+{
+    QFETCH(QByteArray, phone);
+    QFETCH(QByteArray, prefix);
+    QFETCH(int, messages);
+    QFETCH(int, perMessage);
+    TestSupport::ScopedClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0), Qt::UTC));
+    const QDateTime from(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC);
+    const QByteArray command = statisticsCommand(from, from.addDays(1), 3600).toLatin1();
+
+    const QList<QByteArray> replies = askSimulatedCabinet(phone, command, messages);
+    QCOMPARE(replies.size(), messages);
+    const std::vector<StatisticsPoint> points = decodeAll(replies, prefix, perMessage);
+    QCOMPARE(points.size(), size_t(25));
+    for (size_t i = 0; i < points.size(); ++i) {
+        QCOMPARE(points[i].time, from.addSecs(qint64(i) * 3600));
+        if (i > 0)
+            QVERIFY(points[i].p1 >= points[i - 1].p1);
+    }
+    // The same request to the same (identically generated) cabinet gives the same counters.
+    QCOMPARE(askSimulatedCabinet(phone, command, messages), replies);
 }
 
 QTEST_GUILESS_MAIN(TestDebugStatistics)
