@@ -1,15 +1,21 @@
 #pragma once
 
 #include "map/MapObjects.h"
+#include "stations/Station.h"
 #include "storage/DbManager.h"
 #include "storage/LogMessage.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ProfilesManager;
@@ -28,6 +34,25 @@ public:
 
     // The database file of the current profile.
     QString path() const;
+
+    // ---- Stations (PIRUNDatabaseStations.cpp) ----
+    // Phones are compared as stored. The batched writers skip (with a warning) a pair
+    // whose phone no station has and still write the others; they return true only
+    // when every pair was written.
+    QList<Station> getStations() const;
+    bool addStation(const Station &station);
+    bool updateStations(const QList<QPair<QString, Station>> &stations);  // (old phone, record)
+    bool updateStation(const QString &oldPhone, const Station &station);
+    bool updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses);
+    bool updateStationStatuses(const QString &phone, const StationStatus &status);
+    bool updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators);
+    bool updateTarifficator(const QString &phone, const Station::Tarifficator &tarifficator);
+    bool removeStation(const QString &phone);
+    void setStationsSortOrder(const QHash<QString, int> &order);
+    bool setStationSortOrder(const QString &phone, int index);
+    int getStationSortOrder(const QString &phone) const;
+    // The first sent-SMS counter at or after `from` that is at most `limit`; 0 when none.
+    int getSentMessages(const QString &phone, const QDateTime &from, int limit) const;
 
     // ---- System log (storage/PIRUNDatabaseLog.cpp) ----
     // Every SystemLog row in storage order, each with its row id.
@@ -93,6 +118,13 @@ private:
     bool updateSchemaV13toV14(DbManager::Client *client);
     bool updateSchemaV14toV15(DbManager::Client *client);
     void purgeSystemLog(DbManager::Client &client);
+
+    // Station building blocks, on the caller's connection and transaction.
+    static std::optional<qint64> getStationId(DbManager::Client &client, const QString &phone);
+    static QList<SchedulePoint> querySchedule(DbManager::Client &client, qint64 stationId);
+    static Station::Tarifficator queryTarifficator(DbManager::Client &client, qint64 stationId);
+    static bool saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
+    static bool updateStationStatus(DbManager::Client &client, qint64 stationId, const StationStatus &status);
 
     ProfilesManager &m_profiles;
     mutable QMutex m_managerMutex;

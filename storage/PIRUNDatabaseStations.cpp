@@ -1,0 +1,400 @@
+// Stations, their schedules, statuses, tarifficators, display order and sent-SMS counters.
+#include "storage/PIRUNDatabase.h"
+
+#include "storage/StationColumns.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+using namespace StationColumns;
+
+namespace {
+
+const QString kSelectStations = QStringLiteral(
+    "SELECT id, name, phone_number, password, modem_type, coordinates, contactor_address, meter_address,"
+    " alert_phones, alert_margins, transformation_ratio_I, transformation_ratio_U, schedule_loaded,"
+    " last_statistics_request, last_statistics_reply, last_config_request, last_config_reply, mode, relay_state,"
+    " timezone_hours, local_time_offset_sec, current_power, accumulated_power, message_counter, temperature,"
+    " power_on_time, last_status_request, last_status_reply, power_control FROM Stations");
+
+const QString kInsertStation = QStringLiteral(
+    "INSERT INTO Stations (name, phone_number, password, modem_type, coordinates, contactor_address, meter_address,"
+    " alert_phones, alert_margins, transformation_ratio_I, transformation_ratio_U, schedule_loaded,"
+    " last_statistics_request, last_statistics_reply, last_config_request, last_config_reply, power_control)"
+    " VALUES (:name, :phone, :password, :modem_type, :coordinates, :contactor_address, :meter_address,"
+    " :alert_phones, :alert_margins, :transformation_ratio_I, :transformation_ratio_U, :schedule_loaded,"
+    " :last_statistics_request, :last_statistics_reply, :last_config_request, :last_config_reply, :power_control)");
+
+const QString kUpdateStation = QStringLiteral(
+    "UPDATE Stations SET name = :name, phone_number = :phone, password = :password, modem_type = :modem_type,"
+    " coordinates = :coordinates, contactor_address = :contactor_address, meter_address = :meter_address,"
+    " alert_phones = :alert_phones, alert_margins = :alert_margins,"
+    " transformation_ratio_I = :transformation_ratio_I, transformation_ratio_U = :transformation_ratio_U,"
+    " schedule_loaded = :schedule_loaded, last_statistics_request = :last_statistics_request,"
+    " last_statistics_reply = :last_statistics_reply, last_config_request = :last_config_request,"
+    " last_config_reply = :last_config_reply, power_control = :power_control WHERE id = :id");
+
+const QString kUpdateStatus = QStringLiteral(
+    "UPDATE Stations SET mode = :mode, relay_state = :relay_state, timezone_hours = :timezone_hours,"
+    " local_time_offset_sec = :local_time_offset_sec, current_power = :current_power,"
+    " accumulated_power = :accumulated_power, message_counter = :message_counter, temperature = :temperature,"
+    " power_on_time = :power_on_time, last_status_request = :last_status_request,"
+    " last_status_reply = :last_status_reply WHERE id = :id");
+
+void warnUnknownStation(const char *operation, const QString &phone)
+{
+    qWarning().noquote() << QStringLiteral("%1: no station with the phone \"%2\"; its change is skipped")
+                                .arg(QLatin1String(operation), phone);
+}
+
+Station stationFromRow(const QSqlQuery &row, const std::optional<QList<SchedulePoint>> &schedule,
+                       const Station::Tarifficator &tarifficator)
+{
+    Station station;
+    station.name = row.value(1).toString();
+    station.phone = row.value(2).toString();
+    station.password = row.value(3).toString();
+    station.modemType = static_cast<StationEnums::Type>(row.value(4).toInt());
+    station.coordinates = coordinatesFromColumn(row.value(5));
+    station.contactorAddress = contactorAddressFromColumn(row.value(6));
+    station.meterAddress = meterAddressFromColumn(row.value(7));
+    station.alertPhones = alertPhonesFromColumn(row.value(8));
+    station.alertMargins = alertMarginsFromColumn(row.value(9));
+    station.transformationRatioI = row.value(10).toDouble();
+    station.transformationRatioU = row.value(11).toDouble();
+    station.schedule = schedule;
+    station.lastStatisticsRequest = timeFromColumn(row.value(13));
+    station.lastStatisticsReply = timeFromColumn(row.value(14));
+    station.lastConfigRequest = timeFromColumn(row.value(15));
+    station.lastConfigReply = timeFromColumn(row.value(16));
+
+    StationStatus &status = station.status;
+    status.mode = modeFromText(row.value(17));
+    status.relayState = statesFromJson(row.value(18));
+    status.timezoneHours = optionalDoubleFromColumn(row.value(19));
+    status.localTimeOffsetSec = row.value(20).toInt();
+    status.currentPower = currentPowerFromColumn(row.value(21));
+    status.accumulatedPower = optionalDoubleFromColumn(row.value(22));
+    status.messageCounter = optionalIntFromColumn(row.value(23));
+    status.temperature = optionalIntFromColumn(row.value(24));
+    status.powerOnTime = timeFromColumn(row.value(25));
+    status.lastStatusRequest = timeFromColumn(row.value(26));
+    status.lastStatusReply = timeFromColumn(row.value(27));
+
+    station.powerControl = powerControlFromText(row.value(28));
+    station.tarifficator = tarifficator;
+    return station;
+}
+
+} // namespace
+
+std::optional<qint64> PIRUNDatabase::getStationId(DbManager::Client &client, const QString &phone)
+{
+    std::optional<qint64> id;
+    client.exec(QStringLiteral("SELECT id FROM Stations WHERE phone_number = :phone"),
+                {{QStringLiteral(":phone"), textColumn(phone)}}, [&id](QSqlQuery &query) {
+                    if (query.next())
+                        id = query.value(0).toLongLong();
+                });
+    return id;
+}
+
+QList<SchedulePoint> PIRUNDatabase::querySchedule(DbManager::Client &client, qint64 stationId)
+{
+    QList<SchedulePoint> schedule;
+    client.exec(QStringLiteral("SELECT time, type, action FROM Schedules WHERE station_id = :station_id ORDER BY time ASC"),
+                {{QStringLiteral(":station_id"), stationId}}, [&schedule](QSqlQuery &query) {
+                    while (query.next())
+                        schedule.append(SchedulePoint(scheduleTypeFromText(query.value(1).toString()),
+                                                      query.value(0).toInt(), scheduleActionFromJson(query.value(2))));
+                });
+    return schedule;
+}
+
+Station::Tarifficator PIRUNDatabase::queryTarifficator(DbManager::Client &client, qint64 stationId)
+{
+    Station::Tarifficator tarifficator;
+    client.exec(QStringLiteral("SELECT enabled, sum, tariffs FROM StationsTarifficators WHERE station_id = :station_id"),
+                {{QStringLiteral(":station_id"), stationId}}, [&tarifficator](QSqlQuery &query) {
+                    if (query.next())
+                        tarifficator = Station::Tarifficator(query.value(0).toBool(), query.value(1).toDouble(),
+                                                             tariffsFromJson(query.value(2)));
+                });
+    return tarifficator;
+}
+
+bool PIRUNDatabase::saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule)
+{
+    if (!client.exec(QStringLiteral("DELETE FROM Schedules WHERE station_id = :station_id"),
+                     {{QStringLiteral(":station_id"), stationId}}))
+        return false;
+    for (const SchedulePoint &point : schedule) {
+        if (!client.exec(QStringLiteral("INSERT INTO Schedules (station_id, time, type, action)"
+                                        " VALUES (:station_id, :time, :type, :action)"),
+                         {{QStringLiteral(":station_id"), stationId},
+                          {QStringLiteral(":time"), point.offset},
+                          {QStringLiteral(":type"), scheduleTypeText(point.type)},
+                          {QStringLiteral(":action"), scheduleActionToJson(point.status)}}))
+            return false;
+    }
+    return true;
+}
+
+bool PIRUNDatabase::updateStationStatus(DbManager::Client &client, qint64 stationId, const StationStatus &status)
+{
+    if (!client.exec(kUpdateStatus, statusBindings(status, {{QStringLiteral(":id"), stationId}})))
+        return false;
+    if (!status.lastStatusRequest)
+        return true;
+
+    // The cabinet's sent-SMS counter per status request; a counter that went back to
+    // zero starts a new history.
+    const Bindings since{{QStringLiteral(":station_id"), stationId},
+                         {QStringLiteral(":timedate"), status.lastStatusRequest->toSecsSinceEpoch()}};
+    const auto insertCounter = [&] {
+        Bindings row = since;
+        row.insert(QStringLiteral(":counter"), *status.messageCounter);
+        return client.exec(QStringLiteral("INSERT OR IGNORE INTO StationsSentMessages (station_id, timedate, counter)"
+                                          " VALUES (:station_id, :timedate, :counter)"),
+                           row);
+    };
+    const auto deleteOlder = [&] {
+        return client.exec(
+            QStringLiteral("DELETE FROM StationsSentMessages WHERE station_id = :station_id AND timedate < :timedate"),
+            since);
+    };
+    if (status.messageCounter && *status.messageCounter > 0)
+        return insertCounter();
+    if (status.messageCounter)
+        return deleteOlder() && insertCounter();
+    return deleteOlder();
+}
+
+QList<Station> PIRUNDatabase::getStations() const
+{
+    QList<Station> stations;
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
+    client.exec(kSelectStations, [&](QSqlQuery &query) {
+        while (query.next()) {
+            const qint64 id = query.value(0).toLongLong();
+            const Station::Tarifficator tarifficator = queryTarifficator(client, id);
+            const QList<SchedulePoint> points = querySchedule(client, id);
+            std::optional<QList<SchedulePoint>> schedule;
+            if (query.value(12).toBool() || !points.isEmpty())
+                schedule = points;
+            stations.append(stationFromRow(query, schedule, tarifficator));
+        }
+    });
+    return stations;
+}
+
+bool PIRUNDatabase::addStation(const Station &station)
+{
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client);
+    std::optional<qint64> id;
+    const bool inserted = client.exec(kInsertStation, stationBindings(station), [&id](QSqlQuery &query) {
+        const QVariant lastId = query.lastInsertId();
+        if (lastId.isValid())
+            id = lastId.toLongLong();
+    });
+    if (!inserted || !id || !saveSchedule(client, *id, station.schedule.value_or(QList<SchedulePoint>()))
+        || !updateStationStatus(client, *id, station.status)) {
+        transaction.rollback();
+        return false;
+    }
+    if (!transaction.commit())
+        return false;
+    emit stationAdded(station.phone);
+    return true;
+}
+
+bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &stations)
+{
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client);
+    QList<QPair<QString, QString>> written;  // (old phone, new phone)
+    for (const auto &[oldPhone, station] : stations) {
+        const std::optional<qint64> id = getStationId(client, oldPhone);
+        if (!id) {
+            warnUnknownStation("updateStations", oldPhone);
+            continue;
+        }
+        if (!client.exec(kUpdateStation, stationBindings(station, {{QStringLiteral(":id"), *id}}))
+            || !saveSchedule(client, *id, station.schedule.value_or(QList<SchedulePoint>()))) {
+            transaction.rollback();
+            return false;
+        }
+        written.append({oldPhone, station.phone});
+    }
+    if (!transaction.commit())
+        return false;
+    for (const auto &[oldPhone, newPhone] : written) {
+        if (oldPhone != newPhone)
+            emit stationPhoneChanged(oldPhone, newPhone);
+        emit stationUpdated(newPhone);
+        emit scheduleChanged(newPhone);
+    }
+    return written.size() == stations.size();
+}
+
+bool PIRUNDatabase::updateStation(const QString &oldPhone, const Station &station)
+{
+    return updateStations({{oldPhone, station}});
+}
+
+bool PIRUNDatabase::updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses)
+{
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client);
+    QStringList written;
+    for (const auto &[phone, status] : statuses) {
+        const std::optional<qint64> id = getStationId(client, phone);
+        if (!id) {
+            warnUnknownStation("updateStationStatuses", phone);
+            continue;
+        }
+        if (!updateStationStatus(client, *id, status)) {
+            transaction.rollback();
+            return false;
+        }
+        written.append(phone);
+    }
+    if (!transaction.commit())
+        return false;
+    for (const QString &phone : written)
+        emit stationStatusUpdated(phone);
+    return written.size() == statuses.size();
+}
+
+bool PIRUNDatabase::updateStationStatuses(const QString &phone, const StationStatus &status)
+{
+    return updateStationStatuses(QList<QPair<QString, StationStatus>>{{phone, status}});
+}
+
+bool PIRUNDatabase::updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators)
+{
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client);
+    QStringList written;
+    for (const auto &[phone, tarifficator] : tarifficators) {
+        const std::optional<qint64> id = getStationId(client, phone);
+        if (!id) {
+            warnUnknownStation("updateTarifficators", phone);
+            continue;
+        }
+        // One row per station: the existing row's id is reused, none makes a new row.
+        if (!client.exec(QStringLiteral("INSERT OR REPLACE INTO StationsTarifficators (id, station_id, enabled, sum, tariffs)"
+                                        " VALUES ((SELECT id FROM StationsTarifficators WHERE station_id = :station_id),"
+                                        " :station_id, :enabled, :sum, :tariffs)"),
+                         {{QStringLiteral(":station_id"), *id},
+                          {QStringLiteral(":enabled"), tarifficator.enabled},
+                          {QStringLiteral(":sum"), tarifficator.sum},
+                          {QStringLiteral(":tariffs"), tariffsToJson(tarifficator.tariffs)}})) {
+            transaction.rollback();
+            return false;
+        }
+        written.append(phone);
+    }
+    if (!transaction.commit())
+        return false;
+    for (const QString &phone : written)
+        emit stationStatusUpdated(phone);
+    return written.size() == tarifficators.size();
+}
+
+bool PIRUNDatabase::updateTarifficator(const QString &phone, const Station::Tarifficator &tarifficator)
+{
+    return updateTarifficators({{phone, tarifficator}});
+}
+
+bool PIRUNDatabase::removeStation(const QString &phone)
+{
+    DbManager::Client client = openClient();
+    // The schema's cascades take the station's rows in every other table with it.
+    if (!client.exec(QStringLiteral("DELETE FROM Stations WHERE phone_number = :phone_number"),
+                     {{QStringLiteral(":phone_number"), textColumn(phone)}}))
+        return false;
+    emit stationRemoved(phone);
+    return true;
+}
+
+void PIRUNDatabase::setStationsSortOrder(const QHash<QString, int> &order)
+{
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client);
+    QHash<QString, qint64> stationIds;
+    client.exec(QStringLiteral("SELECT id, phone_number FROM Stations"), [&stationIds](QSqlQuery &query) {
+        while (query.next())
+            stationIds.insert(query.value(1).toString(), query.value(0).toLongLong());
+    });
+    QHash<qint64, qint64> sortRows;  // station id -> its sort row
+    client.exec(QStringLiteral("SELECT id, station_id FROM StationsSortOrder"), [&sortRows](QSqlQuery &query) {
+        while (query.next())
+            sortRows.insert(query.value(1).toLongLong(), query.value(0).toLongLong());
+    });
+    for (auto it = order.constBegin(); it != order.constEnd(); ++it) {
+        const auto station = stationIds.constFind(it.key());
+        if (station == stationIds.constEnd())
+            continue;
+        const auto sortRow = sortRows.constFind(station.value());
+        client.exec(QStringLiteral("INSERT OR REPLACE INTO StationsSortOrder (id, station_id, station_index)"
+                                   " VALUES (:id, :station_id, :station_index)"),
+                    {{QStringLiteral(":id"), sortRow == sortRows.constEnd() ? QVariant() : QVariant(sortRow.value())},
+                     {QStringLiteral(":station_id"), station.value()},
+                     {QStringLiteral(":station_index"), it.value()}});
+    }
+    // The guard commits when every statement succeeded and rolls back otherwise.
+}
+
+bool PIRUNDatabase::setStationSortOrder(const QString &phone, int index)
+{
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client);
+    const std::optional<qint64> id = getStationId(client, phone);
+    if (!id) {
+        transaction.rollback();
+        return false;
+    }
+    const bool ok = client.exec(
+        QStringLiteral("INSERT OR REPLACE INTO StationsSortOrder (id, station_id, station_index)"
+                       " VALUES ((SELECT id FROM StationsSortOrder WHERE station_id = :station_id),"
+                       " :station_id, :station_index)"),
+        {{QStringLiteral(":station_id"), *id}, {QStringLiteral(":station_index"), index}});
+    return ok && transaction.commit();
+}
+
+int PIRUNDatabase::getStationSortOrder(const QString &phone) const
+{
+    DbManager::Client client = openClient();
+    const std::optional<qint64> id = getStationId(client, phone);
+    if (!id)
+        return -1;
+    int index = -1;
+    client.exec(QStringLiteral("SELECT station_index FROM StationsSortOrder WHERE station_id = :station_id"),
+                {{QStringLiteral(":station_id"), *id}}, [&index](QSqlQuery &query) {
+                    if (query.next())
+                        index = query.value(0).toInt();
+                });
+    return index;
+}
+
+int PIRUNDatabase::getSentMessages(const QString &phone, const QDateTime &from, int limit) const
+{
+    DbManager::Client client = openClient();
+    DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
+    const qint64 id = getStationId(client, phone).value_or(0);
+    int counter = 0;
+    client.exec(QStringLiteral("SELECT counter FROM StationsSentMessages WHERE timedate >= :from"
+                               " AND station_id = :station_id AND :limit > 0 AND counter <= :limit"
+                               " ORDER BY timedate ASC LIMIT 1"),
+                {{QStringLiteral(":from"), from.toSecsSinceEpoch()},
+                 {QStringLiteral(":station_id"), id},
+                 {QStringLiteral(":limit"), limit}},
+                [&counter](QSqlQuery &query) {
+                    if (query.next())
+                        counter = query.value(0).toInt();
+                });
+    return counter;
+}
