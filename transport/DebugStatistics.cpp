@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -29,8 +28,7 @@ double uniform(QRandomGenerator *random)
     return random->generateDouble();
 }
 
-// Walks the hours of a period on an automatic copy of the cabinet, collecting one record per hour
-// into messages of `perMessage` records.
+// Collects records into messages of `perMessage` records each, the last one holding the rest.
 class ReadingBatcher
 {
 public:
