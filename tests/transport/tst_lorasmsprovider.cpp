@@ -303,6 +303,24 @@ private slots:
         QCOMPARE(stopped.size(), 1);
     }
 
+    void destructionDuringReplyWait()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isReady());
+        FakeLoRaModem modem(pty.peerPath());
+        auto provider = std::make_unique<LoRaSMSProvider>(50, fastRadio(), pty.devicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(provider->isAvailable(), 10000);
+        QSignalSpy timeouts(provider.get(), &AbstractSMSProvider::messageTimeout);
+        provider->send("0030", QByteArray(), "GETSTATUS"); // the cabinet never answers
+        QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, 5000);
+        QTest::qWait(300);
+        QElapsedTimer timer;
+        timer.start();
+        provider.reset();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(timeouts.size(), 0);
+    }
+
     void pausingMisconfiguredModem()
     {
         PtyPair pty;
