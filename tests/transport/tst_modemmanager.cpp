@@ -17,7 +17,7 @@ private slots:
     void init();
     void cleanup();
     void debugBuildsBothSides();
-    void withoutDebugNothingIsBuiltYet();
+    void withoutDebugNoModemWithoutPorts();
     void disabledSideIsEmpty();
     void intervalReachesRunningProvider();
     void portChangeRebuildsOnceAndReleasesOld();
@@ -68,7 +68,7 @@ void TestModemManager::debugBuildsBothSides()
     QVERIFY(manager.getAvailableAndroidSIMCards().isEmpty());
 }
 
-void TestModemManager::withoutDebugNothingIsBuiltYet()
+void TestModemManager::withoutDebugNoModemWithoutPorts()
 {
     ModemManager manager(&m_permissions, m_settings.get(), false);
     QVERIFY(!manager.anyModemAvailable());
