@@ -210,14 +210,11 @@ void TestProfilesManager::copyCarriesDescriptionAndFailsWhole()
     QCOMPARE(readJson(root(home) + "/profiles.json").value("descriptions").toObject().value("east").toString(),
              QStringLiteral("Северный район"));
 
-    // A file that cannot be read makes the copy fail and leaves no partial profile.
-    QFile unreadable(root(home) + "/north/settings.json");
-    QVERIFY(unreadable.setPermissions(QFileDevice::Permissions()));
-    if (QFile(unreadable.fileName()).open(QIODevice::ReadOnly))
-        QSKIP("running with rights that read any file");
+    // A file that cannot be copied makes the copy fail and leaves no partial profile: here a
+    // second "settings.json" in a sub-folder, whose copy would overwrite the first.
+    touch(root(home) + "/north/old/settings.json", "{}");
     QVERIFY(!manager.copyProfile("north", "west"));
     QVERIFY(!QFileInfo::exists(root(home) + "/west"));
-    unreadable.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestProfilesManager::renameMovesDescription()
