@@ -149,7 +149,7 @@ InboxListing decodeInboxListing(const QByteArray &reply)
         const bool isEntry = i > 0;
         const auto undecodable = [&] {
             if (isEntry)
-                listing.undecodable.append(QStringLiteral("+CMGL:") + piece.trimmed());
+                listing.undecodable.append((QStringLiteral("+CMGL:") + piece).trimmed());
         };
 
         const QRegularExpressionMatch header = headerPattern.match(piece);

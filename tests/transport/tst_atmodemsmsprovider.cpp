@@ -1,0 +1,462 @@
+#include "PtyPair.h"
+#include "PythonCheck.h"
+#include "ScriptedAtModem.h"
+
+#include "app/PIRUNSettings.h"
+#include "transport/ATModemSMSProvider.h"
+#include "transport/SmsEncodings.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+using TestSupport::ScriptedAtModem;
+
+namespace {
+
+// Short waits so the dialogue runs in milliseconds against the fake modem; the inbox is
+// read once at the start of a run unless a test asks for more.
+ATModemTimings fastTimings(int inboxIntervalMs = 600000)
+{
+    ATModemTimings t;
+    t.probeMs = 300;
+    t.commandMs = 1000;
+    t.promptMs = 1000;
+    t.bodyMs = 1000;
+    t.writeMs = 1000;
+    t.portRetryMs = 200;
+    t.handoverWaitMs = 50;
+    t.inboxIntervalMs = inboxIntervalMs;
+    return t;
+}
+
+struct LogLine
+{
+    QByteArray phone;
+    QString text;
+};
+
+// Collects what the provider reports, on the test's thread (the worker emits from its own).
+struct Recorder : QObject
+{
+    explicit Recorder(ATModemSMSProvider *provider)
+    {
+        connect(provider, &AbstractSMSProvider::logInfo, this,
+                [this](const QByteArray &phone, const QString &text) { infos.append({phone, text}); });
+        connect(provider, &AbstractSMSProvider::logError, this,
+                [this](const QByteArray &phone, const QString &text) { errors.append({phone, text}); });
+        connect(provider, &AbstractSMSProvider::availableChanged, this, [this] { ++availableChanges; });
+        connect(provider, &AbstractSMSProvider::stopped, this, [this] { ++stops; });
+        connect(provider, &AbstractSMSProvider::sent, this,
+                [this](const QByteArray &phone, const QByteArray &data) { sent.append({phone, QString::fromUtf8(data)}); });
+        connect(provider, &AbstractSMSProvider::received, this,
+                [this](const QByteArray &phone, const QByteArray &data) { received.append({phone, QString::fromUtf8(data)}); });
+    }
+    bool hasInfo(const QString &text) const { return contains(infos, text); }
+    bool hasError(const QString &text) const { return contains(errors, text); }
+    static bool contains(const QList<LogLine> &lines, const QString &text)
+    {
+        return std::any_of(lines.cbegin(), lines.cend(), [&text](const LogLine &l) { return l.text == text; });
+    }
+
+    QList<LogLine> infos;
+    QList<LogLine> errors;
+    QList<LogLine> sent;
+    QList<LogLine> received;
+    int availableChanges = 0;
+    int stops = 0;
+};
+
+QByteArray ucs2(const char *text)
+{
+    return SmsEncodings::encodeUcs2Hex(QString::fromUtf8(text));
+}
+
+// A text-mode listing entry as the modem prints it.
+QByteArray listingEntry(int index, const char *sender, const char *text)
+{
+    return "\r\n+CMGL: " + QByteArray::number(index) + ",\"REC UNREAD\",\"" + ucs2(sender) +
+           "\",,\"26/12/17,02:00:00+12\"\r\n" + ucs2(text);
+}
+
+} // namespace
+
+class TestATModemSMSProvider : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void probesAndInitialisesWithExactBytes();
+    void textModeSendsUcs2DestinationAndBody();
+    void pduModeSendsUnitThatGammuDecodes();
+    void pduModeRefusesBodyBeyondOneUnit();
+    void autoModeFlipsToPduAfterError();
+    void inboxEntriesBecomeReplies_data();
+    void inboxEntriesBecomeReplies();
+    void silentModemMakesProviderUnavailableUntilItAnswers();
+    void failedMessageGoesOutAfterReconnection();
+    void stopDuringPortSearchEndsWorker();
+    void destructionDuringLongExchange();
+    void passwordNeverTraced_data();
+    void passwordNeverTraced();
+
+private:
+    void startProvider(int method, const ATModemTimings &timings = fastTimings());
+    bool waitAvailable(int timeoutMs = 5000);
+    QList<QByteArray> commandsFrom(int first) const;
+
+    std::unique_ptr<TestSupport::PtyPair> pair;
+    std::unique_ptr<ScriptedAtModem> modem;
+    std::unique_ptr<ATModemSMSProvider> provider;
+    std::unique_ptr<Recorder> recorder;
+};
+
+void TestATModemSMSProvider::init()
+{
+    pair = std::make_unique<TestSupport::PtyPair>();
+    QVERIFY2(pair->isReady(), "socat could not make a pty pair");
+    modem = std::make_unique<ScriptedAtModem>(pair->peerPath());
+    QVERIFY(modem->open());
+}
+
+void TestATModemSMSProvider::cleanup()
+{
+    recorder.reset();
+    provider.reset();
+    modem.reset();
+    pair.reset();
+}
+
+void TestATModemSMSProvider::startProvider(int method, const ATModemTimings &timings)
+{
+    provider = std::make_unique<ATModemSMSProvider>(50, 60000, pair->devicePath(), method,
+                                                    std::vector<AbstractSMSProvider::Message>(), timings);
+    recorder = std::make_unique<Recorder>(provider.get());
+}
+
+bool TestATModemSMSProvider::waitAvailable(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!provider->isAvailable() && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return provider->isAvailable();
+}
+
+QList<QByteArray> TestATModemSMSProvider::commandsFrom(int first) const
+{
+    return modem->commands().mid(first);
+}
+
+void TestATModemSMSProvider::probesAndInitialisesWithExactBytes()
+{
+    startProvider(PIRUNSettings::AtMethodText, fastTimings(300));
+    QCOMPARE(provider->name(), QStringLiteral("ATModem ()"));
+
+    QTRY_VERIFY(modem->countCommands("AT+CMGL") >= 2);
+    QCOMPARE(modem->received().left(modem->received().indexOf("AT+CMGL") + 14),
+             QByteArray("AT\r"
+                        "AT+CPMS=\"ME\",\"SM\",\"ME\"\r"
+                        "AT+CMGF=1\r"
+                        "AT+CNMI=0,0,0,0,0\r"
+                        "AT+CSCS=\"UCS2\"\r"
+                        "AT+CMGF=1\r"
+                        "AT+CSCS=\"UCS2\"\r"
+                        "AT+CMGL=\"ALL\"\r"));
+    QVERIFY(provider->isAvailable());
+    QCOMPARE(provider->name(), QStringLiteral("ATModem (%1)").arg(pair->devicePath()));
+    // Empty listings are never followed by a deletion.
+    QCOMPARE(modem->countCommands("AT+CMGD"), 0);
+    QTRY_COMPARE(recorder->availableChanges, 1);
+}
+
+void TestATModemSMSProvider::textModeSendsUcs2DestinationAndBody()
+{
+    startProvider(PIRUNSettings::AtMethodText);
+    QVERIFY(waitAvailable());
+    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+    const int first = modem->commands().size();
+
+    provider->send("+7 (916) 123-45-67", "1234", "GETSTATUS");
+    QTRY_COMPARE(recorder->sent.size(), 1);
+    QCOMPARE(recorder->sent.first().phone, QByteArray("+7 (916) 123-45-67"));
+    QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
+    QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"GETSTATUS\"")));
+
+    const QList<QByteArray> commands = commandsFrom(first);
+    QCOMPARE(commands.size(), 3);
+    QCOMPARE(commands.at(0), QByteArray("AT+CMGF=1\r"));
+    QVERIFY(commands.at(1).startsWith("AT+CMGS=\"") && commands.at(1).endsWith("\"\r"));
+    QVERIFY(commands.at(2).endsWith(ScriptedAtModem::CtrlZ));
+    const QByteArray destination = commands.at(1).mid(9, commands.at(1).size() - 11);
+    const QByteArray body = commands.at(2).chopped(1);
+
+    const QJsonValue decoded = TestSupport::runPythonCheck(
+        QStringLiteral("import json,sys\n"
+                       "v=json.load(sys.stdin)['v']\n"
+                       "print(json.dumps({'v':[bytes.fromhex(h).decode('utf-16-be') for h in v]}))\n"),
+        QJsonArray{QString::fromLatin1(destination), QString::fromLatin1(body)});
+    QVERIFY2(decoded.isArray(), "python3 could not decode");
+    QCOMPARE(decoded.toArray().at(0).toString(), QStringLiteral("+79161234567"));
+    QCOMPARE(decoded.toArray().at(1).toString(), QStringLiteral("1234 GETSTATUS"));
+}
+
+void TestATModemSMSProvider::pduModeSendsUnitThatGammuDecodes()
+{
+    startProvider(PIRUNSettings::AtMethodPDU);
+    QVERIFY(waitAvailable());
+    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+    const int first = modem->commands().size();
+
+    provider->send("+7 916 123-45-67", "1234", "SETMODE AUTO");
+    QTRY_COMPARE(recorder->sent.size(), 1);
+    QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"SETMODE AUTO\"")));
+
+    const QList<QByteArray> commands = commandsFrom(first);
+    QCOMPARE(commands.size(), 3);
+    QCOMPARE(commands.at(0), QByteArray("AT+CMGF=0\r"));
+    QVERIFY(commands.at(1).startsWith("AT+CMGS=") && commands.at(1).endsWith('\r'));
+    const int announcedOctets = commands.at(1).mid(8).chopped(1).toInt();
+    const QByteArray unit = commands.at(2).chopped(1);
+    QVERIFY(unit.startsWith("00"));
+    QCOMPARE(announcedOctets, (unit.size() - 2) / 2);
+
+    const QJsonValue decoded = TestSupport::runPythonCheck(
+        QStringLiteral("import json,sys,binascii,gammu\n"
+                       "d=gammu.DecodePDU(binascii.unhexlify(json.load(sys.stdin)['v']),SMSC=True)\n"
+                       "print(json.dumps({'v':{'number':d['Number'],'text':d['Text'],'type':d['Type']}}))\n"),
+        QString::fromLatin1(unit));
+    if (decoded.isUndefined())
+        QSKIP("python3-gammu is not usable here");
+    QCOMPARE(decoded.toObject().value(QStringLiteral("type")).toString(), QStringLiteral("Submit"));
+    QCOMPARE(decoded.toObject().value(QStringLiteral("number")).toString(), QStringLiteral("+79161234567"));
+    QCOMPARE(decoded.toObject().value(QStringLiteral("text")).toString(), QStringLiteral("1234 SETMODE AUTO"));
+}
+
+void TestATModemSMSProvider::pduModeRefusesBodyBeyondOneUnit()
+{
+    startProvider(PIRUNSettings::AtMethodPDU);
+    QVERIFY(waitAvailable());
+    const QByteArray command(170, 'X');
+    provider->send("+79161234567", "1234", command);
+    QTRY_VERIFY(recorder->hasError(
+        QStringLiteral("Отправка SMS '%1' не удалась, текст длиннее 160 символов").arg(QString::fromLatin1(command))));
+    // Nothing corrupt went out and the modem stays in use.
+    QCOMPARE(modem->countCommands("AT+CMGS"), 0);
+    QVERIFY(provider->isAvailable());
+    provider->send("+79161234567", "1234", "GETSTATUS");
+    QTRY_COMPARE(recorder->sent.size(), 1);
+}
+
+void TestATModemSMSProvider::autoModeFlipsToPduAfterError()
+{
+    modem->respondToBody("\r\n+CMS ERROR: 500\r\n", 1);
+    startProvider(PIRUNSettings::AtMethodAuto);
+    QVERIFY(waitAvailable());
+    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+    const int first = modem->commands().size();
+
+    provider->send("+79161234567", "1234", "GETSTATUS");
+    QTRY_COMPARE(recorder->sent.size(), 1);
+    QVERIFY(recorder->hasInfo(QStringLiteral("Автоматическая смена режима отправки SMS на STRICT")));
+    QVERIFY(recorder->errors.isEmpty());
+
+    QList<QByteArray> commands = commandsFrom(first);
+    QCOMPARE(commands.size(), 6);
+    QCOMPARE(commands.at(0), QByteArray("AT+CMGF=1\r"));
+    QCOMPARE(commands.at(3), QByteArray("AT+CMGF=0\r"));
+
+    // The run keeps the method that worked.
+    const int second = modem->commands().size();
+    provider->send("+79161234567", "1234", "GETCONFIG");
+    QTRY_COMPARE(recorder->sent.size(), 2);
+    commands = commandsFrom(second);
+    QCOMPARE(commands.size(), 3);
+    QCOMPARE(commands.at(0), QByteArray("AT+CMGF=0\r"));
+}
+
+void TestATModemSMSProvider::inboxEntriesBecomeReplies_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("reply of the station")
+        << QByteArray(listingEntry(3, "+79161234567", "md:A\nc1:ON") + ScriptedAtModem::Ok)
+        << QStringLiteral("md:A\nc1:ON") << QString();
+    QTest::newRow("unreadable entry is logged before the inbox is cleared")
+        << QByteArray("\r\n+CMGL: 4,\"REC UNREAD\",\"+79161234567\",,\"26/12/17\"\r\nplain text" +
+                      ScriptedAtModem::Ok)
+        << QString()
+        << QStringLiteral("Не удалось прочитать SMS из памяти модема: "
+                          "+CMGL: 4,\"REC UNREAD\",\"+79161234567\",,\"26/12/17\"\r\nplain text");
+}
+
+void TestATModemSMSProvider::inboxEntriesBecomeReplies()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(QString, reply);
+    QFETCH(QString, error);
+
+    startProvider(PIRUNSettings::AtMethodText, fastTimings(200));
+    QVERIFY(waitAvailable());
+    provider->send("+7 916 123-45-67", "1234", "GETSTATUS");
+    QTRY_COMPARE(recorder->sent.size(), 1);
+
+    const int first = modem->commands().size();
+    modem->respond("AT+CMGL", listing, 1);
+    QTRY_COMPARE(modem->countCommands("AT+CMGD"), 1);
+    const QList<QByteArray> commands = commandsFrom(first);
+    const int listed = int(commands.indexOf("AT+CMGL=\"ALL\"\r"));
+    QVERIFY(listed >= 0);
+    QCOMPARE(commands.value(listed + 1), QByteArray("AT+CMGD=0,1\r"));
+
+    if (!reply.isEmpty()) {
+        QTRY_COMPARE(recorder->received.size(), 1);
+        QCOMPARE(recorder->received.first().phone, QByteArray("+79161234567"));
+        QCOMPARE(recorder->received.first().text, reply);
+        QVERIFY(recorder->hasInfo(QStringLiteral("Получено SMS \"%1\"").arg(reply)));
+    } else {
+        QTRY_VERIFY(recorder->hasError(error));
+        QVERIFY(recorder->received.isEmpty());
+    }
+    QVERIFY(provider->isAvailable());
+}
+
+void TestATModemSMSProvider::silentModemMakesProviderUnavailableUntilItAnswers()
+{
+    startProvider(PIRUNSettings::AtMethodText, fastTimings(200));
+    QVERIFY(waitAvailable());
+
+    modem->setSilent(true);
+    QTRY_VERIFY(recorder->hasError(QStringLiteral("Не удается получить доступ к модему")));
+    QTRY_VERIFY(!provider->isAvailable());
+    QCOMPARE(recorder->errors.first().phone, QByteArray());
+    // The worker searches again and again while the modem keeps quiet.
+    const int probes = modem->countCommands("AT\r");
+    QTRY_VERIFY(modem->countCommands("AT\r") >= probes + 2);
+    QVERIFY(!provider->isAvailable());
+
+    modem->setSilent(false);
+    QVERIFY(waitAvailable());
+    QCOMPARE(provider->name(), QStringLiteral("ATModem (%1)").arg(pair->devicePath()));
+}
+
+void TestATModemSMSProvider::failedMessageGoesOutAfterReconnection()
+{
+    modem->respondToBody("\r\n+CMS ERROR: 38\r\n\r\nOK\r\n", 1);
+    startProvider(PIRUNSettings::AtMethodText);
+    QVERIFY(waitAvailable());
+    const int probes = modem->countCommands("AT\r");
+
+    provider->send("+79161234567", "1234", "GETSTATUS");
+    QTRY_VERIFY(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет подтверждения отправки")));
+    // The failed run ends; the next run finds the modem again and the message goes out.
+    QTRY_VERIFY(modem->countCommands("AT\r") > probes);
+    QTRY_COMPARE(recorder->sent.size(), 1);
+    QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
+    QCOMPARE(modem->countCommands(SmsEncodings::encodeUcs2Hex(QStringLiteral("1234 GETSTATUS"))), 2);
+    QVERIFY(provider->isAvailable());
+}
+
+void TestATModemSMSProvider::stopDuringPortSearchEndsWorker()
+{
+    modem->setSilent(true);
+    ATModemTimings timings = fastTimings();
+    timings.portRetryMs = 5000;
+    startProvider(PIRUNSettings::AtMethodText, timings);
+    QTRY_COMPARE(modem->countCommands("AT\r"), 1);
+    QCOMPARE(provider->name(), QStringLiteral("ATModem ()"));
+
+    QElapsedTimer timer;
+    timer.start();
+    provider->stop();
+    QCOMPARE(recorder->stops, 1);
+    // The run ends at its next search attempt and is not restarted.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->availableChanges == 1, 7000);
+    QVERIFY(timer.elapsed() < 6000);
+    QTest::qWait(300);
+    QCOMPARE(modem->countCommands("AT\r"), 1);
+    QVERIFY(!provider->isAvailable());
+
+    timer.restart();
+    provider.reset();
+    QVERIFY(timer.elapsed() < 1000);
+}
+
+void TestATModemSMSProvider::destructionDuringLongExchange()
+{
+    modem->respondToBody(QByteArray()); // the confirmation never comes
+    ATModemTimings timings = fastTimings();
+    timings.bodyMs = 60000;
+    startProvider(PIRUNSettings::AtMethodText, timings);
+    QVERIFY(waitAvailable());
+    provider->send("+79161234567", "1234", "GETSTATUS");
+    QTRY_COMPARE(modem->countCommands(SmsEncodings::encodeUcs2Hex(QStringLiteral("1234 GETSTATUS"))), 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    recorder.reset();
+    provider.reset();
+    QVERIFY(timer.elapsed() < 2000);
+}
+
+namespace {
+QMutex tracedMutex;
+QStringList traced;
+void collectTrace(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker locker(&tracedMutex);
+    traced.append(message);
+}
+} // namespace
+
+void TestATModemSMSProvider::passwordNeverTraced_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("text") << int(PIRUNSettings::AtMethodText);
+    QTest::newRow("pdu") << int(PIRUNSettings::AtMethodPDU);
+}
+
+void TestATModemSMSProvider::passwordNeverTraced()
+{
+    QFETCH(int, method);
+    const QByteArray password = "Zq7x";
+    qputenv("DRAVIN_AT_DEBUG", "1");
+    modem->setEcho(true); // the modem repeats the body it gets
+    traced.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
+    startProvider(method);
+    const bool available = waitAvailable();
+    provider->send("+79161234567", password, "GETSTATUS");
+    QTRY_COMPARE(recorder->sent.size(), 1);
+    provider.reset();
+    qInstallMessageHandler(previous);
+    qunsetenv("DRAVIN_AT_DEBUG");
+    QVERIFY(available);
+
+    const QList<QByteArray> commands = modem->commands();
+    const auto body = std::find_if(commands.cbegin(), commands.cend(),
+                                   [](const QByteArray &c) { return c.endsWith(ScriptedAtModem::CtrlZ); });
+    QVERIFY(body != commands.cend());
+    const QByteArray unit = body->chopped(1);
+    QMutexLocker locker(&tracedMutex);
+    QVERIFY(traced.size() > 10);
+    QVERIFY(traced.filter(QStringLiteral("GETSTATUS")).size() >= 2);
+    for (const QString &line : std::as_const(traced)) {
+        QVERIFY2(!line.contains(QString::fromLatin1(password)), qPrintable(line));
+        QVERIFY2(!line.contains(QString::fromLatin1(SmsEncodings::encodeUcs2Hex(QString::fromLatin1(password)))),
+                 qPrintable(line));
+        QVERIFY2(!line.contains(QString::fromLatin1(unit)), qPrintable(line));
+    }
+    for (const LogLine &line : std::as_const(recorder->infos))
+        QVERIFY(!line.text.contains(QString::fromLatin1(password)));
+}
+
+QTEST_GUILESS_MAIN(TestATModemSMSProvider)
+#include "tst_atmodemsmsprovider.moc"

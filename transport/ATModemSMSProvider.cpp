@@ -1,0 +1,405 @@
+#include "transport/ATModemSMSProvider.h"
+
+#include "app/PIRUNSettings.h"
+#include "protocol/CabinetCommands.h"
+#include "stations/Station.h"
+#include "transport/SmsEncodings.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Switched on by DRAVIN_AT_DEBUG; every constructor reads it anew.
+std::atomic<bool> traceEnabled{false};
+
+// Longest single wait of the worker, so that the destructor never waits long for it.
+constexpr int WaitSliceMs = 50;
+
+constexpr char CtrlZ = '\x1a';
+
+const QByteArray Ok = QByteArrayLiteral("OK");
+const QByteArray Prompt = QByteArrayLiteral(">");
+// Also matches "+CMS ERROR" and "+CME ERROR".
+const QByteArray Error = QByteArrayLiteral("ERROR");
+
+} // namespace
+
+struct ATModemSMSProvider::Run
+{
+    std::unique_ptr<QSerialPort> port;
+    int autoMethod = PIRUNSettings::AtMethodText;
+    QElapsedTimer sinceInboxRead; // monotonic: a clock set back must not stop the reading
+};
+
+ATModemSMSProvider::ATModemSMSProvider(int sendIntervalMs, int responseTimeoutMs, const QString &port,
+                                       int sendMethod, const AbstractSMSProvider::Queue &initialQueue,
+                                       QObject *parent)
+    : ATModemSMSProvider(sendIntervalMs, responseTimeoutMs, port, sendMethod, initialQueue,
+                         ATModemTimings(), parent)
+{
+}
+
+ATModemSMSProvider::ATModemSMSProvider(int sendIntervalMs, int responseTimeoutMs, const QString &port,
+                                       int sendMethod, const AbstractSMSProvider::Queue &initialQueue,
+                                       const ATModemTimings &timings, QObject *parent)
+    : AbstractSMSProvider(sendIntervalMs, int(StationEnums::Type::GSM), 3, responseTimeoutMs, initialQueue, parent)
+    , manualPort(port)
+    , sendMethod(sendMethod)
+    , timings(timings)
+{
+    // The whole worker runs inside the new thread, before its event loop would start.
+    connect(&workerThread, &QThread::started, this, &ATModemSMSProvider::workLoop, Qt::DirectConnection);
+    connect(&workerThread, &QThread::finished, this, &ATModemSMSProvider::restartThread, Qt::QueuedConnection);
+    traceEnabled = qEnvironmentVariableIsSet("DRAVIN_AT_DEBUG");
+    workerThread.start(QThread::InheritPriority);
+}
+
+ATModemSMSProvider::~ATModemSMSProvider()
+{
+    stopSteps();
+    // The worker may be inside a long exchange: cut its waits short and wait for it,
+    // since it uses this object until it returns.
+    abandoned = true;
+    {
+        QMutexLocker locker(&portWaitMutex);
+        portWait.wakeAll();
+    }
+    {
+        QMutexLocker locker(&handoverMutex);
+        handoverCondition.wakeAll();
+    }
+    workerThread.wait();
+}
+
+void ATModemSMSProvider::stop()
+{
+    stopSteps();
+}
+
+void ATModemSMSProvider::stopSteps()
+{
+    AbstractSMSProvider::stop();
+    stopping = true;
+    disconnect(&workerThread, &QThread::finished, this, &ATModemSMSProvider::restartThread);
+    workerThread.requestInterruption();
+    emit stopped();
+}
+
+bool ATModemSMSProvider::isAvailable() const
+{
+    return available;
+}
+
+QString ATModemSMSProvider::name() const
+{
+    QMutexLocker locker(&portNameMutex);
+    return QStringLiteral("ATModem (%1)").arg(portName);
+}
+
+void ATModemSMSProvider::setPortName(const QString &name)
+{
+    QMutexLocker locker(&portNameMutex);
+    portName = name;
+}
+
+void ATModemSMSProvider::transmitMessage(AbstractSMSProvider::Message &message)
+{
+    {
+        QMutexLocker locker(&handoverMutex);
+        handover.push_back(message);
+    }
+    handoverCondition.wakeOne();
+}
+
+void ATModemSMSProvider::restartThread()
+{
+    // A finish queued before stop() must not bring the worker back.
+    if (!stopping)
+        workerThread.start(QThread::InheritPriority);
+}
+
+bool ATModemSMSProvider::shouldLeave() const
+{
+    return abandoned || workerThread.isInterruptionRequested();
+}
+
+void ATModemSMSProvider::workLoop()
+{
+    Run run;
+    QString found;
+    while (found.isEmpty() && !shouldLeave()) {
+        found = findPort();
+        if (found.isEmpty())
+            waitBeforeNextSearch();
+    }
+
+    run.port = std::make_unique<QSerialPort>();
+    if (!found.isEmpty()) {
+        run.port->setPortName(found);
+        available = init(*run.port);
+        setPortName(found);
+        emit availableChanged();
+        emit nameChanged();
+    }
+
+    run.autoMethod = sendMethod == PIRUNSettings::AtMethodPDU ? PIRUNSettings::AtMethodPDU
+                                                              : PIRUNSettings::AtMethodText;
+
+    while (!shouldLeave() && available) {
+        AbstractSMSProvider::Message message;
+        {
+            QMutexLocker locker(&handoverMutex);
+            if (!shouldLeave())
+                handoverCondition.wait(&handoverMutex, timings.handoverWaitMs);
+            if (shouldLeave())
+                break; // what is handed over stays for the next run
+            if (!handover.empty()) {
+                message = handover.front();
+                handover.erase(handover.begin());
+            }
+        }
+        if (!message.id.isNull() && !sendMessage(run, message))
+            break;
+        if (shouldLeave())
+            break;
+        // A run reads the inbox in its first turn.
+        if (!run.sinceInboxRead.isValid() || run.sinceInboxRead.hasExpired(timings.inboxIntervalMs - 1)) {
+            run.sinceInboxRead.start();
+            if (!readInbox(*run.port))
+                break;
+        }
+    }
+
+    available = false;
+    emit availableChanged();
+    run.port.reset(); // closes the port on the thread that opened it
+    workerThread.quit();
+}
+
+void ATModemSMSProvider::waitBeforeNextSearch()
+{
+    QMutexLocker locker(&portWaitMutex);
+    if (!abandoned)
+        portWait.wait(&portWaitMutex, timings.portRetryMs);
+}
+
+QString ATModemSMSProvider::findPort()
+{
+    // A configured port is used by its name or path alone: ptys and links such as
+    // /dev/serial/by-id/… never appear in the system's list.
+    if (!manualPort.isEmpty()) {
+        QSerialPort probe;
+        probe.setPortName(manualPort);
+        if (probe.open(QIODevice::ReadWrite) && probePort(probe)) {
+            qDebug().noquote() << "Port specified manually: " << manualPort;
+            return manualPort;
+        }
+        return {};
+    }
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (shouldLeave())
+            break;
+        QSerialPort probe(info);
+        if (probe.open(QIODevice::ReadWrite) && probePort(probe)) {
+            qDebug().noquote() << "Found AT port" << info.portName();
+            return info.portName();
+        }
+    }
+    return {};
+}
+
+bool ATModemSMSProvider::probePort(QSerialPort &port)
+{
+    port.clear(QSerialPort::Input);
+    port.readAll();
+    const std::optional<QByteArray> reply = execCommand(port, "AT\r", Ok, timings.probeMs);
+    if (reply)
+        qDebug().noquote() << port.portName() << QDebug::toString(reply->trimmed());
+    else
+        qDebug().noquote() << port.portName() << "No answer";
+    return reply.has_value();
+}
+
+bool ATModemSMSProvider::init(QSerialPort &port)
+{
+    if (!port.open(QIODevice::ReadWrite)) {
+        qWarning().noquote() << "Could not open modem port" << port.portName() << port.errorString();
+        return false;
+    }
+    execCommand(port, "AT+CPMS=\"ME\",\"SM\",\"ME\"\r", Ok, timings.commandMs);
+    execCommand(port, "AT+CMGF=1\r", Ok, timings.commandMs);
+    execCommand(port, "AT+CNMI=0,0,0,0,0\r", Ok, timings.commandMs);
+    execCommand(port, "AT+CSCS=\"UCS2\"\r", Ok, timings.commandMs);
+    return true;
+}
+
+std::optional<QByteArray> ATModemSMSProvider::execCommand(QSerialPort &port, const QByteArray &bytes,
+                                                          const QByteArray &expected, int timeoutMs,
+                                                          const QByteArray &failureText, const QByteArray &hidden,
+                                                          const QByteArray &shownAs)
+{
+    // Secrets in what is written (and echoed back) never reach a trace line.
+    const auto traced = [&hidden, &shownAs](QByteArray text) {
+        if (!hidden.isEmpty())
+            text.replace(hidden, shownAs);
+        return text;
+    };
+    if (traceEnabled)
+        qDebug().nospace().noquote() << port.portName() << ":>> " << QDebug::toString(traced(bytes));
+
+    port.write(bytes);
+    QElapsedTimer writing;
+    writing.start();
+    while (port.bytesToWrite() > 0 && writing.elapsed() < timings.writeMs && !abandoned)
+        port.waitForBytesWritten(WaitSliceMs);
+
+    QByteArray buffer;
+    bool failed = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!abandoned) {
+        port.waitForReadyRead(int(std::clamp<qint64>(timeoutMs - timer.elapsed(), 1, WaitSliceMs)));
+        buffer += port.readAll();
+        failed = !failureText.isEmpty() && buffer.contains(failureText);
+        if (timer.elapsed() >= timeoutMs || failed || buffer.contains(expected))
+            break;
+    }
+
+    if (traceEnabled)
+        qDebug().nospace().noquote() << port.portName() << "<<: " << QDebug::toString(traced(buffer));
+
+    // A failure text counts even beside the expected one: an "ERROR" to a message body
+    // must never be taken for "sent".
+    if (buffer.contains(expected) && !failed)
+        return buffer;
+    if (!buffer.isEmpty())
+        qDebug().noquote() << "Failed! Reply does not contain: " + expected;
+    return std::nullopt;
+}
+
+bool ATModemSMSProvider::sendMessage(Run &run, const AbstractSMSProvider::Message &message)
+{
+    SendResult result;
+    if (sendMethod == PIRUNSettings::AtMethodText || sendMethod == PIRUNSettings::AtMethodPDU) {
+        result = sendWithMethod(*run.port, sendMethod, message);
+    } else {
+        bool retried = false;
+        for (;;) {
+            result = sendWithMethod(*run.port, run.autoMethod, message);
+            if (result != NoConfirmation)
+                break;
+            const bool toPdu = run.autoMethod == PIRUNSettings::AtMethodText;
+            run.autoMethod = toPdu ? PIRUNSettings::AtMethodPDU : PIRUNSettings::AtMethodText;
+            emit logInfo(message.phone, tr("Автоматическая смена режима отправки SMS на %1")
+                                            .arg(toPdu ? QStringLiteral("STRICT") : QStringLiteral("LAX")));
+            if (retried || shouldLeave())
+                break;
+            retried = true;
+        }
+    }
+
+    const QString command = commandTextForLog(message.data);
+    switch (result) {
+    case Sent:
+        emit logInfo(message.phone, tr("Отправка SMS \"%1\"").arg(command));
+        emit messageSent(message.id);
+        return true;
+    case NoAnswer:
+        emit logError(message.phone, tr("Отправка SMS '%1' не удалась, нет ответа от модема").arg(command));
+        emit messageError(message.id);
+        return false;
+    case NoConfirmation:
+        emit logError(message.phone, tr("Отправка SMS '%1' не удалась, нет подтверждения отправки").arg(command));
+        emit messageError(message.id);
+        return false;
+    case TooLong:
+        // The modem is fine; only this message cannot go out in one unit.
+        emit logError(message.phone, tr("Отправка SMS '%1' не удалась, текст длиннее %2 символов")
+                                         .arg(command)
+                                         .arg(SmsEncodings::MaxSeptetsPerUnit));
+        emit messageError(message.id);
+        return true;
+    }
+    return false;
+}
+
+ATModemSMSProvider::SendResult ATModemSMSProvider::sendWithMethod(QSerialPort &port, int method,
+                                                                  const AbstractSMSProvider::Message &message)
+{
+    return method == PIRUNSettings::AtMethodPDU ? sendPduMode(port, message) : sendTextMode(port, message);
+}
+
+ATModemSMSProvider::SendResult ATModemSMSProvider::sendTextMode(QSerialPort &port,
+                                                                const AbstractSMSProvider::Message &message)
+{
+    using namespace SmsEncodings;
+    const QByteArray destination =
+        encodeUcs2Hex(normalizePhone(QString::fromUtf8(message.phone), int(StationEnums::Type::GSM)));
+    const QByteArray body = encodeUcs2Hex(QString::fromUtf8(message.password + ' ' + message.data));
+    const QByteArray bodyShown = "[*** " + commandTextForLog(message.data).toUtf8() + ']';
+
+    if (!execCommand(port, "AT+CMGF=1\r", Ok, timings.commandMs))
+        return NoAnswer;
+    qDebug().noquote() << "Sending sms:" << message.phone << ">" << commandTextForLog(message.data);
+    if (!execCommand(port, "AT+CMGS=\"" + destination + "\"\r", Prompt, timings.promptMs))
+        return NoAnswer;
+    if (!execCommand(port, body + CtrlZ, Ok, timings.bodyMs, Error, body, bodyShown))
+        return NoConfirmation;
+    return Sent;
+}
+
+ATModemSMSProvider::SendResult ATModemSMSProvider::sendPduMode(QSerialPort &port,
+                                                               const AbstractSMSProvider::Message &message)
+{
+    const QByteArray tpdu = SmsEncodings::buildSubmitTpdu(message.phone, message.password + ' ' + message.data);
+    if (tpdu.isEmpty())
+        return TooLong;
+    const QByteArray unit = "00" + tpdu;
+    const QByteArray unitShown = "[PDU *** " + commandTextForLog(message.data).toUtf8() + ']';
+
+    if (!execCommand(port, "AT+CMGF=0\r", Ok, timings.commandMs))
+        return NoAnswer;
+    const bool prompted =
+        execCommand(port, "AT+CMGS=" + QByteArray::number(tpdu.size() / 2) + '\r', Prompt, timings.promptMs)
+            .has_value();
+    qDebug().noquote() << "Sending sms:" << message.phone << ">" << commandTextForLog(message.data);
+    if (!prompted)
+        return NoAnswer;
+    if (!execCommand(port, unit + CtrlZ, Ok, timings.bodyMs, Error, unit, unitShown))
+        return NoConfirmation;
+    return Sent;
+}
+
+bool ATModemSMSProvider::readInbox(QSerialPort &port)
+{
+    const bool textMode = execCommand(port, "AT+CMGF=1\r", Ok, timings.commandMs).has_value();
+    const bool ucs2 = textMode && execCommand(port, "AT+CSCS=\"UCS2\"\r", Ok, timings.commandMs).has_value();
+    const std::optional<QByteArray> listing = execCommand(port, "AT+CMGL=\"ALL\"\r", Ok, timings.commandMs);
+
+    if (!textMode || !ucs2 || !listing) {
+        emit logError(QByteArray(), tr("Не удается получить доступ к модему"));
+        return false;
+    }
+    if (listing->size() > 20)
+        qDebug() << "Received data" << *listing;
+
+    const SmsEncodings::InboxListing inbox = SmsEncodings::decodeInboxListing(*listing);
+    // Nothing is cleared from the modem that has not been reported somewhere.
+    for (const QString &raw : inbox.undecodable)
+        emit logError(QByteArray(), tr("Не удалось прочитать SMS из памяти модема: %1").arg(raw));
+    for (const SmsEncodings::InboxSms &sms : inbox.messages) {
+        emit unknownReplyReceived(sms.sender.toUtf8(), sms.text.toUtf8());
+        emit logInfo(sms.sender.toUtf8(), tr("Получено SMS \"%1\"").arg(sms.text));
+        qDebug() << "Decoded as: " + sms.sender + ":" + sms.text;
+    }
+    if (!inbox.isEmpty())
+        execCommand(port, "AT+CMGD=0,1\r", Ok, timings.commandMs);
+    return true;
+}
