@@ -2,6 +2,7 @@
 
 #include "app/PIRUNSettings.h"
 #include "stations/StationEnums.h"
+#include "transport/ATModemSMSProvider.h"
 #include "transport/AndroidSMSProvider.h"
 #include "transport/DebugSMSProvider.h"
 #include "transport/LoRaSMSProvider.h"
@@ -65,8 +66,10 @@ ModemManager::ProviderPtr ModemManager::createGsmProvider() const
         return std::make_shared<DebugSMSProvider>(m_settings->smsSendIntervalMSec(),
                                                   m_settings->smsResponseTimeoutSeconds() * 1000);
     }
-    // The AT modem transport is created here.
-    return nullptr;
+    return std::make_shared<ATModemSMSProvider>(m_settings->smsSendIntervalMSec(),
+                                                m_settings->smsResponseTimeoutSeconds() * 1000,
+                                                m_settings->gsmPort(), int(m_settings->gsmSmsMethod()),
+                                                AbstractSMSProvider::Queue());
 }
 
 ModemManager::ProviderPtr ModemManager::createLoraProvider() const
