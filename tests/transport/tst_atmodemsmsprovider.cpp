@@ -96,6 +96,7 @@ private slots:
     void pduModeSendsUnitThatGammuDecodes();
     void pduModeRefusesBodyBeyondOneUnit();
     void autoModeFlipsToPduAfterError();
+    void autoModeGivesUpAfterTwoErrors();
     void inboxEntriesBecomeReplies_data();
     void inboxEntriesBecomeReplies();
     void silentModemMakesProviderUnavailableUntilItAnswers();
@@ -280,6 +281,24 @@ void TestATModemSMSProvider::autoModeFlipsToPduAfterError()
     QCOMPARE(commands.at(0), QByteArray("AT+CMGF=0\r"));
 }
 
+void TestATModemSMSProvider::autoModeGivesUpAfterTwoErrors()
+{
+    modem->respondToBody("\r\nERROR\r\n", 2);
+    startProvider(PIRUNSettings::AtMethodAuto);
+    QVERIFY(waitAvailable());
+    const int probes = modem->countCommands("AT\r");
+
+    provider->send("+79161234567", "1234", "GETSTATUS");
+    QTRY_VERIFY(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет подтверждения отправки")));
+    QVERIFY(recorder->hasInfo(QStringLiteral("Автоматическая смена режима отправки SMS на STRICT")));
+    // A new run starts again in text mode and the message goes out.
+    QTRY_COMPARE(recorder->sent.size(), 1);
+    QVERIFY(modem->countCommands("AT\r") > probes);
+    const QList<QByteArray> commands = modem->commands();
+    QCOMPARE(commands.at(commands.size() - 3), QByteArray("AT+CMGF=1\r"));
+    QCOMPARE(modem->countCommands("AT+CMGF=0"), 1);
+}
+
 void TestATModemSMSProvider::inboxEntriesBecomeReplies_data()
 {
     QTest::addColumn<QByteArray>("listing");
@@ -433,8 +452,9 @@ void TestATModemSMSProvider::passwordNeverTraced()
     const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
     startProvider(method);
     const bool available = waitAvailable();
-    provider->send("+79161234567", password, "GETSTATUS");
+    provider->send("+79161234567", password, "SETSMSPWD Nw99");
     QTRY_COMPARE(recorder->sent.size(), 1);
+    QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"SETSMSPWD ***\"")));
     provider.reset();
     qInstallMessageHandler(previous);
     qunsetenv("DRAVIN_AT_DEBUG");
@@ -447,15 +467,16 @@ void TestATModemSMSProvider::passwordNeverTraced()
     const QByteArray unit = body->chopped(1);
     QMutexLocker locker(&tracedMutex);
     QVERIFY(traced.size() > 10);
-    QVERIFY(traced.filter(QStringLiteral("GETSTATUS")).size() >= 2);
+    QVERIFY(traced.filter(QStringLiteral("SETSMSPWD ***")).size() >= 2);
     for (const QString &line : std::as_const(traced)) {
         QVERIFY2(!line.contains(QString::fromLatin1(password)), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("Nw99")), qPrintable(line));
         QVERIFY2(!line.contains(QString::fromLatin1(SmsEncodings::encodeUcs2Hex(QString::fromLatin1(password)))),
                  qPrintable(line));
         QVERIFY2(!line.contains(QString::fromLatin1(unit)), qPrintable(line));
     }
     for (const LogLine &line : std::as_const(recorder->infos))
-        QVERIFY(!line.text.contains(QString::fromLatin1(password)));
+        QVERIFY(!line.text.contains(QString::fromLatin1(password)) && !line.text.contains(QStringLiteral("Nw99")));
 }
 
 QTEST_GUILESS_MAIN(TestATModemSMSProvider)
