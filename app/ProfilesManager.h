@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <QVariantList>
 
+struct AccumStatisticsPoint;
+struct Station;
+
 // The profile folders, the current profile and the profiles' descriptions.
 // A profile is a folder below the profiles root that holds the database file.
 class ProfilesManager : public QObject
@@ -37,6 +40,11 @@ public:
     Q_INVOKABLE bool removeProfile(const QString &profile);
     Q_INVOKABLE bool copyProfile(const QString &profile, const QString &newProfile);
     Q_INVOKABLE bool renameProfile(const QString &profile, const QString &newName);
+
+    // Copies one station with its readings into another listed profile's database,
+    // leaving the current profile untouched (app/StationCopy.cpp).
+    bool addStationToProfile(const QString &profile, const Station &station,
+                             const QList<AccumStatisticsPoint> &statistics);
 
     QDir currentProfileDir() const;
     static QString databaseFileName();

@@ -2,6 +2,7 @@
 
 #include "map/MapObjects.h"
 #include "stations/Station.h"
+#include "storage/AccumStatistics.h"
 #include "storage/DbManager.h"
 #include "storage/LogMessage.h"
 
@@ -53,6 +54,26 @@ public:
     int getStationSortOrder(const QString &phone) const;
     // The first sent-SMS counter at or after `from` that is at most `limit`; 0 when none.
     int getSentMessages(const QString &phone, const QDateTime &from, int limit) const;
+
+    // ---- Energy readings (PIRUNDatabaseStatistics.cpp) ----
+    // Readings are stored per station and whole UTC minute. The interval queries read
+    // the date and time-of-day fields of their bounds as UTC and return local-time
+    // values carrying the UTC date and time of each reading; the closest-reading
+    // queries work with true instants.
+    void addAccumStatisticsPoint(const QString &phone, const StatisticsPoint &point);
+    // Replaces all readings of the station in one transaction; nothing changes on failure.
+    bool replaceAccumStatistics(const QString &phone, const QList<AccumStatisticsPoint> &points);
+    QList<AccumStatisticsPoint> queryAccumStatistics(const QString &phone, const QDateTime &from,
+                                                     const QDateTime &to) const;
+    QDateTime getLastStaticsUpdate(const QString &phone) const;
+    StatisticsPoint getClosestLaterPoint(const QString &phone, const QDateTime &date) const;
+    StatisticsPoint getClosestEarlierPoint(const QString &phone, const QDateTime &date) const;
+    // The stored readings (intervalSec < 1) or the readings on the grid from..to.
+    QList<StatisticsPoint> getAccumStatistics(const QString &phone, const QDateTime &from, const QDateTime &to,
+                                              int intervalSec) const;
+    // Average power per interval of the grid from..to; intervalSec must be positive.
+    QList<StatisticsPoint> getPowerStatistics(const QString &phone, const QDateTime &from, const QDateTime &to,
+                                              int intervalSec) const;
 
     // ---- System log (storage/PIRUNDatabaseLog.cpp) ----
     // Every SystemLog row in storage order, each with its row id.
@@ -125,6 +146,10 @@ private:
     static Station::Tarifficator queryTarifficator(DbManager::Client &client, qint64 stationId);
     static bool saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
     static bool updateStationStatus(DbManager::Client &client, qint64 stationId, const StationStatus &status);
+    // The station's readings between two UTC instants (seconds), as UTC times.
+    static AccumStatisticsSeries readAccumStatistics(DbManager::Client &client, qint64 stationId, qint64 fromSecs,
+                                                     qint64 toSecs);
+    StatisticsPoint closestPoint(const QString &phone, const QDateTime &date, bool later) const;
 
     ProfilesManager &m_profiles;
     mutable QMutex m_managerMutex;
