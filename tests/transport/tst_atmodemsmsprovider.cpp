@@ -295,7 +295,11 @@ void TestATModemSMSProvider::autoModeGivesUpAfterTwoErrors()
     QTRY_COMPARE(recorder->sent.size(), 1);
     QVERIFY(modem->countCommands("AT\r") > probes);
     const QList<QByteArray> commands = modem->commands();
-    QCOMPARE(commands.at(commands.size() - 3), QByteArray("AT+CMGF=1\r"));
+    const qsizetype lastBody = std::distance(
+        std::find_if(commands.crbegin(), commands.crend(),
+                     [](const QByteArray &c) { return c.endsWith(ScriptedAtModem::CtrlZ); }),
+        commands.crend()) - 1;
+    QCOMPARE(commands.value(lastBody - 2), QByteArray("AT+CMGF=1\r"));
     QCOMPARE(modem->countCommands("AT+CMGF=0"), 1);
 }
 
