@@ -322,8 +322,7 @@ bool ATModemSMSProvider::sendMessage(Run &run, const AbstractSMSProvider::Messag
     case TooLong:
         // The modem is fine; only this message cannot go out in one unit.
         emit logError(message.phone, tr("Отправка SMS '%1' не удалась, текст длиннее %2 символов")
-                                         .arg(command)
-                                         .arg(SmsEncodings::MaxSeptetsPerUnit));
+                                         .arg(command, QString::number(SmsEncodings::MaxSeptetsPerUnit)));
         emit messageError(message.id);
         return true;
     }

@@ -101,6 +101,7 @@ private slots:
     void inboxEntriesBecomeReplies();
     void silentModemMakesProviderUnavailableUntilItAnswers();
     void failedMessageGoesOutAfterReconnection();
+    void messageLostToSilenceGoesOutAfterReconnection();
     void stopDuringPortSearchEndsWorker();
     void destructionDuringLongExchange();
     void passwordNeverTraced_data();
@@ -385,6 +386,26 @@ void TestATModemSMSProvider::failedMessageGoesOutAfterReconnection()
     QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
     QCOMPARE(modem->countCommands(SmsEncodings::encodeUcs2Hex(QStringLiteral("1234 GETSTATUS"))), 2);
     QVERIFY(provider->isAvailable());
+}
+
+void TestATModemSMSProvider::messageLostToSilenceGoesOutAfterReconnection()
+{
+    startProvider(PIRUNSettings::AtMethodText);
+    QVERIFY(waitAvailable());
+    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+
+    modem->setSilent(true);
+    provider->send("+79161234567", "1234", "GETSTATUS");
+    QTRY_VERIFY(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет ответа от модема")));
+    QTRY_VERIFY(!provider->isAvailable());
+    const int probes = modem->countCommands("AT\r");
+    QTRY_VERIFY(modem->countCommands("AT\r") > probes);
+    QVERIFY(recorder->sent.isEmpty());
+
+    modem->setSilent(false);
+    QVERIFY(waitAvailable());
+    QTRY_COMPARE(recorder->sent.size(), 1);
+    QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
 }
 
 void TestATModemSMSProvider::stopDuringPortSearchEndsWorker()
