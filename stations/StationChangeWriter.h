@@ -1,0 +1,47 @@
+#pragma once
+
+#include "stations/Batcher.h"
+#include "stations/Station.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class PIRUNDatabase;
+
+// Writes the live stations' changes back to the profile database off the GUI thread: station
+// rows, statuses and tarifficators are queued and stored once a second, one transaction per
+// kind, rows first (so a status queued under a station's new phone finds its row).
+class StationDatabaseBatcher : public QObject
+{
+    Q_OBJECT
+public:
+    struct BatchItem
+    {
+        enum Kind { Row = 0, Status = 1, Tariffs = 2 };
+
+        int kind = Row;
+        // The phone the station is stored under now (for a row, the phone before a change).
+        QString phone;
+        Station station;
+    };
+
+    explicit StationDatabaseBatcher(PIRUNDatabase &database, QObject *parent = nullptr);
+    ~StationDatabaseBatcher() override;
+
+    void addStation(const QString &phone, const Station &station);
+    void addStatus(const QString &phone, const StationStatus &status);
+    void addTarifficator(const QString &phone, const Station::Tarifficator &tarifficator);
+
+    // Writes everything queued so far at once, into the database open now. The database runs
+    // it before it switches profile; the owner runs it again after handing over the station
+    // objects' last debounced changes, so no change lands in another profile.
+    void drain();
+
+private:
+    void flush(const std::vector<BatchItem> &batch);
+
+    PIRUNDatabase &database;
+    Batcher<BatchItem> batcher;
+};

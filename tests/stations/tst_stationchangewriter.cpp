@@ -1,0 +1,186 @@
+#include "TestSupport.h"
+
+#include "app/ProfilesManager.h"
+#include "stations/StationChangeWriter.h"
+#include "storage/PIRUNDatabase.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using TestSupport::ScopedDataHome;
+
+namespace {
+
+Station makeStation(const QString &name, const QString &phone)
+{
+    Station station;
+    station.name = name;
+    station.phone = phone;
+    station.password = QStringLiteral("1234");
+    station.modemType = StationEnums::Type::GSM;
+    return station;
+}
+
+StationStatus makeStatus(int temperature)
+{
+    StationStatus status;
+    status.mode = StationEnums::Mode::Manual;
+    status.relayState = {StationEnums::State::On, StationEnums::State::Off};
+    status.temperature = temperature;
+    status.messageCounter = temperature * 2;
+    return status;
+}
+
+std::optional<Station> storedStation(const PIRUNDatabase &database, const QString &phone)
+{
+    for (const Station &station : database.getStations()) {
+        if (station.phone == phone)
+            return station;
+    }
+    return std::nullopt;
+}
+
+// Counts the transactions the storage begins, from its SQL trace.
+class TransactionCounter
+{
+public:
+    TransactionCounter()
+    {
+        begun = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql.debug=true"));
+        previous = qInstallMessageHandler(&TransactionCounter::handle);
+    }
+    ~TransactionCounter()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql.debug=false"));
+    }
+    int count() const { return begun; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "dravin.sql") == 0 && message.startsWith(QLatin1String("BEGIN")))
+            ++begun;
+    }
+    static inline std::atomic<int> begun{0};
+    QtMessageHandler previous = nullptr;
+};
+
+} // namespace
+
+class TestStationChangeWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void statusesOnlyMakeOneTransaction();
+    void phoneChangeIsStoredBeforeStatusUnderNewPhone();
+    void failingKindDoesNotStopOthers();
+    void pendingChangesAreWrittenAtDestruction();
+    void profileSwitchWritesIntoTheOldProfile();
+
+private:
+    std::unique_ptr<ScopedDataHome> home;
+    std::unique_ptr<ProfilesManager> profiles;
+    std::unique_ptr<PIRUNDatabase> database;
+};
+
+void TestStationChangeWriter::init()
+{
+    home = std::make_unique<ScopedDataHome>();
+    profiles = std::make_unique<ProfilesManager>(QString(), nullptr);
+    profiles->setCurrentProfile(QStringLiteral("A"));
+    database = std::make_unique<PIRUNDatabase>(*profiles);
+    QVERIFY(database->addStation(makeStation(QStringLiteral("One"), QStringLiteral("+7001"))));
+    QVERIFY(database->addStation(makeStation(QStringLiteral("Two"), QStringLiteral("+7002"))));
+}
+
+void TestStationChangeWriter::cleanup()
+{
+    database.reset();
+    profiles.reset();
+    home.reset();
+}
+
+void TestStationChangeWriter::statusesOnlyMakeOneTransaction()
+{
+    StationDatabaseBatcher writer(*database);
+    QSignalSpy updated(database.get(), &PIRUNDatabase::stationStatusUpdated);
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(11));
+    writer.addStatus(QStringLiteral("+7002"), makeStatus(12));
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(13)); // the last one stays
+    {
+        TransactionCounter transactions;
+        writer.drain();
+        QCOMPARE(transactions.count(), 1);
+    }
+    QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->status.temperature, std::optional<qint32>(13));
+    QCOMPARE(storedStation(*database, QStringLiteral("+7002"))->status.temperature, std::optional<qint32>(12));
+    QCOMPARE(updated.count(), 3);
+}
+
+void TestStationChangeWriter::phoneChangeIsStoredBeforeStatusUnderNewPhone()
+{
+    StationDatabaseBatcher writer(*database);
+    QSignalSpy changed(database.get(), &PIRUNDatabase::stationPhoneChanged);
+    // The status comes first in time but is keyed by the new phone: rows are written first.
+    writer.addStatus(QStringLiteral("+7009"), makeStatus(21));
+    Station renamed = makeStation(QStringLiteral("One"), QStringLiteral("+7009"));
+    writer.addStation(QStringLiteral("+7001"), renamed);
+    Station::Tarifficator tariffs(true, 10.5, {1, 2, 3, 4.5});
+    writer.addTarifficator(QStringLiteral("+7009"), tariffs);
+    // Written by the worker within about a period.
+    QTRY_VERIFY_WITH_TIMEOUT(storedStation(*database, QStringLiteral("+7009")).has_value(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
+    QCOMPARE(changed.first(), (QList<QVariant>{QStringLiteral("+7001"), QStringLiteral("+7009")}));
+    writer.drain();
+    const Station stored = *storedStation(*database, QStringLiteral("+7009"));
+    QCOMPARE(stored.status.temperature, std::optional<qint32>(21));
+    QCOMPARE(stored.tarifficator, tariffs);
+    QVERIFY(!storedStation(*database, QStringLiteral("+7001")).has_value());
+}
+
+void TestStationChangeWriter::failingKindDoesNotStopOthers()
+{
+    StationDatabaseBatcher writer(*database);
+    Station edited = makeStation(QStringLiteral("Two edited"), QStringLiteral("+7002"));
+    writer.addStation(QStringLiteral("+7002"), edited);
+    writer.addStatus(QStringLiteral("+7999"), makeStatus(5)); // no such station
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(6));
+    Station::Tarifficator tariffs(true, 3, {1, 1, 1, 0});
+    writer.addTarifficator(QStringLiteral("+7001"), tariffs);
+    writer.drain();
+    QCOMPARE(storedStation(*database, QStringLiteral("+7002"))->name, QStringLiteral("Two edited"));
+    QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->tarifficator, tariffs);
+}
+
+void TestStationChangeWriter::pendingChangesAreWrittenAtDestruction()
+{
+    {
+        StationDatabaseBatcher writer(*database);
+        writer.addStatus(QStringLiteral("+7002"), makeStatus(33));
+    }
+    QCOMPARE(storedStation(*database, QStringLiteral("+7002"))->status.temperature, std::optional<qint32>(33));
+}
+
+void TestStationChangeWriter::profileSwitchWritesIntoTheOldProfile()
+{
+    StationDatabaseBatcher writer(*database);
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(44));
+    profiles->setCurrentProfile(QStringLiteral("B"));
+    // The same phone in the new profile must not receive the old profile's change.
+    QVERIFY(database->addStation(makeStation(QStringLiteral("One in B"), QStringLiteral("+7001"))));
+    writer.drain();
+    QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->status.temperature, std::optional<qint32>());
+    profiles->setCurrentProfile(QStringLiteral("A"));
+    QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->status.temperature, std::optional<qint32>(44));
+}
+
+QTEST_GUILESS_MAIN(TestStationChangeWriter)
+#include "tst_stationchangewriter.moc"
