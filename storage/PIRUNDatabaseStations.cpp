@@ -174,6 +174,7 @@ QList<Station> PIRUNDatabase::getStations() const
 {
     QList<Station> stations;
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
     client.exec(kSelectStations, [&](QSqlQuery &query) {
         while (query.next()) {

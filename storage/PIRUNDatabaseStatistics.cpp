@@ -114,6 +114,7 @@ QList<AccumStatisticsPoint> PIRUNDatabase::queryAccumStatistics(const QString &p
                                                                 const QDateTime &to) const
 {
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);
     DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
     const std::optional<qint64> id = getStationId(client, phone);
     if (!id)
@@ -183,6 +184,7 @@ QList<StatisticsPoint> PIRUNDatabase::getAccumStatistics(const QString &phone, c
     AccumStatisticsSeries series;
     {
         DbManager::Client client = openClient();
+        client.setForwardOnly(true);  // rows are read once: no cached result set
         DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
         if (const std::optional<qint64> id = getStationId(client, phone))
             series = readAccumStatistics(client, *id, utcFrom.toSecsSinceEpoch(), utcTo.toSecsSinceEpoch());
@@ -209,6 +211,7 @@ QList<StatisticsPoint> PIRUNDatabase::getPowerStatistics(const QString &phone, c
     AccumStatisticsSeries series;
     {
         DbManager::Client client = openClient();
+        client.setForwardOnly(true);  // rows are read once: no cached result set
         DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
         // One interval more on each side than the grid covers.
         if (const std::optional<qint64> id = getStationId(client, phone))
