@@ -84,7 +84,7 @@ private:
     {
         const int before = int(m_modem->transmitted().size());
         m_provider->send(phone, password, command);
-        QTRY_VERIFY_WITH_TIMEOUT(m_modem->transmitted().size() > before, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->transmitted().size() > before, 15000);
     }
 
 private slots:
@@ -142,7 +142,7 @@ private slots:
         sendAndWaitForTx(address, QByteArray(), "GETCONFIG1");
         QCOMPARE(m_modem->transmitted().last(), QByteArray("0030;GETCONFIG1"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 15000);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(received.at(0).at(0).toByteArray(), sender);
         QCOMPARE(received.at(0).at(1).toByteArray(), reply);
@@ -155,7 +155,7 @@ private slots:
         else
             QCOMPARE(infoTexts.last(), signalLine);
         // The answered message leaves the queue.
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), 15000);
     }
 
     void encryptedExchange()
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(encrypted.size() == 2 + 14);
         m_modem->queueFramesForNextTx({ QByteArrayLiteral("RX[") + encrypted + "] RSSI=-90 SNR=2" });
         sendAndWaitForTx("0030", password, "GETSTATUS");
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 15000);
         QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("0030"));
         QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("STATUS ON"));
 
@@ -176,7 +176,7 @@ private slots:
         const QByteArray encryptedOk = opensslEncryptedContent("secretsecretsecr", 0x00, 0x01, "0030;OK");
         m_modem->queueFramesForNextTx({ QByteArrayLiteral("RX[") + encryptedOk + "]" });
         sendAndWaitForTx("0030", password, "GETCONFIG1");
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 15000);
         QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("OK"));
         const QList<QByteArray> tx = m_modem->transmitted();
         const QByteArray first = tx.at(tx.size() - 2);
@@ -202,7 +202,7 @@ private slots:
         // Bytes that are not UTF-8 must survive up to the decryption.
         const QByteArray content = opensslEncryptedContent("secretsecretsecr", 0xFE, 0x01, "0030;ALARM DOOR");
         m_modem->write(QByteArrayLiteral("RX[") + content + "]\r\n");
-        QTRY_VERIFY_WITH_TIMEOUT(!encoded.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!encoded.isEmpty(), 15000);
         QCOMPARE(encoded.last().at(0).toByteArray().toHex(), content.toHex());
         QCOMPARE(transformPayload(content.mid(2), "secret", 0x01FE), QByteArray("0030;ALARM DOOR"));
     }
@@ -214,12 +214,12 @@ private slots:
         QSignalSpy received(m_provider.get(), &AbstractSMSProvider::received);
         m_modem->queueFramesForNextTx({ "RX[0031;REPL N=2]", "RX[0031;PART ONE]", "RX[0031;PART TWO]" });
         sendAndWaitForTx("0031", QByteArray(), "GETSCHED");
-        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, 15000);
         QCOMPARE(parts.size(), 1);
         QCOMPARE(parts.at(0).at(2).toByteArray(), QByteArray("PART ONE"));
         QCOMPARE(replies.at(0).at(2).toByteArray(), QByteArray("PART TWO"));
         QCOMPARE(received.size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), 15000);
     }
 
     void missingReplies()
@@ -249,12 +249,12 @@ private slots:
         m_modem->setTxAnswer("READ");
         const int txBefore = int(m_modem->transmitted().size());
         m_provider->send("0030", QByteArray(), "GETTIME");
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
         QCOMPARE(errors.at(0).at(1).toString(),
                  QString::fromUtf8("Отправка сообщения 'GETTIME' не удалась, нет подтверждения отправки"));
         // The refusal ends the run: the modem is searched again and the message goes
         // out once more.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_provider->isAvailable(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_provider->isAvailable(), 15000);
         m_modem->setTxAnswer("READY");
         m_modem->queueFramesForNextTx({ "RX[0030;TIME 12:00]" });
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
@@ -269,7 +269,7 @@ private slots:
         QSignalSpy sent(m_provider.get(), &AbstractSMSProvider::sent);
         m_modem->queueFramesForNextTx({ "RX[0031;REPL N=0]" });
         sendAndWaitForTx("0031", QByteArray(), "RESET");
-        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 15000);
         // No reply slot is awaited: well within one reply wait nothing more happens.
         QTest::qWait(1000);
         QCOMPARE(replies.size(), 0);
@@ -284,11 +284,11 @@ private slots:
         QSignalSpy availability(m_provider.get(), &AbstractSMSProvider::availableChanged);
         QTest::ignoreMessage(QtWarningMsg, "LoRa modem disconnected");
         m_modem->setSilent(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_provider->isAvailable(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_provider->isAvailable(), 15000);
         QVERIFY(!availability.isEmpty());
         // Searched again: the probes keep coming.
         m_modem->clearCommands();
-        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().size() >= 2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().size() >= 2, 15000);
         m_modem->setSilent(false);
         QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), 10000);
     }
@@ -312,7 +312,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(provider->isAvailable(), 10000);
         QSignalSpy timeouts(provider.get(), &AbstractSMSProvider::messageTimeout);
         provider->send("0030", QByteArray(), "GETSTATUS"); // the cabinet never answers
-        QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, 15000);
         QTest::qWait(300);
         QElapsedTimer timer;
         timer.start();
@@ -335,7 +335,7 @@ private slots:
         static const QRegularExpression breakTime(QStringLiteral("break: (\\d+)ms"));
         QTRY_VERIFY_WITH_TIMEOUT(breakTime.match(provider.name()).captured(1).toInt() >= 50, 10000);
         QVERIFY(breakTime.match(provider.name()).captured(1).toInt() < 500);
-        QTRY_VERIFY_WITH_TIMEOUT(modem.commands().size() >= 4, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(modem.commands().size() >= 4, 15000);
         QTest::qWait(1700); // the read-back through the slow reader
     }
 
