@@ -75,6 +75,17 @@ public:
     QList<StatisticsPoint> getPowerStatistics(const QString &phone, const QDateTime &from, const QDateTime &to,
                                               int intervalSec) const;
 
+    // ---- Map objects (PIRUNDatabaseMap.cpp) ----
+    // Every lamp or line belongs to a stored station. Writes of an unknown lamp or line,
+    // or of an invalid colour, fail and emit nothing.
+    std::vector<MapLamp> getMapLamps() const;
+    std::vector<MapLine> getMapLines() const;
+    bool addMapLamp(const MapLamp &lamp);
+    bool changeMapLamp(const MapLamp &lamp);
+    bool removeMapLamp(const QUuid &uid);
+    bool addMapLine(const MapLine &line);
+    bool removeMapLine(const MapLine &line);
+
     // ---- System log (storage/PIRUNDatabaseLog.cpp) ----
     // Every SystemLog row in storage order, each with its row id.
     std::vector<LogMessage> getLogEntries() const;
