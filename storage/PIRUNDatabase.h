@@ -52,6 +52,8 @@ public:
     void setStationsSortOrder(const QHash<QString, int> &order);
     bool setStationSortOrder(const QString &phone, int index);
     int getStationSortOrder(const QString &phone) const;
+    // Every stored display position at once, by phone (PIRUNDatabaseSortOrder.cpp).
+    QHash<QString, int> getStationsSortOrder() const;
     // The first sent-SMS counter at or after `from` that is at most `limit`; 0 when none.
     int getSentMessages(const QString &phone, const QDateTime &from, int limit) const;
 

@@ -1,0 +1,484 @@
+#include "StationsListModel.h"
+
+#include "app/PIRUNSettings.h"
+#include "app/ProfilesManager.h"
+#include "stations/ModemQueueSummary.h"
+#include "stations/StationObject.h"
+#include "storage/PIRUNDatabase.h"
+#include "storage/PIRUNLogListModel.h"
+#include "transport/AbstractSMSProvider.h"
+#include "transport/ModemManager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QQmlEngine>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+constexpr int tickIntervalMSecs = 60000;
+}
+
+StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIRUNDatabase &database,
+                                     PIRUNSettings &settings, ModemManager &modemManager,
+                                     PIRUNLogListModel &logModel, ProfilesManager &profiles, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_permissions(permissions)
+    , m_database(database)
+    , m_stationBatcher(database)
+    , m_settings(settings)
+    , m_modemManager(modemManager)
+    , m_logModel(logModel)
+    , m_profiles(profiles)
+{
+    m_tickTimer.setInterval(tickIntervalMSecs);
+    m_tickTimer.start();
+
+    connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
+        qDebug() << "Profile change" << m_profiles.currentProfile();
+        repopulateFromDb();
+    });
+    // The stations' last debounced changes belong to the profile they were made in: hand them to
+    // the writer and store them before the database switches.
+    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, [this] {
+        for (const auto &station : m_stations)
+            station->flushPendingWrites();
+        m_stationBatcher.drain();
+    });
+    connect(&m_profiles, &ProfilesManager::loadedChanged, this, &StationsListModel::startStartupRefresh);
+    connect(this, &StationsListModel::modemAvailableChanged, this, &StationsListModel::startStartupRefresh);
+    for (auto signal : {&PIRUNSettings::colorErrorChanged, &PIRUNSettings::colorNeedsUpdateChanged,
+                        &PIRUNSettings::colorNotRespondingChanged, &PIRUNSettings::colorOkChanged,
+                        &PIRUNSettings::colorWaitingChanged, &PIRUNSettings::darkThemeChanged})
+        connect(&m_settings, signal, this, &StationsListModel::onSettingsColorsChanged);
+    connect(&m_modemManager, &ModemManager::error, this, &StationsListModel::logErrorMessage);
+    connect(&m_modemManager, &ModemManager::info, this, &StationsListModel::logSystemMessage,
+            Qt::QueuedConnection);
+    connect(&m_modemManager, &ModemManager::queueChanged, this, &StationsListModel::modemStatusChanged);
+    connect(&m_modemManager, &ModemManager::namesChanged, this, &StationsListModel::modemNameChanged);
+    // Queued, so that every station object has attached to the new provider before the start-up
+    // refresh (run on this signal) asks them for anything.
+    connect(&m_modemManager, &ModemManager::availableChanged, this, &StationsListModel::modemAvailableChanged,
+            Qt::QueuedConnection);
+
+    m_dummyStation = StationObject::createPlaceholder(&m_database, &m_stationBatcher, &m_modemManager, &m_logModel,
+                                                      &m_placeholderTimer, &m_settings);
+    m_dummyStation->setParent(this);
+    QQmlEngine::setObjectOwnership(m_dummyStation.get(), QQmlEngine::CppOwnership);
+
+    repopulateFromDb();
+
+    // A modem that is already there when the list is built counts as having become available.
+    if (m_modemManager.anyModemAvailable())
+        QMetaObject::invokeMethod(this, &StationsListModel::modemAvailableChanged, Qt::QueuedConnection);
+}
+
+StationsListModel::~StationsListModel()
+{
+    m_tickTimer.stop();
+    m_dummyStation.reset();
+    // Station objects hand their waiting writes to the writer, which is destroyed after them
+    // and writes what it still holds.
+    for (auto &station : m_stations)
+        station.reset();
+    m_stations.clear();
+}
+
+// ---- list model ----
+
+int StationsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_stations.size());
+}
+
+QVariant StationsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= m_stations.size())
+        return {};
+    const StationObject *station = m_stations.at(size_t(index.row())).get();
+    switch (role) {
+    case ObjectRole:
+        return QVariant::fromValue(const_cast<StationObject *>(station));
+    case NameRole:
+        return station->name();
+    case PhoneRole:
+        return station->phone();
+    case StatusTextRole:
+        return station->syncStateText();
+    case StatusColorRole:
+        return station->syncStateColor();
+    case UnseenAlertsCountRole:
+        return station->unseenAlertsCount();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> StationsListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names{{ObjectRole, "object"},
+                                              {NameRole, "name"},
+                                              {PhoneRole, "phone"},
+                                              {StatusTextRole, "statusText"},
+                                              {StatusColorRole, "statusColor"},
+                                              {UnseenAlertsCountRole, "unseenAlertsCount"}};
+    return names;
+}
+
+// ---- loading ----
+
+void StationsListModel::repopulateFromDb()
+{
+    QList<Station> records = m_database.getStations();
+    const QHash<QString, int> positions = m_database.getStationsSortOrder();
+    // Stations with a stored position first, by position; the others after them in storage order.
+    std::stable_sort(records.begin(), records.end(), [&positions](const Station &x, const Station &y) {
+        const int px = positions.value(x.phone, -1);
+        const int py = positions.value(y.phone, -1);
+        return px >= 0 && (py < 0 || px < py);
+    });
+
+    beginResetModel();
+    std::vector<std::unique_ptr<StationObject>> old;
+    old.swap(m_stations);
+    m_stations.reserve(size_t(records.size()));
+    for (const Station &record : records) {
+        auto station = StationObject::fromRecord(&m_database, &m_stationBatcher, &m_modemManager, &m_logModel,
+                                                 &m_tickTimer, &m_settings, record);
+        QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
+        connectStation(station.get());
+        m_stations.push_back(std::move(station));
+    }
+    endResetModel();
+    recomputeAverages();
+    old.clear();
+}
+
+void StationsListModel::connectStation(StationObject *station)
+{
+    connect(station, &StationObject::syncStateChanged, this, &StationsListModel::onObjectSyncStateChanged);
+    connect(station, &StationObject::nameChanged, this, &StationsListModel::onObjectNameChanged);
+    connect(station, &StationObject::phoneChanged, this, &StationsListModel::onObjectPhoneChanged);
+    connect(station, &StationObject::unseenAlertsCountChanged, this, &StationsListModel::onObjectAlertCountChanged);
+}
+
+int StationsListModel::rowOf(const QObject *object) const
+{
+    for (size_t i = 0; i < m_stations.size(); ++i)
+        if (m_stations[i].get() == object)
+            return int(i);
+    return -1;
+}
+
+void StationsListModel::emitRowChanged(const QObject *sender, const QList<int> &roles)
+{
+    const int row = rowOf(sender);
+    if (row < 0)
+        return;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, roles);
+}
+
+void StationsListModel::onObjectSyncStateChanged()
+{
+    emitRowChanged(sender(), {StatusTextRole, StatusColorRole});
+}
+
+void StationsListModel::onObjectNameChanged()
+{
+    emitRowChanged(sender(), {NameRole});
+}
+
+void StationsListModel::onObjectPhoneChanged()
+{
+    emitRowChanged(sender(), {PhoneRole});
+}
+
+void StationsListModel::onObjectAlertCountChanged()
+{
+    emitRowChanged(sender(), {UnseenAlertsCountRole});
+}
+
+void StationsListModel::onSettingsColorsChanged()
+{
+    if (m_stations.empty())
+        return;
+    emit dataChanged(index(0), index(int(m_stations.size()) - 1), {StatusColorRole});
+}
+
+// ---- coordinates ----
+
+std::optional<QGeoCoordinate> StationsListModel::countedCoordinate(const StationObject &station)
+{
+    const QVariantList pair = station.coordinates().toList();
+    if (pair.size() != 2)
+        return std::nullopt;
+    const double latitude = pair.at(0).toDouble();
+    const double longitude = pair.at(1).toDouble();
+    // (0, 0) is what an unset position looks like.
+    if (latitude == 0.0 && longitude == 0.0)
+        return std::nullopt;
+    return QGeoCoordinate(latitude, longitude);
+}
+
+void StationsListModel::recomputeAverages()
+{
+    QList<QGeoCoordinate> counted;
+    for (const auto &station : m_stations)
+        if (const auto coordinate = countedCoordinate(*station))
+            counted.append(*coordinate);
+    if (counted.isEmpty())
+        return;
+    double latitudeSum = 0;
+    double longitudeSum = 0;
+    for (const QGeoCoordinate &coordinate : counted) {
+        latitudeSum += coordinate.latitude();
+        longitudeSum += coordinate.longitude();
+    }
+    m_averageLatitude = latitudeSum / counted.size();
+    m_averageLongitude = longitudeSum / counted.size();
+    m_focusRegion = QGeoRectangle(counted);
+    qDebug() << "Avg. lat, lon:" << m_averageLatitude << m_averageLongitude;
+    qDebug() << m_focusRegion.topLeft() << m_focusRegion.bottomRight();
+    emit averageCoordinatesChanged();
+}
+
+QVariant StationsListModel::getFocusRegionFor(const QStringList &phones) const
+{
+    const QSet<QString> wanted(phones.cbegin(), phones.cend());
+    QList<QGeoCoordinate> counted;
+    for (const auto &station : m_stations)
+        if (wanted.contains(station->phone()))
+            if (const auto coordinate = countedCoordinate(*station))
+                counted.append(*coordinate);
+    if (counted.isEmpty())
+        return {};
+    return QVariant::fromValue(QGeoRectangle(counted));
+}
+
+// ---- lookups ----
+
+StationObject *StationsListModel::getDummyStation()
+{
+    return m_dummyStation.get();
+}
+
+QVariantList StationsListModel::getStationObjects(const QStringList &phones)
+{
+    const QSet<QString> wanted(phones.cbegin(), phones.cend());
+    QVariantList objects;
+    for (const auto &station : m_stations)
+        if (wanted.contains(station->phone()))
+            objects.append(QVariant::fromValue(station.get()));
+    return objects;
+}
+
+int StationsListModel::indexByPhone(const QString &phone) const
+{
+    for (size_t i = 0; i < m_stations.size(); ++i)
+        if (m_stations[i]->phone() == phone)
+            return int(i);
+    return -1;
+}
+
+StationObject *StationsListModel::getStationObject(const QString &phone) const
+{
+    const int row = indexByPhone(phone);
+    return row < 0 ? nullptr : m_stations[size_t(row)].get();
+}
+
+std::optional<Station> StationsListModel::findStationRecord(const QString &phone) const
+{
+    for (const auto &station : m_stations)
+        if (phonesEqual(int(station->modemType()), station->phone(), phone))
+            return station->station();
+    return std::nullopt;
+}
+
+// ---- changes ----
+
+bool StationsListModel::addStation(const QString &name, const QString &phone, const QString &password,
+                                   StationEnums::Type modemType)
+{
+    auto station = StationObject::createNew(&m_database, &m_stationBatcher, &m_modemManager, &m_logModel,
+                                            &m_tickTimer, &m_settings, name, phone, password, modemType);
+    if (!station)
+        return false;
+    QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
+    const int row = int(m_stations.size());
+    beginInsertRows(QModelIndex(), row, row);
+    connectStation(station.get());
+    m_stations.push_back(std::move(station));
+    endInsertRows();
+    return true;
+}
+
+bool StationsListModel::addStation(const QString &name, const QString &phone, const QString &password,
+                                   int modemType)
+{
+    return addStation(name, phone, password, StationEnums::Type(modemType));
+}
+
+bool StationsListModel::importFromFile(const QUrl &filename)
+{
+    QFile file(filename.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString content = QString::fromUtf8(file.readAll());
+    bool added = false;
+    for (const QString &line : content.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(';'));
+        if (fields.size() < 4)
+            continue;
+        const QString type = fields.at(0).trimmed().toLower();
+        const QString phone = fields.at(1).trimmed();
+        const QString password = fields.at(2).trimmed();
+        const QString name = fields.at(3).trimmed();
+        if (phone.isEmpty())
+            continue;
+        const StationEnums::Type modemType =
+            type.startsWith(QLatin1Char('l')) ? StationEnums::Type::LoRa : StationEnums::Type::GSM;
+        if (addStation(name, phone, password, modemType))
+            added = true;
+    }
+    return added;
+}
+
+bool StationsListModel::copyStationToProfile(const QString &phone, const QString &profile)
+{
+    const std::optional<Station> record = findStationRecord(phone);
+    if (!record)
+        return false;
+    if (profile == m_profiles.currentProfile())
+        return false;
+    const QDateTime from(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
+    const QDateTime to = Clock::currentDateTimeUtc().addDays(5);
+    const auto statistics = m_database.queryAccumStatistics(phone, from, to);
+    return m_profiles.addStationToProfile(profile, *record, statistics);
+}
+
+bool StationsListModel::removeStation(int index)
+{
+    if (index < 0 || size_t(index) >= m_stations.size())
+        return false;
+    // A station the database still holds stays listed, so the list never hides a stored row.
+    if (!m_database.removeStation(m_stations[size_t(index)]->phone()))
+        return false;
+    beginRemoveRows(QModelIndex(), index, index);
+    std::unique_ptr<StationObject> removed = std::move(m_stations[size_t(index)]);
+    m_stations.erase(m_stations.begin() + index);
+    endRemoveRows();
+    removed.reset();
+    return true;
+}
+
+bool StationsListModel::removeStationByPhone(const QString &phone)
+{
+    const int row = indexByPhone(phone);
+    return row >= 0 && removeStation(row);
+}
+
+void StationsListModel::moveStation(int from, int to)
+{
+    const int count = int(m_stations.size());
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), from < to ? to + 1 : to);
+    std::unique_ptr<StationObject> moved = std::move(m_stations[size_t(from)]);
+    m_stations.erase(m_stations.begin() + from);
+    m_stations.insert(m_stations.begin() + to, std::move(moved));
+    endMoveRows();
+
+    QHash<QString, int> order;
+    for (int i = 0; i < count; ++i)
+        order.insert(m_stations[size_t(i)]->phone(), i);
+    m_database.setStationsSortOrder(order);
+}
+
+void StationsListModel::refreshStations(const QStringList &phones, RefreshTypes refreshTypes)
+{
+    const QSet<QString> wanted(phones.cbegin(), phones.cend());
+    QStringList refreshed;
+    for (const auto &station : m_stations) {
+        if (!wanted.contains(station->phone()))
+            continue;
+        if (refreshTypes.testFlag(RefreshStatus))
+            station->refreshStatus();
+        if (refreshTypes.testFlag(RefreshConfig))
+            station->refreshConfig();
+        if (refreshTypes.testFlag(RefreshSchedule))
+            station->refreshSchedule();
+        refreshed.append(station->phone());
+    }
+    emit stationRefreshStarted(refreshed);
+}
+
+void StationsListModel::startStartupRefresh()
+{
+    qDebug() << "Triggered startup refresh";
+    if (!m_profiles.loaded() || !m_modemManager.anyModemAvailable() || m_startupRefreshDone)
+        return;
+    qDebug() << "Startup refresh start";
+    if (m_settings.refreshStatusOnStartup()) {
+        for (const auto &station : m_stations) {
+            station->refreshStatus();
+            m_logModel.logInfo(station.get(), tr("Автоматическое обновление состояния при старте программы"));
+        }
+    }
+    if (m_settings.refreshStatisticsOnStartup()) {
+        for (const auto &station : m_stations) {
+            const QDateTime local = station->getLocalTime(Clock::currentDateTimeUtc(), Qt::LocalTime);
+            const QDateTime to(local.date(), QTime(local.time().hour(), 0));
+            station->refreshStatisticsIncremental(to.addDays(-3), to, 3600);
+            m_logModel.logInfo(station.get(), tr("Автоматическое обновление статистики при старте программы"));
+        }
+    }
+    m_startupRefreshDone = true;
+}
+
+// ---- modem reports ----
+
+void StationsListModel::logFromModem(const QString &type, const QByteArray &phone, const QString &message,
+                                     const QString &unknownName)
+{
+    const QString phoneText = QString::fromUtf8(phone);
+    const std::optional<Station> record = findStationRecord(phoneText);
+    m_logModel.logMessage(type, record ? record->phone : phoneText, record ? record->name : unknownName, message);
+}
+
+void StationsListModel::logSystemMessage(const QByteArray &phone, const QString &message)
+{
+    logFromModem(QStringLiteral("system"), phone, message, QStringLiteral("--"));
+}
+
+void StationsListModel::logErrorMessage(const QByteArray &phone, const QString &message)
+{
+    logFromModem(QStringLiteral("error"), phone, message, QStringLiteral("Unknown"));
+}
+
+// ---- modem summary ----
+
+QString StationsListModel::modemName() const
+{
+    const QStringList names = m_modemManager.getModemNames();
+    return names.isEmpty() ? QStringLiteral("None") : names.join(QStringLiteral("; "));
+}
+
+bool StationsListModel::modemAvailable() const
+{
+    return m_modemManager.anyModemAvailable();
+}
+
+QVariant StationsListModel::modemStatus() const
+{
+    std::vector<QueuedMessageView> queue;
+    for (const auto &message : m_modemManager.getQueue())
+        queue.push_back(QueuedMessageView{message.phone, int(message.state)});
+    return modemQueueSummary(queue, [this](const QString &phone) -> std::optional<QString> {
+        const StationObject *station = getStationObject(phone);
+        if (!station)
+            return std::nullopt;
+        return station->name();
+    });
+}

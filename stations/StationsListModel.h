@@ -1,0 +1,150 @@
+#pragma once
+
+#include "stations/Station.h"
+#include "stations/StationChangeWriter.h"
+#include "stations/StationEnums.h"
+
+#include <QAbstractListModel>
+#include <QGeoRectangle>
+#include <QHash>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ModemManager;
+class PIRUNDatabase;
+class PIRUNLogListModel;
+class PIRUNSettings;
+class ProfilesManager;
+class RuntimePermissionsManager;
+class StationObject;
+
+// The operator's list of stations: one StationObject per stored station in display order,
+// with the change writer and the one-minute tick they share, the modem summary for the status
+// bar, and the operations on many stations at once.
+class StationsListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString modemName READ modemName NOTIFY modemNameChanged)
+    Q_PROPERTY(bool modemAvailable READ modemAvailable NOTIFY modemAvailableChanged)
+    Q_PROPERTY(QVariant modemStatus READ modemStatus NOTIFY modemStatusChanged)
+    Q_PROPERTY(double averageLongitude READ averageLongitude NOTIFY averageCoordinatesChanged)
+    Q_PROPERTY(double averageLatitude READ averageLatitude NOTIFY averageCoordinatesChanged)
+    Q_PROPERTY(QVariant focusRegion READ focusRegion NOTIFY averageCoordinatesChanged)
+
+public:
+    // The queue states of a modem message, numbered as the providers number them.
+    enum ModemStatus {
+        ModemInQueue = 0,
+        ModemSending = 1,
+        ModemInternalError = 2,
+        ModemSent = 3,
+        ModemReceivedPart = 4,
+        ModemPartTimeout = 5,
+        ModemReceivedReply = 6,
+        ModemTimeout = 7
+    };
+    Q_ENUM(ModemStatus)
+
+    enum RefreshType { RefreshNone = 0, RefreshStatus = 1, RefreshConfig = 2, RefreshSchedule = 4 };
+    Q_DECLARE_FLAGS(RefreshTypes, RefreshType)
+    Q_FLAG(RefreshTypes)
+
+    enum Roles {
+        ObjectRole = Qt::UserRole + 1,
+        NameRole,
+        PhoneRole,
+        StatusTextRole,
+        StatusColorRole,
+        UnseenAlertsCountRole
+    };
+
+    StationsListModel(RuntimePermissionsManager &permissions, PIRUNDatabase &database, PIRUNSettings &settings,
+                      ModemManager &modemManager, PIRUNLogListModel &logModel, ProfilesManager &profiles,
+                      QObject *parent = nullptr);
+    ~StationsListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString modemName() const;
+    bool modemAvailable() const;
+    QVariant modemStatus() const;
+    double averageLongitude() const { return m_averageLongitude; }
+    double averageLatitude() const { return m_averageLatitude; }
+    QVariant focusRegion() const { return QVariant::fromValue(m_focusRegion); }
+
+    Q_INVOKABLE bool addStation(const QString &name, const QString &phone, const QString &password,
+                                StationEnums::Type modemType);
+    Q_INVOKABLE bool addStation(const QString &name, const QString &phone, const QString &password, int modemType);
+    Q_INVOKABLE bool importFromFile(const QUrl &filename);
+    Q_INVOKABLE bool copyStationToProfile(const QString &phone, const QString &profile);
+    Q_INVOKABLE bool removeStation(int index);
+    Q_INVOKABLE bool removeStationByPhone(const QString &phone);
+    Q_INVOKABLE void moveStation(int from, int to);
+    Q_INVOKABLE void refreshStations(const QStringList &phones, StationsListModel::RefreshTypes refreshTypes);
+    Q_INVOKABLE QVariant getFocusRegionFor(const QStringList &phones) const;
+    Q_INVOKABLE StationObject *getDummyStation();
+    Q_INVOKABLE QVariantList getStationObjects(const QStringList &phones);
+    Q_INVOKABLE int indexByPhone(const QString &phone) const;
+    // The first station whose phone is exactly this text; owned by the model.
+    Q_INVOKABLE StationObject *getStationObject(const QString &phone) const;
+
+    // A copy of the record of the first station whose address equals this one under its modem type.
+    std::optional<Station> findStationRecord(const QString &phone) const;
+    void logErrorMessage(const QByteArray &phone, const QString &message);
+    const std::vector<std::unique_ptr<StationObject>> &stationObjects() const { return m_stations; }
+    StationDatabaseBatcher &stationBatcher() { return m_stationBatcher; }
+
+signals:
+    void modemAvailableChanged();
+    void modemStatusChanged();
+    void averageCoordinatesChanged();
+    void modemNameChanged();
+    void exportStarted();
+    void exportEnded(bool ok);
+    void stationRefreshStarted(const QStringList &phones);
+
+public slots:
+    void repopulateFromDb();
+    void logSystemMessage(const QByteArray &phone, const QString &message);
+    void startStartupRefresh();
+    void onObjectSyncStateChanged();
+    void onSettingsColorsChanged();
+    void onObjectNameChanged();
+    void onObjectPhoneChanged();
+    void onObjectAlertCountChanged();
+
+private:
+    void connectStation(StationObject *station);
+    void recomputeAverages();
+    int rowOf(const QObject *object) const;
+    void emitRowChanged(const QObject *sender, const QList<int> &roles);
+    void logFromModem(const QString &type, const QByteArray &phone, const QString &message,
+                      const QString &unknownName);
+    static std::optional<QGeoCoordinate> countedCoordinate(const StationObject &station);
+
+    RuntimePermissionsManager &m_permissions;
+    PIRUNDatabase &m_database;
+    StationDatabaseBatcher m_stationBatcher;
+    PIRUNSettings &m_settings;
+    ModemManager &m_modemManager;
+    PIRUNLogListModel &m_logModel;
+    ProfilesManager &m_profiles;
+    std::vector<std::unique_ptr<StationObject>> m_stations;
+    QTimer m_placeholderTimer;
+    std::unique_ptr<StationObject> m_dummyStation;
+    QTimer m_tickTimer;
+    double m_averageLongitude = 0;
+    double m_averageLatitude = 0;
+    QGeoRectangle m_focusRegion;
+    bool m_startupRefreshDone = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(StationsListModel::RefreshTypes)

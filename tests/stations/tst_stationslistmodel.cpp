@@ -1,0 +1,276 @@
+#include "RecordingStationSync.h"
+#include "StationFixture.h"
+
+#include "stations/StationsListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace TestSupport;
+
+// The stations list: loading order, moves, import, removal, refreshes and the modem summary.
+class TestStationsListModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct ListFixture : StationFixture
+    {
+        std::unique_ptr<StationsListModel> makeList()
+        {
+            auto list = std::make_unique<StationsListModel>(permissions, database, settings, modemManager, logModel,
+                                                            profiles, nullptr);
+            tester = std::make_unique<QAbstractItemModelTester>(
+                list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            return list;
+        }
+        std::unique_ptr<QAbstractItemModelTester> tester;
+    };
+
+    static QStringList phones(const StationsListModel &list)
+    {
+        QStringList result;
+        for (int row = 0; row < list.rowCount(); ++row)
+            result.append(list.data(list.index(row), StationsListModel::PhoneRole).toString());
+        return result;
+    }
+
+    static QStringList statusRequests()
+    {
+        return RecordingStationSync::calls().filter(QStringLiteral("requestStatus"));
+    }
+
+private slots:
+    void storedOrder()
+    {
+        ListFixture fixture;
+        for (const QString &phone : {"A", "B", "C"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        fixture.database.setStationsSortOrder({{"B", 0}, {"A", 1}});
+        auto list = fixture.makeList();
+        QCOMPARE(phones(*list), (QStringList{"B", "A", "C"}));
+        QCOMPARE(list->roleNames().value(StationsListModel::ObjectRole), QByteArray("object"));
+        QCOMPARE(list->data(list->index(0), StationsListModel::NameRole).toString(), QStringLiteral("Station B"));
+        QVERIFY(!list->data(list->index(3), StationsListModel::NameRole).isValid());
+        QCOMPARE(list->getDummyStation()->parent(), list.get());
+    }
+
+    void moves_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("down") << 0 << 2 << QStringList{"B", "C", "A", "D"};
+        QTest::newRow("up") << 3 << 1 << QStringList{"A", "D", "B", "C"};
+        QTest::newRow("same") << 1 << 1 << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("outside") << 0 << 4 << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("negative") << -1 << 2 << QStringList{"A", "B", "C", "D"};
+    }
+
+    void moves()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, expected);
+        ListFixture fixture;
+        for (const QString &phone : {"A", "B", "C", "D"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        auto list = fixture.makeList();
+        list->moveStation(from, to);
+        QCOMPARE(phones(*list), expected);
+        const bool moved = expected != QStringList{"A", "B", "C", "D"};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(fixture.database.getStationSortOrder(expected.at(i)), moved ? i : -1);
+        // Reloading gives the stored order back.
+        list->repopulateFromDb();
+        QCOMPARE(phones(*list), expected);
+    }
+
+    void importFile()
+    {
+        ListFixture fixture;
+        auto list = fixture.makeList();
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(" LoRa ; 00 30 ; 1111 ; Радио \r\n"
+                   "gsm;+79001112233;2222;Школа\r\n"
+                   "x;+79004445566;3333;Other type;extra field\n"
+                   "gsm;+79007778899;4444\n"
+                   "gsm;   ;5555;Blank address\n"
+                   "\n"
+                   "gsm;+79001112233;6666;Duplicate\n");
+        file.close();
+        QVERIFY(list->importFromFile(QUrl::fromLocalFile(file.fileName())));
+        QCOMPARE(phones(*list), (QStringList{"00 30", "+79001112233", "+79004445566"}));
+        const auto &stations = list->stationObjects();
+        QCOMPARE(stations.at(0)->modemType(), StationEnums::Type::LoRa);
+        QCOMPARE(stations.at(0)->name(), QStringLiteral("Радио"));
+        QCOMPARE(stations.at(0)->password(), QStringLiteral("1111"));
+        QCOMPARE(stations.at(1)->name(), QStringLiteral("Школа"));
+        QCOMPARE(stations.at(2)->modemType(), StationEnums::Type::GSM);
+        QCOMPARE(fixture.database.getStations().size(), 3);
+
+        // Nothing to add, or no file: false.
+        QVERIFY(!list->importFromFile(QUrl::fromLocalFile(file.fileName())));
+        QVERIFY(!list->importFromFile(QUrl::fromLocalFile(file.fileName() + QStringLiteral(".missing"))));
+    }
+
+    void addAndRemove()
+    {
+        ListFixture fixture;
+        auto list = fixture.makeList();
+        QVERIFY(list->addStation(QStringLiteral("Один"), QStringLiteral("+7901"), QStringLiteral("1"), 0));
+        QVERIFY(list->addStation(QStringLiteral("Два"), QStringLiteral("+7902"), QStringLiteral("2"),
+                                 StationEnums::Type::LoRa));
+        QVERIFY(!list->addStation(QStringLiteral("Дубль"), QStringLiteral("+7901"), QString(), 0));
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->indexByPhone(QStringLiteral("+7902")), 1);
+        QCOMPARE(list->getStationObjects({"+7902", "+7901", "+7901", "x"}).size(), 2);
+        QCOMPARE(list->getStationObjects({"+7902", "+7901"}).at(0).value<StationObject *>()->phone(),
+                 QStringLiteral("+7901"));
+        QVERIFY(list->removeStationByPhone(QStringLiteral("+7901")));
+        QVERIFY(!list->removeStationByPhone(QStringLiteral("+7901")));
+        QCOMPARE(phones(*list), QStringList{"+7902"});
+        QCOMPARE(fixture.database.getStations().size(), 1);
+        QVERIFY(!list->removeStation(5));
+    }
+
+    void refreshStations()
+    {
+        ListFixture fixture;
+        for (const QString &phone : {"+7901", "+7902", "+7903"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        auto list = fixture.makeList();
+        QSignalSpy started(list.get(), &StationsListModel::stationRefreshStarted);
+        RecordingStationSync::calls().clear();
+        list->refreshStations({"+7903", "+7901"}, StationsListModel::RefreshNone);
+        QCOMPARE(RecordingStationSync::calls(), QStringList());
+        QCOMPARE(started.takeFirst().at(0).toStringList(), (QStringList{"+7901", "+7903"}));
+        list->refreshStations({"+7902"}, StationsListModel::RefreshStatus | StationsListModel::RefreshSchedule
+                                             | StationsListModel::RefreshConfig);
+        QCOMPARE(RecordingStationSync::calls(), (QStringList{"requestStatus", "requestConfig", "requestSchedule 0"}));
+        started.clear();
+        list->refreshStations({"nobody"}, StationsListModel::RefreshStatus);
+        QCOMPARE(started.takeFirst().at(0).toStringList(), QStringList());
+    }
+
+    void startupRefreshOncePerRun()
+    {
+        ListFixture fixture;
+        fixture.settings.setRefreshStatusOnStartup(true);
+        for (const QString &phone : {"+7901", "+7902"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        RecordingStationSync::calls().clear();
+        auto list = fixture.makeList();
+        QVERIFY(list->modemAvailable());
+        QTRY_COMPARE(statusRequests().size(), 2);
+        list->startStartupRefresh();
+        emit fixture.modemManager.availableChanged();
+        QTest::qWait(50);
+        QCOMPARE(statusRequests().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            fixture.logLines().count(QStringLiteral("Автоматическое обновление состояния при старте программы")), 2,
+            3000);
+    }
+
+    void modemSummary()
+    {
+        ListFixture fixture;
+        fixture.settings.setLoraEnabled(false);
+        auto list = fixture.makeList();
+        QCOMPARE(list->modemName(), QStringLiteral("Debug Modem"));
+        QVERIFY(list->modemAvailable());
+        fixture.settings.setLoraEnabled(true);
+        QTRY_COMPARE(list->modemName(), QStringLiteral("Debug Modem; Debug Modem"));
+        fixture.settings.setGsmEnabled(false);
+        fixture.settings.setLoraEnabled(false);
+        QTRY_VERIFY(!list->modemAvailable());
+        QCOMPARE(list->modemName(), QStringLiteral("None"));
+        const QVariantMap summary = list->modemStatus().toMap();
+        QCOMPARE(summary.value(QStringLiteral("queue")).toList().size(), 0);
+        QCOMPARE(summary.value(QStringLiteral("omittedCount")).toInt(), 0);
+    }
+
+    void averagesAndFocus()
+    {
+        ListFixture fixture;
+        Station a = StationFixture::record(QStringLiteral("A"));
+        a.coordinates = Station::Coordinates(50.0, 30.0);
+        Station b = StationFixture::record(QStringLiteral("B"));
+        b.coordinates = Station::Coordinates(52.0, 40.0);
+        Station zero = StationFixture::record(QStringLiteral("Z"));
+        zero.coordinates = Station::Coordinates(0.0, 0.0);
+        for (const Station &s : {a, b, zero})
+            QVERIFY(fixture.database.addStation(s));
+        auto list = fixture.makeList();
+        QCOMPARE(list->averageLatitude(), 51.0);
+        QCOMPARE(list->averageLongitude(), 35.0);
+        const QGeoRectangle region = list->focusRegion().value<QGeoRectangle>();
+        QCOMPARE(region.topLeft(), QGeoCoordinate(52.0, 30.0));
+        QCOMPARE(region.bottomRight(), QGeoCoordinate(50.0, 40.0));
+        QVERIFY(!list->getFocusRegionFor({"Z"}).isValid());
+        QCOMPARE(list->getFocusRegionFor({"A"}).value<QGeoRectangle>().center(), QGeoCoordinate(50.0, 30.0));
+    }
+
+    void placeholderIsNoRow()
+    {
+        ListFixture fixture;
+        auto list = fixture.makeList();
+        QSignalSpy changed(list.get(), &QAbstractItemModel::dataChanged);
+        list->getDummyStation()->setName(QStringLiteral("x"));
+        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void copyToCurrentProfileIsRefused()
+    {
+        ListFixture fixture;
+        QVERIFY(fixture.database.addStation(StationFixture::record(QStringLiteral("+7901"))));
+        auto list = fixture.makeList();
+        QVERIFY(!list->copyStationToProfile(QStringLiteral("+7901"), fixture.profiles.currentProfile()));
+        QVERIFY(!list->copyStationToProfile(QStringLiteral("+7999"), QStringLiteral("other")));
+    }
+
+    void pendingWritesStayInTheirProfile()
+    {
+        ListFixture fixture;
+        const QString first = fixture.profiles.currentProfile();
+        QVERIFY(fixture.database.addStation(StationFixture::record(QStringLiteral("+7901"))));
+        auto list = fixture.makeList();
+        StationObject *station = list->getStationObject(QStringLiteral("+7901"));
+        station->setName(QStringLiteral("Перед сменой"));
+        station->setTemperature(12);
+        fixture.profiles.setCurrentProfile(QStringLiteral("other"));
+        QCOMPARE(list->rowCount(), 0);
+        QTest::qWait(1200);
+        QVERIFY(fixture.database.getStations().isEmpty());
+        fixture.profiles.setCurrentProfile(first);
+        QCOMPARE(list->rowCount(), 1);
+        const std::optional<Station> stored = fixture.storedRecord(QStringLiteral("+7901"));
+        QCOMPARE(stored->name, QStringLiteral("Перед сменой"));
+        QCOMPARE(stored->status.temperature, std::optional<qint32>(12));
+    }
+
+    void modemReportsBecomeLogEntries()
+    {
+        ListFixture fixture;
+        QVERIFY(fixture.database.addStation(StationFixture::record(QStringLiteral("+79001112233"))));
+        auto list = fixture.makeList();
+        list->logErrorMessage("+7 900 111-22-33", QStringLiteral("ошибка модема"));
+        list->logErrorMessage("+7000", QStringLiteral("чужой номер"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("чужой номер")), 3000);
+        const int nameRole = fixture.logModel.roleNames().key("stationName");
+        const int messageRole = fixture.logModel.roleNames().key("message");
+        QStringList names;
+        for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
+            const QModelIndex index = fixture.logModel.index(row, 0);
+            const QString message = fixture.logModel.data(index, messageRole).toString();
+            if (message == QStringLiteral("ошибка модема") || message == QStringLiteral("чужой номер"))
+                names.append(fixture.logModel.data(index, nameRole).toString());
+        }
+        QCOMPARE(names, (QStringList{"Station +79001112233", "Unknown"}));
+    }
+};
+
+QTEST_MAIN(TestStationsListModel)
+#include "tst_stationslistmodel.moc"
