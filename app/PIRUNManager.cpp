@@ -1,28 +1,103 @@
 #include "PIRUNManager.h"
 
-#include "LogOutput.h"
+#include "app/ColorTheme.h"
+#include "app/LogOutput.h"
+#include "stations/StationEnums.h"
+#include "stations/StationMassControlHelper.h"
+#include "stations/StationObject.h"
 
+#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQuickStyle>
-#include <QUrl>
+#include <QtQml/qqml.h>
 
-PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool debug, QObject *parent)
+namespace {
+
+// The singleton factories find the manager through the engine they serve, so each engine gets
+// the objects of its own manager.
+PIRUNManager *managerOf(QQmlEngine *engine)
+{
+    return qobject_cast<PIRUNManager *>(
+        engine->rootContext()->contextProperty(QStringLiteral("pirunManager")).value<QObject *>());
+}
+
+} // namespace
+
+PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool debug, QObject *parent,
+                           const QUrl &mainQml)
     : QObject(parent)
     , m_appDir(appDir)
     , m_debug(debug)
+    , m_profiles(profile, nullptr)
+    , m_database(m_profiles)
+    , m_settings(m_profiles, nullptr)
+    , m_logModel(m_database, nullptr)
+    , m_modemManager(&m_permissions, &m_settings, m_debug, nullptr)
+    , m_stationsList(m_permissions, m_database, m_settings, m_modemManager, m_logModel, m_profiles, nullptr)
+    , m_scheduleList(m_stationsList, nullptr)
 {
-    Q_UNUSED(profile)
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
 
+    registerQmlTypes();
+    setContextProperties();
+    // The list is reached from QML only as a singleton, registered once the context is set.
+    qmlRegisterSingletonType<StationsListModel>(
+        "StationsListModel", 1, 0, "StationsListModel", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            PIRUNManager *manager = managerOf(engine);
+            if (!manager)
+                return nullptr;
+            QJSEngine::setObjectOwnership(&manager->m_stationsList, QJSEngine::CppOwnership);
+            return &manager->m_stationsList;
+        });
+
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_engine.rootContext()->setContextProperty(QStringLiteral("pirunManager"), this);
-    m_engine.rootContext()->setContextProperty(QStringLiteral("permissionsManager"), &m_permissions);
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.addImportPath(QStringLiteral("qrc:/pirun"));
     m_engine.addImportPath(m_appDir + QStringLiteral("/qml"));
     qWarning() << m_engine.importPathList();
-    m_engine.load(QUrl(QStringLiteral("qrc:/main.qml"), QUrl::TolerantMode));
+    m_engine.setExtraFileSelectors({QStringLiteral("qt515")});
+
+    m_engine.load(mainQml);
+    m_sceneLoaded = !m_engine.rootObjects().isEmpty();
+    if (!m_sceneLoaded) {
+        // No window would ever appear: end the run with an error as soon as the loop starts.
+        qCritical() << "The main QML file" << mainQml.toString() << "could not be loaded; see the errors above";
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
 }
 
 PIRUNManager::~PIRUNManager() = default;
+
+void PIRUNManager::registerQmlTypes()
+{
+    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
+    qmlRegisterSingletonType<StationMassControlHelper>(
+        "MassControlHelper", 1, 0, "MassControlHelper", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            PIRUNManager *manager = managerOf(engine);
+            return manager ? new StationMassControlHelper(manager->m_stationsList, nullptr) : nullptr;
+        });
+    qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
+                                              QStringLiteral("Use it for enums only"));
+    StationEnums::registerQmlType();
+}
+
+void PIRUNManager::setContextProperties()
+{
+    QQmlContext *context = m_engine.rootContext();
+    context->setContextProperty(QStringLiteral("pirunManager"), this);
+    context->setContextProperty(QStringLiteral("pirunSettings"), &m_settings);
+    context->setContextProperty(QStringLiteral("profilesManager"), &m_profiles);
+    context->setContextProperty(QStringLiteral("permissionsManager"), &m_permissions);
+    context->setContextProperty(QStringLiteral("logListModel"), &m_logModel);
+    context->setContextProperty(QStringLiteral("modemManager"), &m_modemManager);
+    context->setContextProperty(QStringLiteral("stationScheduleListModel"), &m_scheduleList);
+}
+
+void PIRUNManager::changeProfile(const QString &profile)
+{
+    if (m_profiles.canChangeProfile())
+        m_profiles.setCurrentProfile(profile);
+}

@@ -1,22 +1,52 @@
 #pragma once
 
+#include "app/PIRUNSettings.h"
+#include "app/ProfilesManager.h"
+#include "app/RuntimePermissionsManager.h"
+#include "stations/StationScheduleListModel.h"
+#include "stations/StationsListModel.h"
+#include "storage/PIRUNDatabase.h"
+#include "storage/PIRUNLogListModel.h"
+#include "transport/ModemManager.h"
+
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QString>
+#include <QUrl>
 
-#include "RuntimePermissionsManager.h"
-
-// Owns every long-lived object of the program and wires them to the QML scene.
+// Owns every long-lived object of the program, builds them in dependency order, publishes them
+// to the QML scene and loads it. Members go in the reverse order when the program ends.
 class PIRUNManager : public QObject
 {
     Q_OBJECT
 public:
-    PIRUNManager(const QString &appDir, const QString &profile, bool debug, QObject *parent = nullptr);
+    // mainQml: the scene to load; the program's own unless a test gives another.
+    PIRUNManager(const QString &appDir, const QString &profile, bool debug, QObject *parent = nullptr,
+                 const QUrl &mainQml = QUrl(QStringLiteral("qrc:/main.qml"), QUrl::TolerantMode));
     ~PIRUNManager() override;
 
+    // Whether the main QML file loaded; when it did not the event loop ends with exit code 1.
+    bool sceneLoaded() const { return m_sceneLoaded; }
+    StationsListModel &stationsList() { return m_stationsList; }
+    QQmlApplicationEngine &engine() { return m_engine; }
+
+public slots:
+    void changeProfile(const QString &profile);
+
 private:
+    void registerQmlTypes();
+    void setContextProperties();
+
     RuntimePermissionsManager m_permissions{this};
     QString m_appDir;
     bool m_debug = false;
+    ProfilesManager m_profiles;
+    PIRUNDatabase m_database;
+    PIRUNSettings m_settings;
+    PIRUNLogListModel m_logModel;
+    ModemManager m_modemManager;
+    StationsListModel m_stationsList;
+    StationScheduleListModel m_scheduleList;
     QQmlApplicationEngine m_engine;
+    bool m_sceneLoaded = false;
 };

@@ -1,11 +1,42 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
+import StationsListModel 1.0
 
+// The main window. Until the pages exist it shows the current profile and its stations.
 ApplicationWindow {
     id: window
     visible: true
     width: 1280
     height: 800
-    title: "Dravin Skelvar"
+    title: "Dravin Skelvar " + Qt.application.version
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+
+        Label {
+            text: qsTr("Профиль: %1").arg(profilesManager.currentProfile)
+            font.pixelSize: 20
+        }
+        Label {
+            text: qsTr("Станций: %1").arg(stationList.count)
+        }
+        Label {
+            text: StationsListModel.modemName
+        }
+        ListView {
+            id: stationList
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: StationsListModel
+            delegate: ItemDelegate {
+                width: ListView.view.width
+                text: model.name + "  " + model.phone + "  " + model.statusText
+            }
+        }
+    }
 }

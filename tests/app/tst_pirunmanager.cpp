@@ -1,0 +1,108 @@
+#include "TestSupport.h"
+
+#include "app/LogOutput.h"
+#include "app/PIRUNManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QtTest>
+
+using namespace TestSupport;
+
+// The application manager: what it publishes to QML, profile switches and a clean shutdown.
+class TestPIRUNManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QUrl checksScene()
+    {
+        return QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/app/fixtures/manager_checks.qml"));
+    }
+
+    static QObject *root(PIRUNManager &manager) { return manager.engine().rootObjects().value(0); }
+
+    static QString readLog(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+
+private slots:
+    void cleanup()
+    {
+        // The manager's handler writes in the program's format; later tests use Qt's own again.
+        qInstallMessageHandler(nullptr);
+        LogOutput::setLogFilePath(QString());
+    }
+
+    void publishesEverythingAndShutsDownCleanly()
+    {
+        ScopedDataHome home;
+        QTemporaryDir logDir;
+        const QString logPath = logDir.filePath(QStringLiteral("run.log"));
+        qputenv("DRAVIN_LOGFILE", QFile::encodeName(logPath));
+        {
+            PIRUNManager manager(QCoreApplication::applicationDirPath(), QString(), true, nullptr, checksScene());
+            qunsetenv("DRAVIN_LOGFILE");
+            QVERIFY(manager.sceneLoaded());
+            QCOMPARE(root(manager)->property("failures").toStringList(), QStringList());
+            QTest::qWait(100);
+        }
+        const QString log = readLog(logPath);
+        QVERIFY2(log.contains(QStringLiteral("qrc:/pirun")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("/qml\"")));
+        QVERIFY(!log.contains(QStringLiteral("QThread: Destroyed")));
+        QVERIFY2(!log.contains(QStringLiteral("manager_checks.qml:")), qPrintable(log));
+    }
+
+    void profileSwitchFromQml()
+    {
+        ScopedDataHome home;
+        PIRUNManager manager(QCoreApplication::applicationDirPath(), QString(), true, nullptr, checksScene());
+        QVERIFY(manager.sceneLoaded());
+        QVERIFY(manager.stationsList().addStation(QStringLiteral("Первая"), QStringLiteral("+7901"),
+                                                  QStringLiteral("1"), 0));
+        QSignalSpy reset(&manager.stationsList(), &QAbstractItemModel::modelReset);
+        QVERIFY(QMetaObject::invokeMethod(root(manager), "switchProfile", Q_ARG(QVariant, QStringLiteral("second"))));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(manager.stationsList().rowCount(), 0);
+        const QDir profileDir(home.dataPath() + QStringLiteral("/Dravin Skelvar/profiles/second"));
+        QVERIFY(profileDir.exists(QStringLiteral("com.dravin.skelvar.sqlite")));
+        const QString profilesFile = readLog(home.dataPath() + QStringLiteral("/Dravin Skelvar/profiles/profiles.json"));
+        QVERIFY2(profilesFile.contains(QStringLiteral("second")), qPrintable(profilesFile));
+
+        manager.changeProfile(QStringLiteral("default"));
+        QCOMPARE(manager.stationsList().rowCount(), 1);
+    }
+
+    void fixedProfileRefusesSwitching()
+    {
+        ScopedDataHome home;
+        PIRUNManager manager(QCoreApplication::applicationDirPath(), QStringLiteral("x"), true, nullptr,
+                             checksScene());
+        QVERIFY(QMetaObject::invokeMethod(root(manager), "switchProfile", Q_ARG(QVariant, QStringLiteral("y"))));
+        manager.changeProfile(QStringLiteral("y"));
+        QCOMPARE(root(manager)->property("failures").toStringList(), QStringList());
+        QCOMPARE(manager.engine().rootContext()->contextProperty("profilesManager").value<QObject *>()
+                     ->property("currentProfile").toString(),
+                 QStringLiteral("x"));
+    }
+
+    void sceneThatFailsEndsTheRun()
+    {
+        ScopedDataHome home;
+        PIRUNManager manager(QCoreApplication::applicationDirPath(), QString(), true, nullptr,
+                             QUrl::fromLocalFile(QStringLiteral("/nonexistent/main.qml")));
+        QVERIFY(!manager.sceneLoaded());
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(99); });
+        QCOMPARE(loop.exec(), 1);
+    }
+};
+
+QTEST_MAIN(TestPIRUNManager)
+#include "tst_pirunmanager.moc"
