@@ -17,6 +17,10 @@ using TestSupport::ScriptedAtModem;
 
 namespace {
 
+// How long a test waits for the worker thread: generous, since a busy machine slows it;
+// a passing test never waits this long.
+constexpr int longWait = 15000;
+
 // Short waits so the dialogue runs in milliseconds against the fake modem; the inbox is
 // read once at the start of a run unless a test asks for more.
 ATModemTimings fastTimings(int inboxIntervalMs = 600000)
@@ -109,7 +113,7 @@ private slots:
 
 private:
     void startProvider(int method, const ATModemTimings &timings = fastTimings());
-    bool waitAvailable(int timeoutMs = 5000);
+    bool waitAvailable(int timeoutMs = longWait);
     QList<QByteArray> commandsFrom(int first) const;
 
     std::unique_ptr<TestSupport::PtyPair> pair;
@@ -160,7 +164,7 @@ void TestATModemSMSProvider::probesAndInitialisesWithExactBytes()
     startProvider(PIRUNSettings::AtMethodText, fastTimings(300));
     QCOMPARE(provider->name(), QStringLiteral("ATModem ()"));
 
-    QTRY_VERIFY(modem->countCommands("AT+CMGL") >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(modem->countCommands("AT+CMGL") >= 2, longWait);
     QCOMPARE(modem->received().left(modem->received().indexOf("AT+CMGL") + 14),
              QByteArray("AT\r"
                         "AT+CPMS=\"ME\",\"SM\",\"ME\"\r"
@@ -174,18 +178,18 @@ void TestATModemSMSProvider::probesAndInitialisesWithExactBytes()
     QCOMPARE(provider->name(), QStringLiteral("ATModem (%1)").arg(pair->devicePath()));
     // Empty listings are never followed by a deletion.
     QCOMPARE(modem->countCommands("AT+CMGD"), 0);
-    QTRY_COMPARE(recorder->availableChanges, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->availableChanges, 1, longWait);
 }
 
 void TestATModemSMSProvider::textModeSendsUcs2DestinationAndBody()
 {
     startProvider(PIRUNSettings::AtMethodText);
     QVERIFY(waitAvailable());
-    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands("AT+CMGL"), 1, longWait);
     const int first = modem->commands().size();
 
     provider->send("+7 (916) 123-45-67", "1234", "GETSTATUS");
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QCOMPARE(recorder->sent.first().phone, QByteArray("+7 (916) 123-45-67"));
     QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
     QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"GETSTATUS\"")));
@@ -212,11 +216,11 @@ void TestATModemSMSProvider::pduModeSendsUnitThatGammuDecodes()
 {
     startProvider(PIRUNSettings::AtMethodPDU);
     QVERIFY(waitAvailable());
-    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands("AT+CMGL"), 1, longWait);
     const int first = modem->commands().size();
 
     provider->send("+7 916 123-45-67", "1234", "SETMODE AUTO");
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"SETMODE AUTO\"")));
 
     const QList<QByteArray> commands = commandsFrom(first);
@@ -246,13 +250,13 @@ void TestATModemSMSProvider::pduModeRefusesBodyBeyondOneUnit()
     QVERIFY(waitAvailable());
     const QByteArray command(170, 'X');
     provider->send("+79161234567", "1234", command);
-    QTRY_VERIFY(recorder->hasError(
-        QStringLiteral("Отправка SMS '%1' не удалась, текст длиннее 160 символов").arg(QString::fromLatin1(command))));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(
+        QStringLiteral("Отправка SMS '%1' не удалась, текст длиннее 160 символов").arg(QString::fromLatin1(command))), longWait);
     // Nothing corrupt went out and the modem stays in use.
     QCOMPARE(modem->countCommands("AT+CMGS"), 0);
     QVERIFY(provider->isAvailable());
     provider->send("+79161234567", "1234", "GETSTATUS");
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
 }
 
 void TestATModemSMSProvider::autoModeFlipsToPduAfterError()
@@ -260,11 +264,11 @@ void TestATModemSMSProvider::autoModeFlipsToPduAfterError()
     modem->respondToBody("\r\n+CMS ERROR: 500\r\n", 1);
     startProvider(PIRUNSettings::AtMethodAuto);
     QVERIFY(waitAvailable());
-    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands("AT+CMGL"), 1, longWait);
     const int first = modem->commands().size();
 
     provider->send("+79161234567", "1234", "GETSTATUS");
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QVERIFY(recorder->hasInfo(QStringLiteral("Автоматическая смена режима отправки SMS на STRICT")));
     QVERIFY(recorder->errors.isEmpty());
 
@@ -276,7 +280,7 @@ void TestATModemSMSProvider::autoModeFlipsToPduAfterError()
     // The run keeps the method that worked.
     const int second = modem->commands().size();
     provider->send("+79161234567", "1234", "GETCONFIG");
-    QTRY_COMPARE(recorder->sent.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 2, longWait);
     commands = commandsFrom(second);
     QCOMPARE(commands.size(), 3);
     QCOMPARE(commands.at(0), QByteArray("AT+CMGF=0\r"));
@@ -290,10 +294,10 @@ void TestATModemSMSProvider::autoModeGivesUpAfterTwoErrors()
     const int probes = modem->countCommands("AT\r");
 
     provider->send("+79161234567", "1234", "GETSTATUS");
-    QTRY_VERIFY(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет подтверждения отправки")));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет подтверждения отправки")), longWait);
     QVERIFY(recorder->hasInfo(QStringLiteral("Автоматическая смена режима отправки SMS на STRICT")));
     // A new run starts again in text mode and the message goes out.
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QVERIFY(modem->countCommands("AT\r") > probes);
     const QList<QByteArray> commands = modem->commands();
     const qsizetype lastBody = std::distance(
@@ -330,23 +334,23 @@ void TestATModemSMSProvider::inboxEntriesBecomeReplies()
     startProvider(PIRUNSettings::AtMethodText, fastTimings(200));
     QVERIFY(waitAvailable());
     provider->send("+7 916 123-45-67", "1234", "GETSTATUS");
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
 
     const int first = modem->commands().size();
     modem->respond("AT+CMGL", listing, 1);
-    QTRY_COMPARE(modem->countCommands("AT+CMGD"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands("AT+CMGD"), 1, longWait);
     const QList<QByteArray> commands = commandsFrom(first);
     const int listed = int(commands.indexOf("AT+CMGL=\"ALL\"\r"));
     QVERIFY(listed >= 0);
     QCOMPARE(commands.value(listed + 1), QByteArray("AT+CMGD=0,1\r"));
 
     if (!reply.isEmpty()) {
-        QTRY_COMPARE(recorder->received.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->received.size(), 1, longWait);
         QCOMPARE(recorder->received.first().phone, QByteArray("+79161234567"));
         QCOMPARE(recorder->received.first().text, reply);
         QVERIFY(recorder->hasInfo(QStringLiteral("Получено SMS \"%1\"").arg(reply)));
     } else {
-        QTRY_VERIFY(recorder->hasError(error));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(error), longWait);
         QVERIFY(recorder->received.isEmpty());
     }
     QVERIFY(provider->isAvailable());
@@ -358,12 +362,12 @@ void TestATModemSMSProvider::silentModemMakesProviderUnavailableUntilItAnswers()
     QVERIFY(waitAvailable());
 
     modem->setSilent(true);
-    QTRY_VERIFY(recorder->hasError(QStringLiteral("Не удается получить доступ к модему")));
-    QTRY_VERIFY(!provider->isAvailable());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(QStringLiteral("Не удается получить доступ к модему")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!provider->isAvailable(), longWait);
     QCOMPARE(recorder->errors.first().phone, QByteArray());
     // The worker searches again and again while the modem keeps quiet.
     const int probes = modem->countCommands("AT\r");
-    QTRY_VERIFY(modem->countCommands("AT\r") >= probes + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(modem->countCommands("AT\r") >= probes + 2, longWait);
     QVERIFY(!provider->isAvailable());
 
     modem->setSilent(false);
@@ -379,10 +383,10 @@ void TestATModemSMSProvider::failedMessageGoesOutAfterReconnection()
     const int probes = modem->countCommands("AT\r");
 
     provider->send("+79161234567", "1234", "GETSTATUS");
-    QTRY_VERIFY(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет подтверждения отправки")));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет подтверждения отправки")), longWait);
     // The failed run ends; the next run finds the modem again and the message goes out.
-    QTRY_VERIFY(modem->countCommands("AT\r") > probes);
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(modem->countCommands("AT\r") > probes, longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
     QCOMPARE(modem->countCommands(SmsEncodings::encodeUcs2Hex(QStringLiteral("1234 GETSTATUS"))), 2);
     QVERIFY(provider->isAvailable());
@@ -392,19 +396,19 @@ void TestATModemSMSProvider::messageLostToSilenceGoesOutAfterReconnection()
 {
     startProvider(PIRUNSettings::AtMethodText);
     QVERIFY(waitAvailable());
-    QTRY_COMPARE(modem->countCommands("AT+CMGL"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands("AT+CMGL"), 1, longWait);
 
     modem->setSilent(true);
     provider->send("+79161234567", "1234", "GETSTATUS");
-    QTRY_VERIFY(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет ответа от модема")));
-    QTRY_VERIFY(!provider->isAvailable());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет ответа от модема")), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!provider->isAvailable(), longWait);
     const int probes = modem->countCommands("AT\r");
-    QTRY_VERIFY(modem->countCommands("AT\r") > probes);
+    QTRY_VERIFY_WITH_TIMEOUT(modem->countCommands("AT\r") > probes, longWait);
     QVERIFY(recorder->sent.isEmpty());
 
     modem->setSilent(false);
     QVERIFY(waitAvailable());
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
 }
 
@@ -414,7 +418,7 @@ void TestATModemSMSProvider::stopDuringPortSearchEndsWorker()
     ATModemTimings timings = fastTimings();
     timings.portRetryMs = 5000;
     startProvider(PIRUNSettings::AtMethodText, timings);
-    QTRY_COMPARE(modem->countCommands("AT\r"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands("AT\r"), 1, longWait);
     QCOMPARE(provider->name(), QStringLiteral("ATModem ()"));
 
     QElapsedTimer timer;
@@ -441,7 +445,7 @@ void TestATModemSMSProvider::destructionDuringLongExchange()
     startProvider(PIRUNSettings::AtMethodText, timings);
     QVERIFY(waitAvailable());
     provider->send("+79161234567", "1234", "GETSTATUS");
-    QTRY_COMPARE(modem->countCommands(SmsEncodings::encodeUcs2Hex(QStringLiteral("1234 GETSTATUS"))), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands(SmsEncodings::encodeUcs2Hex(QStringLiteral("1234 GETSTATUS"))), 1, longWait);
 
     QElapsedTimer timer;
     timer.start();
@@ -478,7 +482,7 @@ void TestATModemSMSProvider::passwordNeverTraced()
     startProvider(method);
     const bool available = waitAvailable();
     provider->send("+79161234567", password, "SETSMSPWD Nw99");
-    QTRY_COMPARE(recorder->sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"SETSMSPWD ***\"")));
     provider.reset();
     qInstallMessageHandler(previous);
