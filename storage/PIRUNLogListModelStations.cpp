@@ -1,8 +1,7 @@
-// The log calls of the station objects. The station object and the log model point at each
-// other; this file builds once the station object's header is part of the tree.
+// The log calls of the station objects (the station object and the log model point at each
+// other, so each header only forward-declares the other).
 #include "storage/PIRUNLogListModel.h"
 
-#if __has_include("stations/StationObject.h")
 #include "stations/StationObject.h"
 
 void PIRUNLogListModel::logInfo(StationObject *source, const QString &text)
@@ -37,4 +36,3 @@ void PIRUNLogListModel::logFromStation(int type, StationObject *source, const QS
     else
         log(type, QString(), QString(), text);
 }
-#endif
