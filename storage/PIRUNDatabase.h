@@ -155,8 +155,8 @@ private:
 
     // Station building blocks, on the caller's connection and transaction.
     static std::optional<qint64> getStationId(DbManager::Client &client, const QString &phone);
-    static QList<SchedulePoint> querySchedule(DbManager::Client &client, qint64 stationId);
-    static Station::Tarifficator queryTarifficator(DbManager::Client &client, qint64 stationId);
+    static QHash<qint64, QList<SchedulePoint>> querySchedules(DbManager::Client &client);
+    static QHash<qint64, Station::Tarifficator> queryTarifficators(DbManager::Client &client);
     static bool saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
     static bool updateStationStatus(DbManager::Client &client, qint64 stationId, const StationStatus &status);
     // The station's readings between two UTC instants (seconds), as UTC times.

@@ -99,28 +99,30 @@ std::optional<qint64> PIRUNDatabase::getStationId(DbManager::Client &client, con
     return id;
 }
 
-QList<SchedulePoint> PIRUNDatabase::querySchedule(DbManager::Client &client, qint64 stationId)
+QHash<qint64, QList<SchedulePoint>> PIRUNDatabase::querySchedules(DbManager::Client &client)
 {
-    QList<SchedulePoint> schedule;
-    client.exec(QStringLiteral("SELECT time, type, action FROM Schedules WHERE station_id = :station_id ORDER BY time ASC"),
-                {{QStringLiteral(":station_id"), stationId}}, [&schedule](QSqlQuery &query) {
+    QHash<qint64, QList<SchedulePoint>> schedules;
+    client.exec(QStringLiteral("SELECT station_id, time, type, action FROM Schedules ORDER BY station_id, time ASC"),
+                [&schedules](QSqlQuery &query) {
                     while (query.next())
-                        schedule.append(SchedulePoint(scheduleTypeFromText(query.value(1).toString()),
-                                                      query.value(0).toInt(), scheduleActionFromJson(query.value(2))));
+                        schedules[query.value(0).toLongLong()].append(
+                            SchedulePoint(scheduleTypeFromText(query.value(2).toString()), query.value(1).toInt(),
+                                          scheduleActionFromJson(query.value(3))));
                 });
-    return schedule;
+    return schedules;
 }
 
-Station::Tarifficator PIRUNDatabase::queryTarifficator(DbManager::Client &client, qint64 stationId)
+QHash<qint64, Station::Tarifficator> PIRUNDatabase::queryTarifficators(DbManager::Client &client)
 {
-    Station::Tarifficator tarifficator;
-    client.exec(QStringLiteral("SELECT enabled, sum, tariffs FROM StationsTarifficators WHERE station_id = :station_id"),
-                {{QStringLiteral(":station_id"), stationId}}, [&tarifficator](QSqlQuery &query) {
-                    if (query.next())
-                        tarifficator = Station::Tarifficator(query.value(0).toBool(), query.value(1).toDouble(),
-                                                             tariffsFromJson(query.value(2)));
+    QHash<qint64, Station::Tarifficator> tarifficators;
+    client.exec(QStringLiteral("SELECT station_id, enabled, sum, tariffs FROM StationsTarifficators"),
+                [&tarifficators](QSqlQuery &query) {
+                    while (query.next())
+                        tarifficators.insert(query.value(0).toLongLong(),
+                                             Station::Tarifficator(query.value(1).toBool(), query.value(2).toDouble(),
+                                                                   tariffsFromJson(query.value(3))));
                 });
-    return tarifficator;
+    return tarifficators;
 }
 
 bool PIRUNDatabase::saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule)
@@ -176,11 +178,15 @@ QList<Station> PIRUNDatabase::getStations() const
     DbManager::Client client = openClient();
     client.setForwardOnly(true);  // rows are read once: no cached result set
     DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
+    // Schedules and tarifficators are read whole, once: a query per station would scan
+    // the schedule table once per station.
+    const QHash<qint64, QList<SchedulePoint>> schedules = querySchedules(client);
+    const QHash<qint64, Station::Tarifficator> tarifficators = queryTarifficators(client);
     client.exec(kSelectStations, [&](QSqlQuery &query) {
         while (query.next()) {
             const qint64 id = query.value(0).toLongLong();
-            const Station::Tarifficator tarifficator = queryTarifficator(client, id);
-            const QList<SchedulePoint> points = querySchedule(client, id);
+            const Station::Tarifficator tarifficator = tarifficators.value(id);
+            const QList<SchedulePoint> points = schedules.value(id);
             std::optional<QList<SchedulePoint>> schedule;
             if (query.value(12).toBool() || !points.isEmpty())
                 schedule = points;
