@@ -165,10 +165,18 @@ void StationsListModel::connectStation(StationObject *station)
 
 int StationsListModel::rowOf(const QObject *object) const
 {
+    // Every station announces its changes through here, so a scan per call would make a
+    // refresh of all stations quadratic. The cached row is checked before use and the
+    // cache is rebuilt whenever rows have moved, come or gone.
+    const auto cached = m_rowCache.constFind(object);
+    if (cached != m_rowCache.constEnd() && size_t(*cached) < m_stations.size()
+        && m_stations[size_t(*cached)].get() == object)
+        return *cached;
+    m_rowCache.clear();
+    m_rowCache.reserve(qsizetype(m_stations.size()));
     for (size_t i = 0; i < m_stations.size(); ++i)
-        if (m_stations[i].get() == object)
-            return int(i);
-    return -1;
+        m_rowCache.insert(m_stations[i].get(), int(i));
+    return m_rowCache.value(object, -1);
 }
 
 void StationsListModel::emitRowChanged(const QObject *sender, const QList<int> &roles)

@@ -138,6 +138,7 @@ private:
     PIRUNLogListModel &m_logModel;
     ProfilesManager &m_profiles;
     std::vector<std::unique_ptr<StationObject>> m_stations;
+    mutable QHash<const QObject *, int> m_rowCache;  // row of each station object, checked on use
     QTimer m_placeholderTimer;
     std::unique_ptr<StationObject> m_dummyStation;
     QTimer m_tickTimer;
