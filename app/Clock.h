@@ -6,7 +6,7 @@
 // asks here instead of QDateTime::currentDateTime*, so tests can fix the time.
 namespace Clock {
 
-QDateTime currentDateTime();     // local time specification
+QDateTime currentDateTime();     // local time
 QDateTime currentDateTimeUtc();
 qint64 currentMSecsSinceEpoch();
 qint64 currentSecsSinceEpoch();

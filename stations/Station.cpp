@@ -203,14 +203,14 @@ bool phonesEqualAnyType(const QString &a, const QString &b)
 
 // ---- Station time ----
 
-QDateTime stationLocalTime(const Station &station, const QDateTime &utc, Qt::TimeSpec spec)
+QDateTime stationLocalTime(const Station &station, const QDateTime &utc, Qt::TimeSpec timeSpec)
 {
     if (!station.status.timezoneHours)
         return utc;
     const qint64 zoneSecs = static_cast<qint64>(3600.0 * *station.status.timezoneHours);
     const QDateTime shifted =
         utc.toUTC().addSecs(zoneSecs + station.status.localTimeOffsetSec);
-    return QDateTime(shifted.date(), shifted.time(), spec);
+    return QDateTime(shifted.date(), shifted.time(), timeSpec);
 }
 
 // ---- Schedules ----

@@ -165,9 +165,9 @@ bool phonesEqualAnyType(const QString &a, const QString &b);
 // ---- Station time ----
 
 // The station's wall-clock time for a UTC instant: UTC plus the zone plus the measured clock
-// offset, carried as date and time of day with the given specification. A station without a
+// offset, carried as date and time of day stamped with the given Qt::TimeSpec. A station without a
 // time zone gets the instant back unchanged.
-QDateTime stationLocalTime(const Station &station, const QDateTime &utc, Qt::TimeSpec spec = Qt::UTC);
+QDateTime stationLocalTime(const Station &station, const QDateTime &utc, Qt::TimeSpec timeSpec = Qt::UTC);
 
 // ---- Schedules ----
 

@@ -131,7 +131,7 @@ void StationObject::onPowerControlReceived(StationEnums::PowerControl control)
 
 void StationObject::onTimeReceived(const QDateTime &datetime, double timezoneHours)
 {
-    // The wall-clock time the cabinet should show, in the same time specification as its reading.
+    // The wall-clock time the cabinet should show, with the same Qt::TimeSpec as its reading.
     const QDateTime nowUtc = Clock::currentDateTimeUtc();
     QDateTime expected;
     switch (datetime.timeSpec()) {

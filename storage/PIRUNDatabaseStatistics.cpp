@@ -21,7 +21,7 @@ QDateTime localFields(const QDateTime &time)
     return QDateTime(time.date(), time.time(), Qt::LocalTime);
 }
 
-// Cut to the whole minute in the value's own time specification.
+// Cut to the whole minute in the value's own Qt::TimeSpec.
 qint64 minuteSecs(const QDateTime &time)
 {
     QDateTime aligned = time;

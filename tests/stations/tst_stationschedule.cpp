@@ -51,7 +51,7 @@ void TestStationSchedule::stationLocalTime_data()
     QTest::addColumn<QVariant>("zone"); // invalid: no time zone
     QTest::addColumn<int>("clockOffset");
     QTest::addColumn<QDateTime>("utc");
-    QTest::addColumn<int>("spec");
+    QTest::addColumn<int>("timeSpec");
     QTest::addColumn<QDateTime>("expected");
 
     const QDateTime utc(QDate(2024, 1, 1), QTime(22, 0, 0, 250), Qt::UTC);
@@ -73,7 +73,7 @@ void TestStationSchedule::stationLocalTime()
     QFETCH(QVariant, zone);
     QFETCH(int, clockOffset);
     QFETCH(QDateTime, utc);
-    QFETCH(int, spec);
+    QFETCH(int, timeSpec);
     QFETCH(QDateTime, expected);
     TestSupport::ScopedTimeZone timeZone("Europe/Moscow");
 
@@ -81,7 +81,7 @@ void TestStationSchedule::stationLocalTime()
     if (zone.isValid())
         station.status.timezoneHours = zone.toDouble();
     station.status.localTimeOffsetSec = clockOffset;
-    const QDateTime result = ::stationLocalTime(station, utc, Qt::TimeSpec(spec));
+    const QDateTime result = ::stationLocalTime(station, utc, Qt::TimeSpec(timeSpec));
     QCOMPARE(result.timeSpec(), expected.timeSpec());
     QCOMPARE(result.date(), expected.date());
     QCOMPARE(result.time(), expected.time());
@@ -89,7 +89,7 @@ void TestStationSchedule::stationLocalTime()
 
 void TestStationSchedule::localTimeFromLocalSpecification()
 {
-    // Times read back from the database carry the local specification: the same instant gives
+    // Times read back from the database carry Qt::LocalTime: the same instant gives
     // the same station time.
     TestSupport::ScopedTimeZone timeZone("America/New_York");
     Station station;
