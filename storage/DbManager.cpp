@@ -337,21 +337,7 @@ bool DbManager::Client::exec(const QString &statement, const Parameters &paramet
         cached->inUse = true;
     }
 
-    // Unlocked: the callback may run further statements on this client.
-    bool ok = true;
-    if (onResult) {
-        onResult(cached->query);
-        if (m_forwardOnly && cached->query.lastError().type() != QSqlError::NoError) {
-            m_transactionOk = false;
-            qWarning().noquote() << QStringLiteral("Forward only query failed: \"%1\";\nError: %2")
-                                        .arg(queryDebugText(text, parameters), cached->query.lastError().text());
-            ok = false;
-        }
-    }
-    // Reset the statement so it holds no read snapshot between uses.
-    cached->query.finish();
-    cached->inUse = false;
-    return ok;
+    return deliverResult(cached, text, parameters, onResult);
 }
 
 bool DbManager::Client::execBatch(const QString &statement, const Parameters &parameters, const OnResult &onResult)
@@ -394,16 +380,24 @@ bool DbManager::Client::execBatch(const QString &statement, const Parameters &pa
         cached->inUse = true;
     }
 
+    return deliverResult(cached, statement, parameters, onResult);
+}
+
+bool DbManager::Client::deliverResult(CachedQuery *cached, const QString &text, const Parameters &parameters,
+                                      const OnResult &onResult)
+{
+    // Unlocked: the callback may run further statements on this client.
     bool ok = true;
     if (onResult) {
         onResult(cached->query);
         if (m_forwardOnly && cached->query.lastError().type() != QSqlError::NoError) {
             m_transactionOk = false;
             qWarning().noquote() << QStringLiteral("Forward only query failed: \"%1\";\nError: %2")
-                                        .arg(queryDebugText(statement, parameters), cached->query.lastError().text());
+                                        .arg(queryDebugText(text, parameters), cached->query.lastError().text());
             ok = false;
         }
     }
+    // Reset the statement so it holds no read snapshot between uses.
     cached->query.finish();
     cached->inUse = false;
     return ok;

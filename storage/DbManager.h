@@ -70,6 +70,9 @@ public:
         // operation then cost a bind and a step per row, not a fresh prepare.
         struct CachedQuery;
         CachedQuery *preparedQuery(const QString &text, QString *error);
+        // Hands a run statement's rows to the callback, then resets the statement.
+        bool deliverResult(CachedQuery *cached, const QString &text, const Parameters &parameters,
+                           const OnResult &onResult);
         void release();
 
         QSqlDatabase m_connection;
