@@ -1,6 +1,6 @@
 #include "LogOutput.h"
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "app/ColorTheme.h"
 #include "app/LogOutput.h"
-#include "stations/StationEnums.h"
+#include "core/StationEnums.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/PIRUNSettings.h"
-#include "app/ProfilesManager.h"
-#include "app/RuntimePermissionsManager.h"
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfilesManager.h"
+#include "core/RuntimePermissionsManager.h"
 #include "stations/StationScheduleListModel.h"
 #include "stations/StationsListModel.h"
 #include "storage/PIRUNDatabase.h"

@@ -1,6 +1,6 @@
 // Address normalisation runs for every message sent or received, once per queued message or
 // station it is matched against. Prints the cost per call next to a plain string copy.
-#include "stations/Station.h"
+#include "core/Station.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

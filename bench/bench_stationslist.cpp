@@ -1,8 +1,8 @@
 // Loading a profile's stations into the stations list, against reading the same rows with raw
 // SQLite, and a refresh of every station queued on the simulated modem.
-#include "app/PIRUNSettings.h"
-#include "app/ProfilesManager.h"
-#include "app/RuntimePermissionsManager.h"
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfilesManager.h"
+#include "core/RuntimePermissionsManager.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
 #include "storage/PIRUNDatabase.h"

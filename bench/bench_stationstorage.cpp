@@ -1,7 +1,7 @@
 // (a) 10,000 station statuses written in one updateStationStatuses call and all
 // stations read back; (b) 8,760 hourly readings of one station stored and a year's
 // daily series built. Each beside the same work done through the SQLite C API.
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/StationColumns.h"
 

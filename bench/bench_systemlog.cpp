@@ -1,7 +1,7 @@
 // System log: loading a large stored log into the model and appending entries through the
 // log batcher, each against raw SQLite doing the same reads and writes.
-#include "app/Clock.h"
-#include "app/ProfilesManager.h"
+#include "core/Clock.h"
+#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stations/Station.h"
-#include "stations/StationEnums.h"
+#include "core/Station.h"
+#include "core/StationEnums.h"
 #include "transport/AbstractSMSProvider.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "protocol/CabinetCommands.h"
 
 #include "protocol/LevelCodes.h"
-#include "stations/Station.h"
+#include "core/Station.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stations/StationEnums.h"
+#include "core/StationEnums.h"
 
 #include <QByteArray>
 #include <QDateTime>

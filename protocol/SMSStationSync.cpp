@@ -6,7 +6,7 @@
 #include "protocol/ScheduleReplies.h"
 #include "protocol/StatisticsReplies.h"
 #include "protocol/StatusReplies.h"
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "storage/PIRUNLogListModel.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stations/Station.h"
+#include "core/Station.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "protocol/StatusReplies.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "protocol/LevelCodes.h"
 
 #include <QDebug>

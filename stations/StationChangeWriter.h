@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stations/Batcher.h"
-#include "stations/Station.h"
+#include "core/Batcher.h"
+#include "core/Station.h"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "StationObject.h"
 
-#include "app/PIRUNSettings.h"
+#include "profile/PIRUNSettings.h"
 #include "protocol/LoRaStationSync.h"
 #include "protocol/SMSStationSync.h"
 #include "stations/StationChangeWriter.h"
-#include "stations/SunTimes.h"
+#include "core/SunTimes.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 #include "transport/AbstractSMSProvider.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "protocol/AbstractStationSync.h"
-#include "stations/Station.h"
-#include "stations/StationEnums.h"
+#include "core/Station.h"
+#include "core/StationEnums.h"
 
 #include <QColor>
 #include <QDateTime>

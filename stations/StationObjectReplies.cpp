@@ -1,7 +1,7 @@
 // The station object's side of the cabinet's parsed replies.
 #include "StationObject.h"
 
-#include "app/PIRUNSettings.h"
+#include "profile/PIRUNSettings.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 

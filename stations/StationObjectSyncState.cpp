@@ -1,7 +1,7 @@
 // The station's synchronisation state and the work of the one-minute tick.
 #include "StationObject.h"
 
-#include "app/PIRUNSettings.h"
+#include "profile/PIRUNSettings.h"
 #include "storage/PIRUNLogListModel.h"
 #include "transport/AbstractSMSProvider.h"
 

@@ -1,6 +1,6 @@
 #include "StationScheduleListModel.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
 

@@ -1,7 +1,7 @@
 #include "StationsListModel.h"
 
-#include "app/PIRUNSettings.h"
-#include "app/ProfilesManager.h"
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfilesManager.h"
 #include "stations/ModemQueueSummary.h"
 #include "stations/StationObject.h"
 #include "storage/PIRUNDatabase.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "stations/Station.h"
+#include "core/Station.h"
 #include "stations/StationChangeWriter.h"
-#include "stations/StationEnums.h"
+#include "core/StationEnums.h"
 
 #include <QAbstractListModel>
 #include <QGeoRectangle>

@@ -1,6 +1,6 @@
 #include "storage/PIRUNDatabase.h"
 
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 
 #include <QMutexLocker>
 

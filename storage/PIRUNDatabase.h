@@ -1,7 +1,7 @@
 #pragma once
 
-#include "map/MapObjects.h"
-#include "stations/Station.h"
+#include "core/MapObjects.h"
+#include "core/Station.h"
 #include "storage/AccumStatistics.h"
 #include "storage/DbManager.h"
 #include "storage/LogMessage.h"

@@ -2,7 +2,7 @@
 // opening sequence.
 #include "storage/PIRUNDatabase.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "storage/PIRUNLogListModel.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "storage/PIRUNDatabase.h"
 
 #include "protocol/AbstractStationSync.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stations/Batcher.h"
+#include "core/Batcher.h"
 #include "storage/LogMessage.h"
 
 #include <QAbstractListModel>

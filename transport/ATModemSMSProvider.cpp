@@ -1,8 +1,8 @@
 #include "transport/ATModemSMSProvider.h"
 
-#include "app/PIRUNSettings.h"
+#include "profile/PIRUNSettings.h"
 #include "protocol/CabinetCommands.h"
-#include "stations/Station.h"
+#include "core/Station.h"
 #include "transport/SmsEncodings.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "AbstractSMSProvider.h"
 
-#include "app/Clock.h"
-#include "stations/Station.h"
+#include "core/Clock.h"
+#include "core/Station.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
 #include "AndroidSMSProvider.h"
 
-#include "app/RuntimePermissionsManager.h"
+#include "core/RuntimePermissionsManager.h"
 
 namespace {
 AndroidSMSProvider *g_instance = nullptr;

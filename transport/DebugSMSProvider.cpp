@@ -1,6 +1,6 @@
 #include "DebugSMSProvider.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "protocol/CabinetCommands.h"
 #include "transport/DebugStatistics.h"
 

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "protocol/PayloadCipher.h"
-#include "stations/Station.h"
+#include "core/Station.h"
 #include "transport/LoRaPayload.h"
 #include "transport/LoRaSerialLink.h"
 

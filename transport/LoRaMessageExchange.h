@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "hostdevices/LoRaRadioConfig.h"
+#include "core/LoRaRadioConfig.h"
 #include "transport/AbstractSMSProvider.h"
 
 class LoRaSerialLink;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "hostdevices/LoRaRadioConfig.h"
+#include "core/LoRaRadioConfig.h"
 #include "transport/AbstractSMSProvider.h"
 
 class LoRaSerialLink;

@@ -1,7 +1,7 @@
 #include "ModemManager.h"
 
-#include "app/PIRUNSettings.h"
-#include "stations/StationEnums.h"
+#include "profile/PIRUNSettings.h"
+#include "core/StationEnums.h"
 #include "transport/ATModemSMSProvider.h"
 #include "transport/AndroidSMSProvider.h"
 #include "transport/DebugSMSProvider.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/FileManager.h"
+#include "profile/FileManager.h"
 
 #include <QFile>
 #include <QTemporaryDir>

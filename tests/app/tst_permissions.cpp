@@ -1,4 +1,4 @@
-#include "app/RuntimePermissionsManager.h"
+#include "core/RuntimePermissionsManager.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "app/PIRUNSettings.h"
-#include "app/ProfilesManager.h"
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QFile>

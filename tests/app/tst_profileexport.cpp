@@ -2,8 +2,8 @@
 #include "SqliteProbe.h"
 #include "TestSupport.h"
 
-#include "app/ProfileExport.h"
-#include "app/ProfilesManager.h"
+#include "profile/ProfileExport.h"
+#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "hostdevices/LoRaRadioConfig.h"
+#include "core/LoRaRadioConfig.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "protocol/ConfigReplies.h"
 #include "protocol/ScheduleReplies.h"
 #include "protocol/StatusReplies.h"

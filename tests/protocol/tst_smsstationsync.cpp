@@ -1,7 +1,7 @@
 #include "FakeSMSProvider.h"
 #include "TestSupport.h"
 
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 #include "protocol/SMSStationSync.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"

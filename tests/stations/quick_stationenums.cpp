@@ -1,4 +1,4 @@
-#include "stations/StationEnums.h"
+#include "core/StationEnums.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>

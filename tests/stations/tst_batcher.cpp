@@ -1,4 +1,4 @@
-#include "stations/Batcher.h"
+#include "core/Batcher.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>

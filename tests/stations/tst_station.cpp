@@ -1,4 +1,4 @@
-#include "stations/Station.h"
+#include "core/Station.h"
 
 #include <QMetaEnum>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 #include "stations/StationChangeWriter.h"
 #include "storage/PIRUNDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "stations/Station.h"
-#include "stations/SunTimes.h"
+#include "core/Station.h"
+#include "core/SunTimes.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "stations/SunTimes.h"
+#include "core/SunTimes.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 #include "protocol/AbstractStationSync.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"

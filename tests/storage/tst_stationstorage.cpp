@@ -1,7 +1,7 @@
 #include "SqliteProbe.h"
 #include "TestSupport.h"
 
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QSignalSpy>

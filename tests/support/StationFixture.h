@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "app/PIRUNSettings.h"
-#include "app/ProfilesManager.h"
-#include "app/RuntimePermissionsManager.h"
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfilesManager.h"
+#include "core/RuntimePermissionsManager.h"
 #include "stations/StationChangeWriter.h"
 #include "stations/StationObject.h"
 #include "storage/PIRUNDatabase.h"

@@ -1,7 +1,7 @@
 #include "FakeSMSProvider.h"
 #include "TestSupport.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 
 #include <QSignalSpy>
 #include <QThread>

@@ -2,7 +2,7 @@
 #include "PythonCheck.h"
 #include "ScriptedAtModem.h"
 
-#include "app/PIRUNSettings.h"
+#include "profile/PIRUNSettings.h"
 #include "transport/ATModemSMSProvider.h"
 #include "transport/SmsEncodings.h"
 

@@ -7,7 +7,7 @@
 
 #include "FakeLoRaModem.h"
 #include "PtyPair.h"
-#include "hostdevices/LoRaRadioConfig.h"
+#include "core/LoRaRadioConfig.h"
 #include "protocol/PayloadCipher.h"
 #include "transport/LoRaMessageExchange.h"
 #include "transport/LoRaSMSProvider.h"

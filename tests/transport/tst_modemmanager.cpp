@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/PIRUNSettings.h"
-#include "app/ProfilesManager.h"
-#include "app/RuntimePermissionsManager.h"
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfilesManager.h"
+#include "core/RuntimePermissionsManager.h"
 #include "transport/AndroidSMSProvider.h"
 #include "transport/DebugSMSProvider.h"
 #include "transport/ModemManager.h"

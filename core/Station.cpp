@@ -1,7 +1,7 @@
 #include "Station.h"
 
-#include "app/Clock.h"
-#include "stations/SunTimes.h"
+#include "core/Clock.h"
+#include "core/SunTimes.h"
 
 #include <QMap>
 

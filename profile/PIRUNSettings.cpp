@@ -1,6 +1,6 @@
 #include "PIRUNSettings.h"
 
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 
 #include <QFile>
 #include <QJsonDocument>

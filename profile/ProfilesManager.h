@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileManager.h"
+#include "profile/FileManager.h"
 
 #include <QDir>
 #include <QHash>

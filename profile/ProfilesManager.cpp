@@ -1,6 +1,6 @@
 #include "ProfilesManager.h"
 
-#include "app/PIRUNSettings.h"
+#include "profile/PIRUNSettings.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QFile>

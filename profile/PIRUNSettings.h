@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostdevices/LoRaRadioConfig.h"
+#include "core/LoRaRadioConfig.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,7 +1,7 @@
 // Export of a profile into one file and import of such a file as a new profile.
-#include "app/ProfileExport.h"
+#include "profile/ProfileExport.h"
 
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 #include "storage/DbManager.h"
 
 #include <QDebug>

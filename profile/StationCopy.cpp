@@ -1,6 +1,6 @@
 // Copying a station into another profile: the station row, its schedule and status,
 // then its energy readings, written through a database opened on that profile only.
-#include "app/ProfilesManager.h"
+#include "profile/ProfilesManager.h"
 
 #include "storage/PIRUNDatabase.h"
 

@@ -1,6 +1,6 @@
 #include "SunTimes.h"
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 
 #include <QTime>
 
