@@ -1,0 +1,62 @@
+#include "Filter.h"
+
+#include "SortFilterProxyModel.h"
+
+namespace qqsfpm {
+
+Filter::Filter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void Filter::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    emit enabledChanged();
+    emit invalidated();
+}
+
+void Filter::setInverted(bool inverted)
+{
+    if (m_inverted == inverted)
+        return;
+    m_inverted = inverted;
+    emit invertedChanged();
+    invalidate();
+}
+
+bool Filter::filterRow(const QModelIndex &, const QQmlSortFilterProxyModel &) const
+{
+    return true;
+}
+
+void Filter::invalidate()
+{
+    if (m_enabled)
+        emit invalidated();
+}
+
+void RoleFilter::setRoleName(const QString &roleName)
+{
+    if (m_roleName == roleName)
+        return;
+    m_roleName = roleName;
+    m_roleGeneration = 0;
+    emit roleNameChanged();
+    invalidate();
+}
+
+QVariant RoleFilter::sourceData(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxy) const
+{
+    // A role that was not found is looked up again each time: a model such as QML's ListModel
+    // gains its roles with its first rows.
+    if (m_roleGeneration != proxy.rolesGeneration() || m_role < 0) {
+        m_role = proxy.roleForName(m_roleName);
+        m_roleGeneration = proxy.rolesGeneration();
+    }
+    return m_role < 0 ? QVariant() : sourceIndex.data(m_role);
+}
+
+} // namespace qqsfpm
