@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls as QC2
-import Fluid.Core
 
 // A command that app bars, menus and buttons show: `text`, `toolTip`, `icon.name` (a Material
 // icon such as "content/save") or `icon.source`, `visible`, `enabled`, `checkable`, `checked`,
@@ -8,7 +7,4 @@ import Fluid.Core
 QC2.Action {
     property bool visible: true
     property string toolTip: text
-
-    // Plain Qt Quick buttons bound to the action find the Material icon through its address.
-    icon.source: Utils.iconUrl(icon.name)
 }

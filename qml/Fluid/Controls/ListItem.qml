@@ -40,6 +40,10 @@ QC2.ItemDelegate {
 
     onLeftItemChanged: place(leftItem, leftSlot)
     onRightItemChanged: place(rightItem, rightSlot)
+    Component.onCompleted: {
+        place(leftItem, leftSlot)
+        place(rightItem, rightSlot)
+    }
 
     function place(item, slot) {
         if (!item)
