@@ -9,7 +9,7 @@ QC2.Page {
 
     property list<QtObject> actions
     property QtObject leftAction: null
-    readonly property AppBar appBar: pageAppBar
+    readonly property alias appBar: pageAppBar
     readonly property bool canGoBack: QC2.StackView.view !== null && QC2.StackView.index > 0
 
     // Pops this page off its stack; false when there is nothing to go back to.

@@ -8,9 +8,13 @@ import QtQuick.Layouts
 Item {
     id: placeholder
 
-    readonly property IconGroup icon: IconGroup {}
+    readonly property alias icon: iconGroup
     property string text
     property string subText
+
+    IconGroup {
+        id: iconGroup
+    }
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight

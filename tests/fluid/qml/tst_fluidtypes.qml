@@ -9,7 +9,8 @@ TestCase {
     name: "FluidTypes"
 
     readonly property var controlTypes: [
-        "ApplicationWindow { visible: false }", "Page {}", "Action {}", "ListItem {}", "Placeholder {}",
+        "ApplicationWindow { visible: false; appBar.animated: false }",
+        "Page { appBar.maxActionCount: 2; appBar.height: 64; appBar.elevation: 0 }", "Action {}", "ListItem {}", "Placeholder { icon.name: 'content/filter_list'; text: 'x' }",
         "Card {}", "Subheader {}", "ThinDivider {}", "ToolButton {}", "Icon {}", "DisplayLabel {}",
         "HeadlineLabel {}", "TitleLabel {}", "SubheadingLabel {}", "DialogLabel {}", "BodyLabel {}",
         "CaptionLabel {}"
