@@ -59,14 +59,38 @@ void ValueSetFilter::setValues(const QVariant &values)
 
 size_t ValueSetFilter::hashOf(const QVariant &value) const
 {
+    // Every hash covers the value's type, so equal numbers of two types never meet. The
+    // common types are hashed directly, which costs about what one comparison does.
     const QMetaType type = value.metaType();
+    const size_t typeHash = qHash(type.id());
+    switch (type.id()) {
+    case QMetaType::QString:
+        return qHashMulti(typeHash, *static_cast<const QString *>(value.constData()));
+    case QMetaType::QByteArray:
+        return qHashMulti(typeHash, *static_cast<const QByteArray *>(value.constData()));
+    case QMetaType::Int:
+        return qHashMulti(typeHash, *static_cast<const int *>(value.constData()));
+    case QMetaType::UInt:
+        return qHashMulti(typeHash, *static_cast<const uint *>(value.constData()));
+    case QMetaType::LongLong:
+        return qHashMulti(typeHash, *static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::ULongLong:
+        return qHashMulti(typeHash, *static_cast<const qulonglong *>(value.constData()));
+    case QMetaType::Double:
+        return qHashMulti(typeHash, *static_cast<const double *>(value.constData()));
+    case QMetaType::Bool:
+        return qHashMulti(typeHash, *static_cast<const bool *>(value.constData()));
+    default:
+        break;
+    }
     if (type.isValid() && !type.hasRegisteredDataStreamOperators()) {
         // No serialised form (object pointers and the like): the type, and the pointer itself.
-        size_t hash = qHash(type.id());
+        size_t hash = typeHash;
         if (type.flags() & QMetaType::IsPointer)
-            hash ^= qHash(*static_cast<void *const *>(value.constData()));
+            hash = qHashMulti(hash, *static_cast<void *const *>(value.constData()));
         return hash;
     }
+    // Any other value through its serialised form: its type, null flag and contents.
     m_buffer.seek(0);
     m_stream.resetStatus();
     m_stream << value;

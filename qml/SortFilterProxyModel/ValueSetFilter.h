@@ -40,11 +40,12 @@ private:
 
     QVariantList m_values;
     // Members grouped by hash; the hash covers the value's type, so equal numbers of two
-    // types land apart.
+    // types land apart, and members that hash alike are told apart by QVariant equality.
     QHash<size_t, QVariantList> m_members;
     int m_memberCount = 0;
 
-    // Values are hashed through their serialised form, written into one reused buffer.
+    // Values of less common types are hashed through their serialised form, written into one
+    // buffer reserved once; a filter's row tests therefore run on one thread.
     mutable QByteArray m_bytes;
     mutable QBuffer m_buffer;
     mutable QDataStream m_stream;

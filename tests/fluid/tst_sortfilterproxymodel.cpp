@@ -253,6 +253,9 @@ void TestSortFilterProxyModel::valueSetMembership_data()
     QTest::newRow("inverted") << QVariantList{1, 2, 3} << QVariant(QVariantList{2}) << true << QList<int>{0, 2};
     QTest::newRow("a missing value as member") << QVariantList{QVariant(), 1} << QVariant(QVariantList{QVariant()})
                                                << false << QList<int>{0};
+    QTest::newRow("dates, serialised")
+        << QVariantList{QDate(2024, 1, 1), QDate(2024, 1, 2), QDateTime(QDate(2024, 1, 2), QTime(0, 0))}
+        << QVariant(QVariantList{QDate(2024, 1, 2)}) << false << QList<int>{1};
     QTest::newRow("booleans") << QVariantList{true, false, 0} << QVariant(QVariantList{false}) << false
                               << QList<int>{1};
 }
