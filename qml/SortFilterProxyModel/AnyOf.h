@@ -16,11 +16,11 @@ class AnyOf : public Filter
     QML_NAMED_ELEMENT(AnyOf)
 
 public:
-    using Filter::Filter;
+    explicit AnyOf(QObject *parent = nullptr);
 
-    QList<Filter *> filters() const { return m_filters; }
-    void appendFilter(Filter *filter);
-    void clearFilters();
+    QList<Filter *> filters() const { return m_filters.filters(); }
+    void appendFilter(Filter *filter) { m_filters.append(filter); }
+    void clearFilters() { m_filters.clear(); }
 
 protected:
     bool filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxy) const override;
@@ -28,7 +28,7 @@ protected:
 private:
     QQmlListProperty<Filter> filtersProperty();
 
-    QList<Filter *> m_filters;
+    FilterList m_filters;
 };
 
 } // namespace qqsfpm

@@ -59,4 +59,39 @@ QVariant RoleFilter::sourceData(const QModelIndex &sourceIndex, const QQmlSortFi
     return m_role < 0 ? QVariant() : sourceIndex.data(m_role);
 }
 
+FilterList::FilterList(QObject *owner, std::function<void()> changed)
+    : m_owner(owner)
+    , m_changed(std::move(changed))
+{
+}
+
+void FilterList::append(Filter *filter)
+{
+    if (!filter || m_filters.contains(filter))
+        return;
+    m_filters.append(filter);
+    QObject::connect(filter, &Filter::invalidated, m_owner, [this] { m_changed(); });
+    QObject::connect(filter, &QObject::destroyed, m_owner, [this, filter] {
+        m_filters.removeAll(filter);
+        m_changed();
+    });
+    m_changed();
+}
+
+void FilterList::remove(Filter *filter)
+{
+    if (!m_filters.removeAll(filter))
+        return;
+    QObject::disconnect(filter, nullptr, m_owner, nullptr);
+    m_changed();
+}
+
+void FilterList::clear()
+{
+    for (Filter *filter : std::as_const(m_filters))
+        QObject::disconnect(filter, nullptr, m_owner, nullptr);
+    m_filters.clear();
+    m_changed();
+}
+
 } // namespace qqsfpm

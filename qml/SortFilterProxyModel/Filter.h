@@ -3,6 +3,8 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QQmlListProperty>
+
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 
 namespace qqsfpm {
@@ -76,6 +78,24 @@ private:
     // The role number found for `roleName`, valid while the proxy's roles generation holds.
     mutable int m_role = -1;
     mutable quint64 m_roleGeneration = 0;
+};
+
+// The filters of a proxy or of a filter group, in order. Each is followed until it is removed
+// or destroyed, and `changed` runs whenever the list or one of its filters changes.
+class FilterList
+{
+public:
+    FilterList(QObject *owner, std::function<void()> changed);
+
+    const QList<Filter *> &filters() const { return m_filters; }
+    void append(Filter *filter);
+    void remove(Filter *filter);
+    void clear();
+
+private:
+    QObject *m_owner;
+    std::function<void()> m_changed;
+    QList<Filter *> m_filters;
 };
 
 // The QML list of filters of a proxy or of a filter group (`Owner` offers `filters()`,

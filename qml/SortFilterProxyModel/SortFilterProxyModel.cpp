@@ -1,7 +1,5 @@
 #include "SortFilterProxyModel.h"
 
-#include "Filter.h"
-
 #include <atomic>
 
 namespace qqsfpm {
@@ -19,6 +17,7 @@ quint64 nextRolesGeneration()
 
 QQmlSortFilterProxyModel::QQmlSortFilterProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent)
+    , m_filters(this, [this] { refilter(); })
     , m_rolesGeneration(nextRolesGeneration())
 {
     connect(this, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::countChanged);
@@ -51,31 +50,17 @@ void QQmlSortFilterProxyModel::bumpRolesGeneration()
 
 void QQmlSortFilterProxyModel::appendFilter(Filter *filter)
 {
-    if (!filter || m_filters.contains(filter))
-        return;
     m_filters.append(filter);
-    connect(filter, &Filter::invalidated, this, &QQmlSortFilterProxyModel::refilter);
-    connect(filter, &QObject::destroyed, this, [this, filter] {
-        m_filters.removeAll(filter);
-        refilter();
-    });
-    refilter();
 }
 
 void QQmlSortFilterProxyModel::removeFilter(Filter *filter)
 {
-    if (!m_filters.removeAll(filter))
-        return;
-    disconnect(filter, nullptr, this, nullptr);
-    refilter();
+    m_filters.remove(filter);
 }
 
 void QQmlSortFilterProxyModel::clearFilters()
 {
-    for (Filter *filter : std::as_const(m_filters))
-        disconnect(filter, nullptr, this, nullptr);
     m_filters.clear();
-    refilter();
 }
 
 void QQmlSortFilterProxyModel::refilter()
@@ -87,7 +72,7 @@ void QQmlSortFilterProxyModel::refilter()
 bool QQmlSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex sourceIndex = sourceModel()->index(sourceRow, 0, sourceParent);
-    for (const Filter *filter : m_filters) {
+    for (const Filter *filter : m_filters.filters()) {
         if (!filter->filterAcceptsRow(sourceIndex, *this))
             return false;
     }

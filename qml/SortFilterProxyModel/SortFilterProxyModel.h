@@ -4,11 +4,11 @@
 #include <QQmlParserStatus>
 #include <QSortFilterProxyModel>
 #include <QVariantMap>
+
+#include "Filter.h"
 #include <QtQml/qqmlregistration.h>
 
 namespace qqsfpm {
-
-class Filter;
 
 // A proxy over `sourceModel` that keeps the rows every one of its `filters` accepts, in the
 // source's order. QML reads rows through `get()` and `count`.
@@ -29,7 +29,7 @@ public:
 
     int count() const { return rowCount(); }
 
-    QList<Filter *> filters() const { return m_filters; }
+    QList<Filter *> filters() const { return m_filters.filters(); }
     void appendFilter(Filter *filter);
     void removeFilter(Filter *filter);
     void clearFilters();
@@ -64,7 +64,7 @@ private:
     void bumpRolesGeneration();
 
 
-    QList<Filter *> m_filters;
+    FilterList m_filters;
     QMetaObject::Connection m_resetConnection;
     quint64 m_rolesGeneration = 0;
     bool m_completed = true;
