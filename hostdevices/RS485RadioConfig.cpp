@@ -1,6 +1,6 @@
 #include "RS485RadioConfig.h"
 
-#include "EnumNames.h"
+#include "core/EnumNames.h"
 
 #include <QVariantMap>
 
