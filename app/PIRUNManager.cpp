@@ -3,6 +3,7 @@
 #include "app/ColorTheme.h"
 #include "app/LogOutput.h"
 #include "core/StationEnums.h"
+#include "hostdevices/RadioMetaTypes.h"
 #include "qml/QmlModules.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
@@ -40,6 +41,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
 
+    Radio::registerMetaTypes();
     registerQmlTypes();
     setContextProperties();
     // The list is reached from QML only as a singleton, registered once the context is set.
