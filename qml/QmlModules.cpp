@@ -1,5 +1,6 @@
 #include "QmlModules.h"
 
+#include "qml/EnhancedMaterial/EnhancedMaterialTypes.h"
 #include "qml/Fluid/Core/MaterialIconProvider.h"
 
 #include <QQmlEngine>
@@ -10,6 +11,7 @@
 Q_IMPORT_QML_PLUGIN(Fluid_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Fluid_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(SortFilterProxyModelPlugin)
+Q_IMPORT_QML_PLUGIN(roboto_fontsPlugin)
 
 namespace QmlModules {
 
@@ -21,6 +23,7 @@ namespace {
 //     MapLayer::registerQmlTypes();
 void registerNativeTypes()
 {
+    EnhancedMaterial::registerQmlTypes();
 }
 
 } // namespace

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import StationsListModel 1.0
+import roboto_fonts 1.0
 
 // The main window. Until the pages exist it shows the current profile and its stations.
 ApplicationWindow {
@@ -11,6 +12,11 @@ ApplicationWindow {
     width: 1280
     height: 800
     title: "Dravin Skelvar " + Qt.application.version
+    font.family: "Roboto"
+
+    RobotoFontLoader {
+        id: robotoFonts
+    }
 
     ColumnLayout {
         anchors.fill: parent
