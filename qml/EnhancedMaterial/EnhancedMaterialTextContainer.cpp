@@ -84,22 +84,22 @@ void EnhancedMaterialTextContainer::setPlaceholderTextWidth(qreal width)
 
 void EnhancedMaterialTextContainer::setControlHasText(bool hasText)
 {
-    if (m_controlHasText == hasText)
-        return;
-    m_controlHasText = hasText;
-    syncProgress();
-    update();
-    emit controlHasTextChanged();
+    setTextFlag(m_controlHasText, hasText, &EnhancedMaterialTextContainer::controlHasTextChanged);
 }
 
 void EnhancedMaterialTextContainer::setPlaceholderHasText(bool hasText)
 {
-    if (m_placeholderHasText == hasText)
+    setTextFlag(m_placeholderHasText, hasText, &EnhancedMaterialTextContainer::placeholderHasTextChanged);
+}
+
+void EnhancedMaterialTextContainer::setTextFlag(bool &stored, bool value, void (EnhancedMaterialTextContainer::*changed)())
+{
+    if (stored == value)
         return;
-    m_placeholderHasText = hasText;
+    stored = value;
     syncProgress();
     update();
-    emit placeholderHasTextChanged();
+    emit(this->*changed)();
 }
 
 void EnhancedMaterialTextContainer::setHorizontalPadding(int padding)

@@ -72,6 +72,7 @@ private:
     void focusOut();
     void animateProgress(qreal from, qreal to);
     void setColor(QColor &stored, const QColor &color);
+    void setTextFlag(bool &stored, bool value, void (EnhancedMaterialTextContainer::*changed)());
 
     bool m_filled = false;
     bool m_controlHasActiveFocus = false;

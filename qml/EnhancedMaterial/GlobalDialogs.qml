@@ -27,6 +27,8 @@ QtObject {
             model: menu.menuItems
 
             FluidControls.ListItem {
+                required property var modelData
+                required property int index
                 readonly property var entry: modelData
                 readonly property bool plain: typeof entry === "string"
 

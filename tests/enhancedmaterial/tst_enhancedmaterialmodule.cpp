@@ -24,7 +24,8 @@ private slots:
     void fontLoaderLoadsEveryFace();
 
 private:
-    QStringList fontconfigFamilies(const QString &resource);
+    static std::unique_ptr<QObject> createFontLoader(QQmlEngine &engine);
+    static QStringList fontconfigFamilies(const QString &resource);
 };
 
 void TestEnhancedMaterialModule::qmldirNamesTheModule()
@@ -43,6 +44,17 @@ void TestEnhancedMaterialModule::qmldirNamesTheModule()
     QVERIFY(fonts.open(QIODevice::ReadOnly));
     QCOMPARE(fonts.readLine().trimmed(), QByteArray("module roboto_fonts"));
     QVERIFY(fonts.readAll().contains("RobotoFontLoader 1.0 RobotoFontLoader.qml"));
+}
+
+std::unique_ptr<QObject> TestEnhancedMaterialModule::createFontLoader(QQmlEngine &engine)
+{
+    QmlModules::install(engine);
+    QQmlComponent component(&engine);
+    component.setData("import roboto_fonts 1.0\nRobotoFontLoader {}", QUrl(QStringLiteral("qrc:/tst_fonts/Fonts.qml")));
+    std::unique_ptr<QObject> loader(component.create());
+    if (!loader)
+        qWarning().noquote() << component.errorString();
+    return loader;
 }
 
 // The families fontconfig reads from a shipped face (a file may name several).
@@ -80,11 +92,8 @@ void TestEnhancedMaterialModule::fontLoaderReportsTheFamilies()
     QFETCH(QStringList, families);
 
     QQmlEngine engine;
-    QmlModules::install(engine);
-    QQmlComponent component(&engine);
-    component.setData("import roboto_fonts 1.0\nRobotoFontLoader {}", QUrl(QStringLiteral("qrc:/tst_fonts/Fonts.qml")));
-    std::unique_ptr<QObject> loader(component.create());
-    QVERIFY2(loader, qPrintable(component.errorString()));
+    const std::unique_ptr<QObject> loader = createFontLoader(engine);
+    QVERIFY(loader);
 
     QTRY_VERIFY_WITH_TIMEOUT(!loader->property(qPrintable(property)).toString().isEmpty(), 10000);
     const QString family = loader->property(qPrintable(property)).toString();
@@ -99,11 +108,8 @@ void TestEnhancedMaterialModule::fontLoaderReportsTheFamilies()
 void TestEnhancedMaterialModule::fontLoaderLoadsEveryFace()
 {
     QQmlEngine engine;
-    QmlModules::install(engine);
-    QQmlComponent component(&engine);
-    component.setData("import roboto_fonts 1.0\nRobotoFontLoader {}", QUrl(QStringLiteral("qrc:/tst_fonts/Fonts.qml")));
-    std::unique_ptr<QObject> loader(component.create());
-    QVERIFY2(loader, qPrintable(component.errorString()));
+    const std::unique_ptr<QObject> loader = createFontLoader(engine);
+    QVERIFY(loader);
 
     QList<QObject *> faces;
     for (QObject *child : loader->children()) {

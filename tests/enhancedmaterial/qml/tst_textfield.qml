@@ -114,6 +114,19 @@ Item {
             compare(accepted.count, 1)
         }
 
+        function test_readOnlyEmptyFieldKeepsItsLabelAtRest() {
+            const field = createTemporaryObject(textFieldComponent, root,
+                                                { readOnly: true, containerStyle: EM.ContainerStyle.Outlined })
+            field.textInput.forceActiveFocus()
+            verify(field.activeFocus)
+            verify(!field.floatingLabel)
+            verify(!field.background.enabled) // no hover tint or outline
+            verify(!field.background.controlHasActiveFocus)
+            compare(field.background.focusAnimationProgress, 0)
+            compare(findChild(field, "fieldLabel").scale, 1)
+            verify(Qt.colorEqual(findChild(field, "fieldLabel").color, field.Material.secondaryTextColor))
+        }
+
         function test_passwordTextUsesTheDefaultFamily() {
             const field = createTemporaryObject(textFieldComponent, root, { echoMode: TextInput.Password })
             compare(field.textInput.font.family, "Default")
