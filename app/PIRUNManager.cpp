@@ -3,6 +3,7 @@
 #include "app/ColorTheme.h"
 #include "app/LogOutput.h"
 #include "core/StationEnums.h"
+#include "map/layer/MapLayer.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
 
@@ -82,6 +83,7 @@ void PIRUNManager::registerQmlTypes()
     qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
                                               QStringLiteral("Use it for enums only"));
     StationEnums::registerQmlType();
+    registerMapLayerTypes();
 }
 
 void PIRUNManager::setContextProperties()
