@@ -2,6 +2,7 @@
 
 #include "TileServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -15,6 +16,8 @@ constexpr int maxInFlight = 6;
 constexpr qint64 retryAfterMs = 60 * 1000;
 constexpr qint64 diskCacheBytes = 256LL * 1024 * 1024;
 constexpr int memoryCacheKiB = 128 * 1024;
+// How long a tile whose server names no expiry is used from the disk before it is checked again.
+constexpr qint64 defaultFreshSeconds = 7 * 24 * 3600;
 
 QThreadStorage<QWeakPointer<TileFetcher>> fetchers;
 
@@ -125,10 +128,21 @@ void TileFetcher::finished(const QString &url, QNetworkReply *reply)
     if (image.isNull()) {
         m_failedAt.insert(url, m_clock.elapsed());
     } else {
+        keepFresh(reply->url());
         m_failedAt.remove(url);
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         m_images.insert(url, new QImage(image), std::max<int>(1, static_cast<int>(image.sizeInBytes() / 1024)));
     }
     emit tileSettled(url);
     pump();
+}
+
+void TileFetcher::keepFresh(const QUrl &url)
+{
+    QAbstractNetworkCache *cache = m_network.cache();
+    QNetworkCacheMetaData meta = cache->metaData(url);
+    if (!meta.isValid() || meta.expirationDate().isValid())
+        return;
+    meta.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(defaultFreshSeconds));
+    cache->updateMetaData(meta);
 }

@@ -11,10 +11,12 @@
 #include <QString>
 
 class QNetworkReply;
+class QUrl;
 
 // Loads tile images for the maps of this thread, asynchronously, a few at a time, nearest to
 // each map's centre first. Answers come through a disk cache in the user's cache folder (a
-// cached tile is never fetched again) and stay decoded in memory while room allows. A tile
+// stored tile is used until its expiry, a week when the server names none) and stay decoded
+// in memory while room allows. A tile
 // that fails (an error status, a broken image, no network) is retried only after a minute;
 // until then the maps leave their background there.
 class TileFetcher : public QObject
@@ -44,6 +46,9 @@ private:
     void pump();
     void start(const QString &url);
     void finished(const QString &url, QNetworkReply *reply);
+    // Gives a stored tile that came without an expiry one, so that it is not asked for again
+    // each time it is shown.
+    void keepFresh(const QUrl &url);
 
     QNetworkAccessManager m_network;
     mutable QCache<QString, QImage> m_images;

@@ -27,12 +27,6 @@ void TileLayerNode::update(const QRectF &bounds, const QColor &background, const
         removeChildNode(node);
         delete node;
     }
-    while (m_images.size() < draws.size()) {
-        QSGImageNode *node = m_window->createImageNode();
-        node->setOwnsTexture(false);
-        m_images.append(node);
-        appendChildNode(node);
-    }
 
     QHash<qint64, QSGTexture *> used;
     for (int i = 0; i < draws.size(); ++i) {
@@ -45,11 +39,18 @@ void TileLayerNode::update(const QRectF &bounds, const QColor &background, const
                 texture = m_window->createTextureFromImage(draw.image);
             used.insert(key, texture);
         }
-        QSGImageNode *node = m_images.at(i);
+        const bool added = i >= m_images.size();
+        QSGImageNode *node = added ? m_window->createImageNode() : m_images.at(i);
         node->setTexture(texture);
         node->setRect(draw.rect);
         node->setSourceRect(draw.source);
         node->setFiltering(draw.smooth ? QSGTexture::Linear : QSGTexture::Nearest);
+        if (added) {
+            // A node joins the tree only once it has a texture; the software renderer reads it.
+            node->setOwnsTexture(false);
+            m_images.append(node);
+            appendChildNode(node);
+        }
     }
     qDeleteAll(m_textures);
     m_textures = used;

@@ -3,12 +3,16 @@ port, serving the folder given as the first argument. Prints "PORT <n>" once lis
 one line per request: "<method> <path> <status> <user agent>"."""
 import http.server
 import sys
+import threading
+
+log_lock = threading.Lock()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     def log_request(self, code="-", size="-"):
         agent = self.headers.get("User-Agent", "")
-        print(f"{self.command} {self.path} {int(code)} {agent}", flush=True)
+        with log_lock:
+            print(f"{self.command} {self.path} {int(code)} {agent}", flush=True)
 
     def log_message(self, format, *args):
         pass
