@@ -99,7 +99,6 @@ void MapItemView::rebuild()
     m_number = 0;
     m_roleNames.clear();
     if (m_itemModel) {
-        m_roleNames = m_itemModel->roleNames();
         QAbstractItemModel *model = m_itemModel;
         connect(model, &QAbstractItemModel::rowsInserted, this, &MapItemView::onRowsInserted);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &MapItemView::onRowsRemoved);
@@ -107,7 +106,6 @@ void MapItemView::rebuild()
         connect(model, &QAbstractItemModel::dataChanged, this, &MapItemView::onDataChanged);
         connect(model, &QAbstractItemModel::layoutChanged, this, &MapItemView::onLayoutChanged);
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            m_roleNames = m_itemModel->roleNames();
             clear();
             onRowsInserted(QModelIndex(), 0, sourceRowCount() - 1);
         });
@@ -237,6 +235,9 @@ void MapItemView::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
     if (parent.isValid() || first > last || !m_complete)
         return;
+    // A list model that started empty learns its roles from its first rows.
+    if (m_itemModel)
+        m_roleNames = m_itemModel->roleNames();
     QList<Row> created;
     created.reserve(last - first + 1);
     for (int row = first; row <= last; ++row)
@@ -287,6 +288,7 @@ void MapItemView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &b
 void MapItemView::onLayoutChanged()
 {
     // The delegates stay; each takes the data of the row now at its place.
+    m_roleNames = m_itemModel->roleNames();
     const int rows = sourceRowCount();
     if (rows != m_rows.size()) {
         clear();

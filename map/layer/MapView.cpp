@@ -4,6 +4,7 @@
 #include "MapItemView.h"
 #include "MapPlugin.h"
 #include "MapType.h"
+#include "RepaintMark.h"
 #include "TileFetcher.h"
 #include "TileGrid.h"
 #include "TileLayerNode.h"
@@ -62,6 +63,7 @@ bool isFinite(const QPointF &point)
 MapView::MapView(QQuickItem *parent)
     : QQuickItem(parent)
     , m_fetcher(TileFetcher::shared())
+    , m_repaintMark(new RepaintMark(this))
 {
     setFlag(ItemHasContents);
     setClip(true);
@@ -342,6 +344,7 @@ void MapView::viewChanged()
     m_viewMoved = true;
     emit visibleRegionChanged();
     polish();
+    m_repaintMark->update();
 }
 
 void MapView::updatePolish()

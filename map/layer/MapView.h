@@ -16,6 +16,7 @@
 #include <QSharedPointer>
 
 class MapItemBase;
+class RepaintMark;
 class TileFetcher;
 
 // A tiled Web-Mercator map (QML "Map"). Draws the tiles of its active map type under its
@@ -152,5 +153,6 @@ private:
     QSharedPointer<TileFetcher> m_fetcher;
     QSet<QString> m_wantedTiles;
     QList<TileDraw> m_tileDraws;
+    RepaintMark *m_repaintMark;
     QQuickItem *m_copyrightNotice = nullptr;
 };

@@ -207,12 +207,15 @@ TestCase {
     }
 
     function test_viewFollowsModel() {
+        // The model starts empty: its roles come with its first rows.
         const model = createTemporaryObject(pointsModel, testCase)
-        model.append({name: "a", latitude: 55.75, longitude: 37.62})
-        model.append({name: "b", latitude: 55.751, longitude: 37.621})
         const map = createTemporaryObject(viewMap, testCase, {model: model})
         const view = map.view
+        compare(view.count, 0)
+        model.append({name: "a", latitude: 55.75, longitude: 37.62})
+        model.append({name: "b", latitude: 55.751, longitude: 37.621})
         compare(view.count, 2)
+        compare(view.itemAt(0).label, "a")
         compare(view.itemAt(1).label, "b")
         compare(view.itemAt(1).entry.name, "b")
 
