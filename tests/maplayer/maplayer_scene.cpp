@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     registerMapLayerTypes();
 
-    const QList<double> zooms = {15.0, 17.5};
+    const QList<double> zooms = {15.5, 16.8};
     const QGeoCoordinate center(55.7558, 37.6173);
     TileFixture tiles;
     for (double zoom : zooms) {

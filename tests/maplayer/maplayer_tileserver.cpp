@@ -1,6 +1,7 @@
 #include "TileFixture.h"
 #include "map/layer/MapLayer.h"
 #include "map/layer/MapView.h"
+#include "map/layer/TileServer.h"
 #include "PythonCheck.h"
 
 #include <QJsonArray>
@@ -124,6 +125,7 @@ class MapLayerTileServerTest : public QObject
 
 private slots:
     void initTestCase();
+    void tileServerComesFromTheEnvironment();
     void requestsTheTilesOfTheView_data();
     void requestsTheTilesOfTheView();
     void failingTileLeavesTheBackground();
@@ -142,6 +144,17 @@ void MapLayerTileServerTest::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("maplayer_tileserver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("9.9.9"));
     registerMapLayerTypes();
+}
+
+void MapLayerTileServerTest::tileServerComesFromTheEnvironment()
+{
+    const QByteArray old = qgetenv("DRAVIN_TILE_SERVER");
+    qputenv("DRAVIN_TILE_SERVER", " http://tiles.example/%z/%x/%y.png ");
+    QCOMPARE(TileServer::configuredAddress(), QStringLiteral("http://tiles.example/%z/%x/%y.png"));
+    qputenv("DRAVIN_TILE_SERVER", "");
+    QCOMPARE(TileServer::configuredAddress(), TileServer::defaultAddress());
+    qputenv("DRAVIN_TILE_SERVER", old);
+    QCOMPARE(TileServer::userAgent(), QByteArray("maplayer_tileserver/9.9.9"));
 }
 
 std::unique_ptr<QQuickView> MapLayerTileServerTest::showMap(const QString &host, double zoom)

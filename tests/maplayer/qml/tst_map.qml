@@ -21,6 +21,17 @@ TestCase {
     }
 
     Component {
+        id: animatedMap
+        Map {
+            width: 400
+            height: 300
+            copyrightsVisible: false
+            Behavior on center { CoordinateAnimation { duration: 100 } }
+            Behavior on zoomLevel { NumberAnimation { duration: 100 } }
+        }
+    }
+
+    Component {
         id: pluginComponent
         Plugin {
             PluginParameter { name: "osm.mapping.custom.host"; value: "http://127.0.0.1:9/custom/" }
@@ -171,6 +182,14 @@ TestCase {
         map.zoomLevel = 5
         map.width = 400
         compare(map.zoomLevel, 5)
+    }
+
+    function test_animatedMoves() {
+        const map = createTemporaryObject(animatedMap, testCase)
+        map.center = coordinate(55.75, 37.62)
+        map.zoomLevel = 14
+        tryVerify(() => Math.abs(map.center.latitude - 55.75) < 1e-9 && Math.abs(map.center.longitude - 37.62) < 1e-9
+                  && map.zoomLevel === 14, 10000)
     }
 
     function test_mapTypes() {
