@@ -3,7 +3,9 @@
 #include "app/ColorTheme.h"
 #include "app/LogOutput.h"
 #include "core/StationEnums.h"
+#include "hostdevices/RadioMetaTypes.h"
 #include "map/layer/MapLayer.h"
+#include "qml/QmlModules.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
 
@@ -40,6 +42,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
 
+    Radio::registerMetaTypes();
     registerQmlTypes();
     setContextProperties();
     // The list is reached from QML only as a singleton, registered once the context is set.
@@ -53,7 +56,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
         });
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    QmlModules::install(m_engine);
     m_engine.addImportPath(QStringLiteral("qrc:/pirun"));
     m_engine.addImportPath(m_appDir + QStringLiteral("/qml"));
     qWarning() << m_engine.importPathList();
