@@ -395,6 +395,8 @@ void MapView::updateTiles(const MapViewport &view)
                 m_tileDraws.append({tile.rect, image, QRectF(image.rect()), !whole});
                 continue;
             }
+            if (m_fetcher->isSettled(url))
+                continue; // failed: the background shows
             wanted.append(url);
             // Until it comes, a loaded tile of a lower level stands in, scaled up.
             for (int up = 1; up <= fallbackLevels && tile.id.z - up >= 0; ++up) {
