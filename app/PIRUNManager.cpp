@@ -3,6 +3,7 @@
 #include "app/ColorTheme.h"
 #include "app/LogOutput.h"
 #include "core/StationEnums.h"
+#include "hostdevices/RadioMetaTypes.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
 
@@ -41,6 +42,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
 
+    Radio::registerMetaTypes();
     registerQmlTypes();
     setContextProperties();
     // The list is reached from QML only as a singleton, registered once the context is set.
