@@ -35,7 +35,6 @@ MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, QObject *parent)
     : QAbstractListModel(parent)
     , m_database(database)
 {
-    qRegisterMetaType<MapLamp>();
     for (QTimer *timer : {&m_stationsUpdateTimer, &m_loadTimer}) {
         timer->setInterval(kStationsSettleMs);
         timer->setSingleShot(true);
