@@ -4,6 +4,7 @@
 #include "app/LogOutput.h"
 #include "core/StationEnums.h"
 #include "hostdevices/RadioMetaTypes.h"
+#include "qml/QmlModules.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
 
@@ -56,7 +57,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
         });
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    QmlModules::install(m_engine);
     m_engine.addImportPath(QStringLiteral("qrc:/pirun"));
     m_engine.addImportPath(m_appDir + QStringLiteral("/qml"));
     qWarning() << m_engine.importPathList();
