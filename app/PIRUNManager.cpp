@@ -4,7 +4,6 @@
 #include "app/LogOutput.h"
 #include "core/StationEnums.h"
 #include "hostdevices/RadioMetaTypes.h"
-#include "map/layer/MapLayer.h"
 #include "qml/QmlModules.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
@@ -88,7 +87,6 @@ void PIRUNManager::registerQmlTypes()
     qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
                                               QStringLiteral("Use it for enums only"));
     StationEnums::registerQmlType();
-    registerMapLayerTypes();
 }
 
 void PIRUNManager::setContextProperties()

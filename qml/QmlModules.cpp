@@ -1,5 +1,6 @@
 #include "QmlModules.h"
 
+#include "map/layer/MapLayer.h"
 #include "qml/Fluid/Core/MaterialIconProvider.h"
 
 #include <QQmlEngine>
@@ -18,9 +19,9 @@ namespace {
 // Native types that modules register by call rather than through their qmldir. Each
 // module's registration function goes here, once per process, e.g.
 //     EnhancedMaterial::registerQmlTypes();
-//     MapLayer::registerQmlTypes();
 void registerNativeTypes()
 {
+    registerMapLayerTypes();
 }
 
 } // namespace
