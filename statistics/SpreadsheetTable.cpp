@@ -1,0 +1,105 @@
+#include "SpreadsheetTable.h"
+
+namespace {
+
+// An invalid variant marks an empty cell, so a stored "nothing" is kept as an empty text.
+QVariant storable(const QVariant &value)
+{
+    return value.isValid() ? value : QVariant(QString());
+}
+
+} // namespace
+
+int SpreadsheetTable::columnIndex(const QString &column)
+{
+    const auto found = m_columnIndex.constFind(column);
+    if (found != m_columnIndex.constEnd())
+        return *found;
+    m_columns.append(column);
+    m_columnIndex.insert(column, int(m_columns.size()) - 1);
+    return int(m_columns.size()) - 1;
+}
+
+SpreadsheetTable::Row &SpreadsheetTable::row(const QString &name)
+{
+    if (m_lastRow >= 0 && m_rows[m_lastRow].name == name)
+        return m_rows[m_lastRow];
+    const auto found = m_rowIndex.constFind(name);
+    if (found != m_rowIndex.constEnd()) {
+        m_lastRow = *found;
+    } else {
+        m_rows.push_back(Row{name, {}});
+        m_lastRow = int(m_rows.size()) - 1;
+        m_rowIndex.insert(name, m_lastRow);
+    }
+    return m_rows[m_lastRow];
+}
+
+void SpreadsheetTable::setValue(const QString &rowName, const QString &column, const QVariant &value)
+{
+    const int index = columnIndex(column);
+    Row &target = row(rowName);
+    if (target.values.size() <= size_t(index))
+        target.values.resize(size_t(index) + 1);
+    target.values[size_t(index)] = storable(value);
+}
+
+const QVariant *SpreadsheetTable::value(const QString &rowName, const QString &column) const
+{
+    const auto rowIndex = m_rowIndex.constFind(rowName);
+    const auto columnIndex = m_columnIndex.constFind(column);
+    if (rowIndex == m_rowIndex.constEnd() || columnIndex == m_columnIndex.constEnd())
+        return nullptr;
+    return lineValue(*rowIndex, *columnIndex);
+}
+
+QString SpreadsheetTable::lastFilledRow(const QString &column) const
+{
+    const auto index = m_columnIndex.constFind(column);
+    if (index == m_columnIndex.constEnd())
+        return {};
+    for (auto it = m_rows.crbegin(); it != m_rows.crend(); ++it) {
+        if (it->values.size() > size_t(*index) && it->values[size_t(*index)].isValid())
+            return it->name;
+    }
+    return {};
+}
+
+void SpreadsheetTable::setFooter(const QString &rowName, const QString &column, const QVariant &value)
+{
+    auto found = m_footerIndex.constFind(rowName);
+    if (found == m_footerIndex.constEnd()) {
+        m_footers.push_back(FooterRow{rowName, {}});
+        found = m_footerIndex.insert(rowName, int(m_footers.size()) - 1);
+    }
+    m_footers[size_t(*found)].values.insert(column, storable(value));
+}
+
+void SpreadsheetTable::clear()
+{
+    m_columns.clear();
+    m_columnIndex.clear();
+    m_rows.clear();
+    m_rowIndex.clear();
+    m_lastRow = -1;
+    m_footers.clear();
+    m_footerIndex.clear();
+}
+
+const QString &SpreadsheetTable::lineName(int line) const
+{
+    if (size_t(line) < m_rows.size())
+        return m_rows[size_t(line)].name;
+    return m_footers[size_t(line) - m_rows.size()].name;
+}
+
+const QVariant *SpreadsheetTable::lineValue(int line, int column) const
+{
+    if (size_t(line) < m_rows.size()) {
+        const std::vector<QVariant> &values = m_rows[size_t(line)].values;
+        return size_t(column) < values.size() && values[size_t(column)].isValid() ? &values[size_t(column)] : nullptr;
+    }
+    const QHash<QString, QVariant> &values = m_footers[size_t(line) - m_rows.size()].values;
+    const auto found = values.constFind(m_columns.at(column));
+    return found == values.constEnd() ? nullptr : &*found;
+}

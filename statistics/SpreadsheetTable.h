@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+// A table addressed by row and column name: data rows and columns keep the order in which
+// they were first filled, footer rows follow the data rows. Names compare exactly.
+class SpreadsheetTable
+{
+public:
+    void setValue(const QString &row, const QString &column, const QVariant &value);
+    // The stored value, or nullptr when the row or the value is missing.
+    const QVariant *value(const QString &row, const QString &column) const;
+    // The name of the last data row holding a value under the column; empty when none does.
+    QString lastFilledRow(const QString &column) const;
+    // Footer values may lie under columns the data rows never filled; those are never written.
+    void setFooter(const QString &row, const QString &column, const QVariant &value);
+    // Empties columns and rows; the first-column header stays.
+    void clear();
+
+    const QString &firstColumnHeader() const { return m_header; }
+    void setFirstColumnHeader(const QString &header) { m_header = header; }
+
+    // The written form: the column list, then the lines (data rows, then footer rows) in order.
+    const QStringList &columns() const { return m_columns; }
+    int lineCount() const { return int(m_rows.size() + m_footers.size()); }
+    const QString &lineName(int line) const;
+    // The value of a line in the column of that index; nullptr when there is none.
+    const QVariant *lineValue(int line, int column) const;
+
+private:
+    struct Row
+    {
+        QString name;
+        // By column index, an invalid variant where nothing is stored; shorter when the last
+        // columns are empty.
+        std::vector<QVariant> values;
+    };
+    struct FooterRow
+    {
+        QString name;
+        QHash<QString, QVariant> values;
+    };
+
+    int columnIndex(const QString &column);
+    Row &row(const QString &name);
+
+    QString m_header;
+    QStringList m_columns;
+    QHash<QString, int> m_columnIndex;
+    std::vector<Row> m_rows;
+    QHash<QString, int> m_rowIndex;
+    // The last row reached: fills often give several columns of one row in turn.
+    int m_lastRow = -1;
+    std::vector<FooterRow> m_footers;
+    QHash<QString, int> m_footerIndex;
+};
