@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QLocale>
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 bool needsQuotes(const QByteArray &text)
@@ -35,6 +38,19 @@ void appendName(QByteArray &out, const QString &name)
         out += text;
 }
 
+// Qt's shortest text of a number. Below 1e15 the standard library's shortest form is the same
+// text and needs no allocation; larger numbers differ in their last integer digits.
+void appendDouble(QByteArray &out, double number)
+{
+    if (std::fabs(number) < 1e15) {
+        char buffer[32];
+        const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, number);
+        out.append(buffer, result.ptr - buffer);
+        return;
+    }
+    out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
 // A value field: always quoted, in Qt's text form of the value.
 void appendValue(QByteArray &out, const QVariant *value)
 {
@@ -47,13 +63,12 @@ void appendValue(QByteArray &out, const QVariant *value)
     switch (value->typeId()) {
     case QMetaType::Double:
         out += '"';
-        out += QByteArray::number(value->toDouble(), 'g', QLocale::FloatingPointShortest);
+        appendDouble(out, *static_cast<const double *>(value->constData()));
         out += '"';
         return;
     case QMetaType::Int:
-    case QMetaType::LongLong:
         out += '"';
-        out += QByteArray::number(value->toLongLong());
+        out += QByteArray::number(*static_cast<const int *>(value->constData()));
         out += '"';
         return;
     default:

@@ -39,6 +39,8 @@ public:
                                      const QDateTime &localTime);
 
     const SpreadsheetTable &table() const { return m_table; }
+    // For native fills that address cells by index.
+    SpreadsheetTable &table() { return m_table; }
 
 private:
     SpreadsheetTable m_table;

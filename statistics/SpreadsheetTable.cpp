@@ -10,7 +10,7 @@ QVariant storable(const QVariant &value)
 
 } // namespace
 
-int SpreadsheetTable::columnIndex(const QString &column)
+int SpreadsheetTable::ensureColumn(const QString &column)
 {
     const auto found = m_columnIndex.constFind(column);
     if (found != m_columnIndex.constEnd())
@@ -20,28 +20,28 @@ int SpreadsheetTable::columnIndex(const QString &column)
     return int(m_columns.size()) - 1;
 }
 
-SpreadsheetTable::Row &SpreadsheetTable::row(const QString &name)
+int SpreadsheetTable::ensureRow(const QString &name)
 {
-    if (m_lastRow >= 0 && m_rows[m_lastRow].name == name)
-        return m_rows[m_lastRow];
     const auto found = m_rowIndex.constFind(name);
-    if (found != m_rowIndex.constEnd()) {
-        m_lastRow = *found;
-    } else {
-        m_rows.push_back(Row{name, {}});
-        m_lastRow = int(m_rows.size()) - 1;
-        m_rowIndex.insert(name, m_lastRow);
-    }
-    return m_rows[m_lastRow];
+    if (found != m_rowIndex.constEnd())
+        return *found;
+    m_rows.push_back(Row{name, {}});
+    m_rowIndex.insert(name, int(m_rows.size()) - 1);
+    return int(m_rows.size()) - 1;
 }
 
-void SpreadsheetTable::setValue(const QString &rowName, const QString &column, const QVariant &value)
+void SpreadsheetTable::setAt(int row, int column, const QVariant &value)
 {
-    const int index = columnIndex(column);
-    Row &target = row(rowName);
-    if (target.values.size() <= size_t(index))
-        target.values.resize(size_t(index) + 1);
-    target.values[size_t(index)] = storable(value);
+    std::vector<QVariant> &values = m_rows[size_t(row)].values;
+    if (values.size() <= size_t(column))
+        values.resize(size_t(column) + 1);
+    values[size_t(column)] = storable(value);
+}
+
+void SpreadsheetTable::setValue(const QString &row, const QString &column, const QVariant &value)
+{
+    const int columnIndex = ensureColumn(column);
+    setAt(ensureRow(row), columnIndex, value);
 }
 
 const QVariant *SpreadsheetTable::value(const QString &rowName, const QString &column) const
@@ -81,7 +81,6 @@ void SpreadsheetTable::clear()
     m_columnIndex.clear();
     m_rows.clear();
     m_rowIndex.clear();
-    m_lastRow = -1;
     m_footers.clear();
     m_footerIndex.clear();
 }

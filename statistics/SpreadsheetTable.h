@@ -22,6 +22,12 @@ public:
     // Empties columns and rows; the first-column header stays.
     void clear();
 
+    // Index access for fills that write many cells of known rows and columns: the index of the
+    // column or data row of that name, appended when there is none.
+    int ensureColumn(const QString &column);
+    int ensureRow(const QString &row);
+    void setAt(int row, int column, const QVariant &value);
+
     const QString &firstColumnHeader() const { return m_header; }
     void setFirstColumnHeader(const QString &header) { m_header = header; }
 
@@ -46,16 +52,11 @@ private:
         QHash<QString, QVariant> values;
     };
 
-    int columnIndex(const QString &column);
-    Row &row(const QString &name);
-
     QString m_header;
     QStringList m_columns;
     QHash<QString, int> m_columnIndex;
     std::vector<Row> m_rows;
     QHash<QString, int> m_rowIndex;
-    // The last row reached: fills often give several columns of one row in turn.
-    int m_lastRow = -1;
     std::vector<FooterRow> m_footers;
     QHash<QString, int> m_footerIndex;
 };

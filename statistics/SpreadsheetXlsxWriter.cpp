@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,12 +23,18 @@ constexpr int kMaxNumberChars = 11;
 constexpr int kDateChars = 10;
 constexpr int kDateTimeChars = 19;
 
-bool isNumber(const QVariant &value)
+// The number a cell shows, or nothing for a value that is no finite number.
+std::optional<double> numberOf(const QVariant &value)
 {
+    double number = 0;
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
+        number = *static_cast<const double *>(value.constData());
+        break;
     case QMetaType::Int:
+        number = *static_cast<const int *>(value.constData());
+        break;
+    case QMetaType::Float:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
@@ -35,10 +42,12 @@ bool isNumber(const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
-        return std::isfinite(value.toDouble());
+        number = value.toDouble();
+        break;
     default:
-        return false;
+        return std::nullopt;
     }
+    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
 int longestLine(const QString &text)
@@ -59,8 +68,8 @@ int numberChars(double number)
 // Characters a cell shows, for the column widths.
 int shownChars(const QVariant &value)
 {
-    if (isNumber(value))
-        return numberChars(value.toDouble());
+    if (const std::optional<double> number = numberOf(value))
+        return numberChars(*number);
     switch (value.typeId()) {
     case QMetaType::QDate:
         return kDateChars;
@@ -158,8 +167,8 @@ private:
 
     bool writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t column, const QVariant &value) const
     {
-        if (isNumber(value))
-            return worksheet_write_number(sheet, row, column, value.toDouble(), nullptr) == LXW_NO_ERROR;
+        if (const std::optional<double> number = numberOf(value))
+            return worksheet_write_number(sheet, row, column, *number, nullptr) == LXW_NO_ERROR;
         switch (value.typeId()) {
         case QMetaType::QDate:
             if (!value.toDate().isValid())

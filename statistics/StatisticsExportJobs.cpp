@@ -123,43 +123,45 @@ void addConsumption(SpreadsheetExport &table, const QString &name, const QDate &
 }
 
 PowerTable::PowerTable(SpreadsheetExport &table, bool byPhases, int intervalSecs)
-    : m_table(table)
+    : m_table(table.table())
     , m_byPhases(byPhases)
     , m_timeFormat(intervalSecs > 86399 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm"))
 {
 }
 
-const QString &PowerTable::rowKey(int index, const QDateTime &time)
+int PowerTable::row(int index, const QDateTime &time)
 {
-    if (index < m_keyTimes.size() && m_keyTimes.at(index) == time)
-        return m_keys.at(index);
-    if (index >= m_keyTimes.size()) {
-        m_keyTimes.resize(index + 1);
-        m_keys.resize(index + 1);
+    if (index < m_rowTimes.size() && m_rowTimes.at(index) == time)
+        return m_rows.at(index);
+    if (index >= m_rowTimes.size()) {
+        m_rowTimes.resize(index + 1);
+        m_rows.resize(index + 1);
     }
-    m_keyTimes[index] = time;
-    m_keys[index] = time.toString(m_timeFormat);
-    return m_keys.at(index);
+    m_rowTimes[index] = time;
+    m_rows[index] = m_table.ensureRow(time.toString(m_timeFormat));
+    return m_rows.at(index);
 }
 
 void PowerTable::addStation(const QString &name, const QList<StatisticsPoint> &series)
 {
     const QString prefix = name + QLatin1Char('\n');
-    const QStringList columns = m_byPhases ? QStringList{prefix + phaseColumn(0), prefix + phaseColumn(1),
-                                                         prefix + phaseColumn(2), prefix + sumColumn()}
-                                           : QStringList{prefix + text(QT_TRANSLATE_NOOP("StationsListModel", "кВт-ч"))};
+    const QStringList captions = m_byPhases ? QStringList{phaseColumn(0), phaseColumn(1), phaseColumn(2), sumColumn()}
+                                            : QStringList{text(QT_TRANSLATE_NOOP("StationsListModel", "кВт-ч"))};
+    int columns[4];
+    for (int caption = 0; caption < captions.size(); ++caption)
+        columns[caption] = m_table.ensureColumn(prefix + captions.at(caption));
     const QVariant none(0);
     for (int index = 0; index < series.size(); ++index) {
         const StatisticsPoint &point = series.at(index);
-        const QString &row = rowKey(index, point.time);
+        const int target = row(index, point.time);
         const double sum = scaled((point.p1 + point.p2) + point.p3);
         if (!m_byPhases) {
-            m_table.setValue(row, columns.at(0), point.noData ? none : QVariant(sum));
+            m_table.setAt(target, columns[0], point.noData ? none : QVariant(sum));
             continue;
         }
         const double values[] = {scaled(point.p1), scaled(point.p2), scaled(point.p3), sum};
         for (int column = 0; column < 4; ++column)
-            m_table.setValue(row, columns.at(column), point.noData ? none : QVariant(values[column]));
+            m_table.setAt(target, columns[column], point.noData ? none : QVariant(values[column]));
     }
 }
 

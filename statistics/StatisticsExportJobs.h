@@ -10,6 +10,7 @@
 
 class PIRUNDatabase;
 class SpreadsheetExport;
+class SpreadsheetTable;
 
 // A station as an export job sees it: a copy taken on the GUI thread when the job is queued.
 struct ExportedStation
@@ -66,14 +67,14 @@ public:
     void addStation(const QString &name, const QList<StatisticsPoint> &series);
 
 private:
-    // The row key of a point; the stations share their steps, so keys are reused.
-    const QString &rowKey(int index, const QDateTime &time);
+    // The row of a point; the stations share their steps, so a step's row is found once.
+    int row(int index, const QDateTime &time);
 
-    SpreadsheetExport &m_table;
+    SpreadsheetTable &m_table;
     bool m_byPhases;
     QString m_timeFormat;
-    QList<QDateTime> m_keyTimes;
-    QStringList m_keys;
+    QList<QDateTime> m_rowTimes;
+    QList<int> m_rows;
 };
 
 } // namespace StatisticsExportJobs

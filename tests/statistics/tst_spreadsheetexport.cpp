@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace TestSupport;
@@ -132,6 +133,28 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("v.csv"));
         QCOMPARE(table.save(SpreadsheetExport::Csv, path), path);
         QCOMPARE(readAll(path), ", \"c\"\nr, \"" + value.toString().toUtf8() + '"');
+    }
+
+    // Numbers of every size and sign read as Qt's text of them, as QML would show them.
+    void csvNumbersOfEverySize()
+    {
+        QRandomGenerator random(32);
+        SpreadsheetExport table;
+        QByteArray expected = ", \"v\"";
+        for (int row = 0; row < 20000; ++row) {
+            const double mantissa = random.generateDouble() * 2 - 1;
+            const int exponent = int(random.bounded(80)) - 40;
+            double value = mantissa * std::pow(10.0, exponent);
+            if (row % 3 == 0)
+                value = std::floor(value * 1000) / 1000;  // the scaled energies of the exports
+            const QString name = QString::number(row);
+            table.setValue(name, QStringLiteral("v"), value);
+            expected += '\n' + name.toUtf8() + ", \"" + QVariant(value).toString().toUtf8() + '"';
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("n.csv"));
+        QCOMPARE(table.save(SpreadsheetExport::Csv, path), path);
+        QCOMPARE(readAll(path), expected);
     }
 
     void xlsxCells()
