@@ -248,9 +248,7 @@ int main(int argc, char **argv)
     const auto fillAndSave = [&](SpreadsheetExport::FileFormat format, const QString &path) {
         SpreadsheetExport table;
         table.setFirstColumnHeader(StatisticsExportJobs::firstColumnHeader(StatisticsExportRequest::AveragePower));
-        StatisticsExportJobs::PowerTable power(table, true, request.intervalSecs);
-        for (size_t station = 0; station < series.size(); ++station)
-            power.addStation(request.stations.at(qsizetype(station)).name, series[station]);
+        StatisticsExportJobs::addPowerTable(table, request.stations, series, true, request.intervalSecs);
         if (table.save(format, path).isEmpty())
             std::printf("save failed: %s\n", qPrintable(path));
     };

@@ -3,9 +3,10 @@
 namespace {
 
 // An invalid variant marks an empty cell, so a stored "nothing" is kept as an empty text.
-QVariant storable(const QVariant &value)
+const QVariant &storable(const QVariant &value)
 {
-    return value.isValid() ? value : QVariant(QString());
+    static const QVariant empty{QString()};
+    return value.isValid() ? value : empty;
 }
 
 } // namespace
@@ -30,12 +31,20 @@ int SpreadsheetTable::ensureRow(const QString &name)
     return int(m_rows.size()) - 1;
 }
 
-void SpreadsheetTable::setAt(int row, int column, const QVariant &value)
+void SpreadsheetTable::setAt(int row, int column, QVariant value)
 {
     std::vector<QVariant> &values = m_rows[size_t(row)].values;
-    if (values.size() <= size_t(column))
+    if (values.size() <= size_t(column)) {
+        if (column < m_expectedColumns)
+            values.reserve(size_t(m_expectedColumns));
         values.resize(size_t(column) + 1);
-    values[size_t(column)] = storable(value);
+    }
+    values[size_t(column)] = value.isValid() ? std::move(value) : storable(value);
+}
+
+void SpreadsheetTable::expectColumns(int count)
+{
+    m_expectedColumns = count;
 }
 
 void SpreadsheetTable::setValue(const QString &row, const QString &column, const QVariant &value)
@@ -92,13 +101,9 @@ const QString &SpreadsheetTable::lineName(int line) const
     return m_footers[size_t(line) - m_rows.size()].name;
 }
 
-const QVariant *SpreadsheetTable::lineValue(int line, int column) const
+const QVariant *SpreadsheetTable::footerValue(int footer, int column) const
 {
-    if (size_t(line) < m_rows.size()) {
-        const std::vector<QVariant> &values = m_rows[size_t(line)].values;
-        return size_t(column) < values.size() && values[size_t(column)].isValid() ? &values[size_t(column)] : nullptr;
-    }
-    const QHash<QString, QVariant> &values = m_footers[size_t(line) - m_rows.size()].values;
+    const QHash<QString, QVariant> &values = m_footers[size_t(footer)].values;
     const auto found = values.constFind(m_columns.at(column));
     return found == values.constEnd() ? nullptr : &*found;
 }

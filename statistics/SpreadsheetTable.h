@@ -26,7 +26,9 @@ public:
     // column or data row of that name, appended when there is none.
     int ensureColumn(const QString &column);
     int ensureRow(const QString &row);
-    void setAt(int row, int column, const QVariant &value);
+    void setAt(int row, int column, QVariant value);
+    // A hint for large fills: rows make room for this many columns at once.
+    void expectColumns(int count);
 
     const QString &firstColumnHeader() const { return m_header; }
     void setFirstColumnHeader(const QString &header) { m_header = header; }
@@ -35,10 +37,19 @@ public:
     const QStringList &columns() const { return m_columns; }
     int lineCount() const { return int(m_rows.size() + m_footers.size()); }
     const QString &lineName(int line) const;
-    // The value of a line in the column of that index; nullptr when there is none.
-    const QVariant *lineValue(int line, int column) const;
+    // The value of a line in the column of that index; nullptr when there is none. Inline: the
+    // writers ask once per cell.
+    const QVariant *lineValue(int line, int column) const
+    {
+        if (size_t(line) >= m_rows.size())
+            return footerValue(line - int(m_rows.size()), column);
+        const std::vector<QVariant> &values = m_rows[size_t(line)].values;
+        return size_t(column) < values.size() && values[size_t(column)].isValid() ? &values[size_t(column)] : nullptr;
+    }
 
 private:
+    const QVariant *footerValue(int footer, int column) const;
+
     struct Row
     {
         QString name;
@@ -57,6 +68,7 @@ private:
     QHash<QString, int> m_columnIndex;
     std::vector<Row> m_rows;
     QHash<QString, int> m_rowIndex;
+    int m_expectedColumns = 0;
     std::vector<FooterRow> m_footers;
     QHash<QString, int> m_footerIndex;
 };

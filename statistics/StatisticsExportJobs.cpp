@@ -1,12 +1,14 @@
 #include "StatisticsExportJobs.h"
 
 #include "statistics/SpreadsheetExport.h"
+#include "statistics/SpreadsheetTable.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace StatisticsExportJobs {
@@ -122,46 +124,86 @@ void addConsumption(SpreadsheetExport &table, const QString &name, const QDate &
     table.setValue(name, sumColumn(), total);
 }
 
-PowerTable::PowerTable(SpreadsheetExport &table, bool byPhases, int intervalSecs)
-    : m_table(table.table())
-    , m_byPhases(byPhases)
-    , m_timeFormat(intervalSecs > 86399 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm"))
-{
-}
+namespace {
 
-int PowerTable::row(int index, const QDateTime &time)
+// The rows of the power table, in the order the stations' series first reach them.
+class PowerRows
 {
-    if (index < m_rowTimes.size() && m_rowTimes.at(index) == time)
-        return m_rows.at(index);
-    if (index >= m_rowTimes.size()) {
-        m_rowTimes.resize(index + 1);
-        m_rows.resize(index + 1);
+public:
+    PowerRows(SpreadsheetTable &table, int intervalSecs)
+        : m_table(table)
+        , m_timeFormat(intervalSecs > 86399 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm"))
+    {
     }
-    m_rowTimes[index] = time;
-    m_rows[index] = m_table.ensureRow(time.toString(m_timeFormat));
-    return m_rows.at(index);
-}
 
-void PowerTable::addStation(const QString &name, const QList<StatisticsPoint> &series)
-{
-    const QString prefix = name + QLatin1Char('\n');
-    const QStringList captions = m_byPhases ? QStringList{phaseColumn(0), phaseColumn(1), phaseColumn(2), sumColumn()}
-                                            : QStringList{text(QT_TRANSLATE_NOOP("StationsListModel", "кВт-ч"))};
-    int columns[4];
-    for (int caption = 0; caption < captions.size(); ++caption)
-        columns[caption] = m_table.ensureColumn(prefix + captions.at(caption));
-    const QVariant none(0);
-    for (int index = 0; index < series.size(); ++index) {
-        const StatisticsPoint &point = series.at(index);
-        const int target = row(index, point.time);
-        const double sum = scaled((point.p1 + point.p2) + point.p3);
-        if (!m_byPhases) {
-            m_table.setAt(target, columns[0], point.noData ? none : QVariant(sum));
-            continue;
+    // The row of a station's point at an index: the stations share their steps, so a step's key
+    // is made once and compared by its clock fields (comparing local times costs a zone lookup).
+    int row(int index, const QDateTime &time)
+    {
+        const qint64 fields = time.date().toJulianDay() * 86400000 + time.time().msecsSinceStartOfDay();
+        if (index >= m_fields.size()) {
+            m_fields.resize(index + 1, -1);
+            m_rows.resize(index + 1);
         }
-        const double values[] = {scaled(point.p1), scaled(point.p2), scaled(point.p3), sum};
-        for (int column = 0; column < 4; ++column)
-            m_table.setAt(target, columns[column], point.noData ? none : QVariant(values[column]));
+        if (m_fields.at(index) != fields) {
+            m_fields[index] = fields;
+            m_rows[index] = m_table.ensureRow(time.toString(m_timeFormat));
+        }
+        return m_rows.at(index);
+    }
+
+private:
+    SpreadsheetTable &m_table;
+    QString m_timeFormat;
+    QList<qint64> m_fields;
+    QList<int> m_rows;
+};
+
+} // namespace
+
+void addPowerTable(SpreadsheetExport &export_, const QList<ExportedStation> &stations,
+                   const std::vector<QList<StatisticsPoint>> &series, bool byPhases, int intervalSecs)
+{
+    SpreadsheetTable &table = export_.table();
+    const QStringList captions = byPhases ? QStringList{phaseColumn(0), phaseColumn(1), phaseColumn(2), sumColumn()}
+                                          : QStringList{text(QT_TRANSLATE_NOOP("StationsListModel", "кВт-ч"))};
+    const int stationCount = int(std::min(size_t(stations.size()), series.size()));
+    // Columns and rows first, in the order a station-by-station fill would make them.
+    std::vector<int> firstColumns;
+    std::vector<std::vector<int>> rows(static_cast<size_t>(stationCount));
+    PowerRows rowOf(table, intervalSecs);
+    qsizetype longest = 0;
+    for (int station = 0; station < stationCount; ++station) {
+        const QString prefix = stations.at(station).name + QLatin1Char('\n');
+        firstColumns.push_back(table.ensureColumn(prefix + captions.first()));
+        for (qsizetype caption = 1; caption < captions.size(); ++caption)
+            table.ensureColumn(prefix + captions.at(caption));
+        const QList<StatisticsPoint> &points = series[size_t(station)];
+        for (int index = 0; index < points.size(); ++index)
+            rows[size_t(station)].push_back(rowOf.row(index, points.at(index).time));
+        longest = std::max(longest, points.size());
+    }
+    table.expectColumns(int(table.columns().size()));
+    // Then the cells step by step, so each row is written in one pass; a later point of a
+    // station still replaces an earlier one of the same row.
+    const QVariant none(0);
+    for (int index = 0; index < longest; ++index) {
+        for (int station = 0; station < stationCount; ++station) {
+            const QList<StatisticsPoint> &points = series[size_t(station)];
+            if (index >= points.size())
+                continue;
+            const StatisticsPoint &point = points.at(index);
+            const int row = rows[size_t(station)][size_t(index)];
+            const int column = firstColumns[size_t(station)];
+            const double sum = scaled((point.p1 + point.p2) + point.p3);
+            if (!byPhases) {
+                table.setAt(row, column, point.noData ? none : QVariant(sum));
+                continue;
+            }
+            const double values[] = {scaled(point.p1), scaled(point.p2), scaled(point.p3), sum};
+            for (int phase = 0; phase < 4; ++phase)
+                table.setAt(row, column + phase, point.noData ? none : QVariant(values[phase]));
+        }
     }
 }
 
@@ -191,10 +233,12 @@ bool run(const StatisticsExportRequest &request, const PIRUNDatabase &database)
                            database.getClosestEarlierPoint(station.phone, to.endOfDay()), request.byPhases);
         break;
     case StatisticsExportRequest::AveragePower: {
-        PowerTable power(table, request.byPhases, request.intervalSecs);
+        std::vector<QList<StatisticsPoint>> series;
+        series.reserve(size_t(stations.size()));
         for (const ExportedStation &station : stations)
-            power.addStation(station.name, database.getPowerStatistics(station.phone, from.startOfDay(),
-                                                                       to.endOfDay(), request.intervalSecs));
+            series.push_back(database.getPowerStatistics(station.phone, from.startOfDay(), to.endOfDay(),
+                                                         request.intervalSecs));
+        addPowerTable(table, stations, series, request.byPhases, request.intervalSecs);
         break;
     }
     }

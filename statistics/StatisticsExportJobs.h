@@ -8,9 +8,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <vector>
+
 class PIRUNDatabase;
 class SpreadsheetExport;
-class SpreadsheetTable;
 
 // A station as an export job sees it: a copy taken on the GUI thread when the job is queued.
 struct ExportedStation
@@ -58,23 +59,10 @@ void addReading(SpreadsheetExport &table, const QString &name, const QDate &date
 void addConsumption(SpreadsheetExport &table, const QString &name, const QDate &from, const QDate &to,
                     const StatisticsPoint &first, const StatisticsPoint &last, bool byPhases);
 
-// The average-power table, filled station by station: one row per step, one column per
-// phase and the sum (or one total column) per station.
-class PowerTable
-{
-public:
-    PowerTable(SpreadsheetExport &table, bool byPhases, int intervalSecs);
-    void addStation(const QString &name, const QList<StatisticsPoint> &series);
-
-private:
-    // The row of a point; the stations share their steps, so a step's row is found once.
-    int row(int index, const QDateTime &time);
-
-    SpreadsheetTable &m_table;
-    bool m_byPhases;
-    QString m_timeFormat;
-    QList<QDateTime> m_rowTimes;
-    QList<int> m_rows;
-};
+// The average-power table: one row per step (the stations share their steps), one column per
+// phase and the sum (or one total column) per station, stations in order. `series` holds each
+// station's power series in the order of `stations`.
+void addPowerTable(SpreadsheetExport &table, const QList<ExportedStation> &stations,
+                   const std::vector<QList<StatisticsPoint>> &series, bool byPhases, int intervalSecs);
 
 } // namespace StatisticsExportJobs
