@@ -19,6 +19,7 @@
 #include <xlsxwriter.h>
 
 #include <charconv>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kStations = 100;
 constexpr int kHours = 8760;
+constexpr int kRounds = 3;  // for the figures without reads
 
 const QDateTime kStart(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC);
 
@@ -61,13 +63,20 @@ struct Figure
     double peak;
 };
 
-Figure measure(const std::function<void()> &work)
+// The least disturbed of a few runs, and the largest peak among them.
+Figure measure(const std::function<void()> &work, int rounds = 1)
 {
-    resetPeak();
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return {timer.nsecsElapsed() / 1e6, peakMiB()};
+    Figure best{0, 0};
+    for (int round = 0; round < rounds; ++round) {
+        resetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best.ms = round == 0 ? ms : std::min(best.ms, ms);
+        best.peak = std::max(best.peak, peakMiB());
+    }
+    return best;
 }
 
 void print(const char *figure, const Figure &value, const Figure *reference, const char *referenceName)
@@ -255,9 +264,9 @@ int main(int argc, char **argv)
 
     const QString rawCsvPath = out.filePath(QStringLiteral("raw.csv"));
     const QString csvPath = out.filePath(QStringLiteral("table.csv"));
-    const Figure rawCsvFigure = measure([&] { rawCsv(cells, rawCsvPath); });
+    const Figure rawCsvFigure = measure([&] { rawCsv(cells, rawCsvPath); }, kRounds);
     print("raw buffered CSV writes", rawCsvFigure, nullptr, nullptr);
-    const Figure csv = measure([&] { fillAndSave(SpreadsheetExport::Csv, csvPath); });
+    const Figure csv = measure([&] { fillAndSave(SpreadsheetExport::Csv, csvPath); }, kRounds);
     print("CSV fill + save (target ratio <= 2)", csv, &rawCsvFigure, "raw CSV writes");
     request.format = SpreadsheetExport::Csv;
     request.fileUrl = QUrl::fromLocalFile(out.filePath(QStringLiteral("job.csv")));
@@ -269,9 +278,9 @@ int main(int argc, char **argv)
     std::printf("CSV bytes equal to the raw writer's: %s (%.0f MiB)\n",
                 rawBytes == b.readAll() && rawBytes == c.readAll() ? "yes" : "NO", rawBytes.size() / 1048576.0);
 
-    const Figure rawXlsxFigure = measure([&] { rawXlsx(cells, out.filePath(QStringLiteral("raw.xlsx"))); });
+    const Figure rawXlsxFigure = measure([&] { rawXlsx(cells, out.filePath(QStringLiteral("raw.xlsx"))); }, kRounds);
     print("raw libxlsxwriter calls", rawXlsxFigure, nullptr, nullptr);
-    const Figure xlsx = measure([&] { fillAndSave(SpreadsheetExport::Xlsx, out.filePath(QStringLiteral("table.xlsx"))); });
+    const Figure xlsx = measure([&] { fillAndSave(SpreadsheetExport::Xlsx, out.filePath(QStringLiteral("table.xlsx"))); }, kRounds);
     print("XLSX fill + save (target ratio <= 2)", xlsx, &rawXlsxFigure, "raw libxlsxwriter");
     request.format = SpreadsheetExport::Xlsx;
     request.fileUrl = QUrl::fromLocalFile(out.filePath(QStringLiteral("job.xlsx")));

@@ -39,7 +39,10 @@ void SpreadsheetTable::setAt(int row, int column, QVariant value)
             values.reserve(size_t(m_expectedColumns));
         values.resize(size_t(column) + 1);
     }
-    values[size_t(column)] = value.isValid() ? std::move(value) : storable(value);
+    if (value.isValid())
+        values[size_t(column)] = std::move(value);
+    else
+        values[size_t(column)] = storable(value);
 }
 
 void SpreadsheetTable::expectColumns(int count)
