@@ -8,43 +8,20 @@
 void StationsListModel::exportStatisticsForDate(const QUrl &fileUrl, const QStringList &filter, int format,
                                                 const QDateTime &from)
 {
-    StatisticsExportRequest request;
-    request.kind = StatisticsExportRequest::Readings;
-    request.fileUrl = fileUrl;
-    request.filter = filter;
-    request.format = format;
-    request.from = from;
-    startExport(std::move(request));
+    startExport({StatisticsExportRequest::Readings, fileUrl, filter, format, from, {}, false, 0, {}});
 }
 
 void StationsListModel::exportConsumption(const QUrl &fileUrl, const QStringList &filter, int format,
                                           const QDateTime &from, const QDateTime &to, bool byPhases)
 {
-    StatisticsExportRequest request;
-    request.kind = StatisticsExportRequest::Consumption;
-    request.fileUrl = fileUrl;
-    request.filter = filter;
-    request.format = format;
-    request.from = from;
-    request.to = to;
-    request.byPhases = byPhases;
-    startExport(std::move(request));
+    startExport({StatisticsExportRequest::Consumption, fileUrl, filter, format, from, to, byPhases, 0, {}});
 }
 
 void StationsListModel::exportAveragePower(const QUrl &fileUrl, const QStringList &filter, int format,
                                            const QDateTime &from, const QDateTime &to, bool byPhases,
                                            int intervalSecs)
 {
-    StatisticsExportRequest request;
-    request.kind = StatisticsExportRequest::AveragePower;
-    request.fileUrl = fileUrl;
-    request.filter = filter;
-    request.format = format;
-    request.from = from;
-    request.to = to;
-    request.byPhases = byPhases;
-    request.intervalSecs = intervalSecs;
-    startExport(std::move(request));
+    startExport({StatisticsExportRequest::AveragePower, fileUrl, filter, format, from, to, byPhases, intervalSecs, {}});
 }
 
 void StationsListModel::startExport(StatisticsExportRequest request)
