@@ -1,5 +1,6 @@
 #include "QmlModules.h"
 
+#include "map/layer/MapLayer.h"
 #include "qml/EnhancedMaterial/EnhancedMaterialTypes.h"
 #include "qml/Fluid/Core/MaterialIconProvider.h"
 
@@ -20,10 +21,10 @@ namespace {
 // Native types that modules register by call rather than through their qmldir. Each
 // module's registration function goes here, once per process, e.g.
 //     EnhancedMaterial::registerQmlTypes();
-//     MapLayer::registerQmlTypes();
 void registerNativeTypes()
 {
     EnhancedMaterial::registerQmlTypes();
+    registerMapLayerTypes();
 }
 
 } // namespace

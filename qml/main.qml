@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtPositioning
+import MapLayer 1.0
 import StationsListModel 1.0
 import roboto_fonts 1.0
 
@@ -16,6 +18,21 @@ ApplicationWindow {
 
     RobotoFontLoader {
         id: robotoFonts
+    }
+
+    // The map provider of every map page; the tile server is a deployment setting.
+    Plugin {
+        id: mapPlugin
+        preferred: ["osm"]
+        locales: ["ru_RU", "en_US"]
+        PluginParameter {
+            name: "osm.mapping.custom.host"
+            value: TileServer.address
+        }
+        PluginParameter {
+            name: "osm.mapping.copyright"
+            value: qsTr("Данные карты") + " <a href=\"https://www.openstreetmap.org/copyright\">OpenStreetMap</a>"
+        }
     }
 
     ColumnLayout {
