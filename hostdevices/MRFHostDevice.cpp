@@ -1,34 +1,13 @@
 #include "MRFHostDevice.h"
 
 #include "GPIOHostDevice.h"
+#include "MRFAddress.h"
 #include "MRFFrame.h"
 #include "USBHostDevice.h"
 
 #include <QMutexLocker>
 
-namespace {
-
-const QByteArray &broadcast()
-{
-    static const QByteArray address("\xFF\xFF", 2);
-    return address;
-}
-
-QByteArray littleEndian(quint16 value)
-{
-    QByteArray bytes;
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-    return bytes;
-}
-
-// A two-byte field read low byte first; 0 for any other size.
-quint16 shortValue(const QByteArray &bytes)
-{
-    return bytes.size() == 2 ? quint16(quint8(bytes.at(0)) | quint8(bytes.at(1)) << 8) : 0;
-}
-
-} // namespace
+using namespace MRFAddress;
 
 MRFHostDevice::MRFHostDevice(QObject *parent)
     : QObject(parent)

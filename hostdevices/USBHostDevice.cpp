@@ -1,5 +1,6 @@
 #include "USBHostDevice.h"
 
+#include "MRFAddress.h"
 #include "MRFDongle.h"
 #include "MRFFrame.h"
 
@@ -29,20 +30,6 @@ qint64 steadyClock()
 }
 
 std::atomic<USBHostDevice::MonotonicClock> monotonicClock{&steadyClock};
-
-const QByteArray &broadcastAddress()
-{
-    static const QByteArray address("\xFF\xFF", 2);
-    return address;
-}
-
-QByteArray littleEndian(quint16 value)
-{
-    QByteArray bytes;
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-    return bytes;
-}
 
 // Listening windows in units of one 30 ms read.
 int windowFactor(RadioDutyCycle::DutyCycle dutyCycle)
@@ -333,9 +320,10 @@ bool USBHostDevice::passesHostFilter(const MRFFrame &frame, const MRFRadioConfig
 {
     if (!m_hardwareFiltersDisabled || current.promiscuous)
         return true;
+    using namespace MRFAddress;
     const bool addressed = frame.destMac == current.mac || frame.destMac == littleEndian(current.address)
-        || frame.destMac == broadcastAddress();
-    const bool inPan = frame.destPan == littleEndian(current.pan) || frame.destPan == broadcastAddress();
+        || frame.destMac == broadcast();
+    const bool inPan = frame.destPan == littleEndian(current.pan) || frame.destPan == broadcast();
     return addressed && inPan;
 }
 

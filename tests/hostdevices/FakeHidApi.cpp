@@ -66,6 +66,15 @@ State &state()
     return instance;
 }
 
+// Runs f on the state under its mutex.
+template <typename F>
+auto locked(F f)
+{
+    State &s = state();
+    QMutexLocker locker(&s.mutex);
+    return f(s);
+}
+
 QByteArray padded(QByteArray bytes)
 {
     if (bytes.size() < kReportSize)
@@ -114,135 +123,111 @@ void reset()
 
 void setPresent(bool present)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    if (s.present && !present)
-        ++s.generation;
-    s.present = present;
+    locked([present](State &s) {
+        if (s.present && !present)
+            ++s.generation;
+        s.present = present;
+    });
 }
 
 void setVersionAnswer(const QByteArray &text)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.versionAnswer = text;
+    locked([&](State &s) { s.versionAnswer = text; });
 }
 
 void setModeAnswer(const QByteArray &report)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.modeAnswer = report;
+    locked([&](State &s) { s.modeAnswer = report; });
 }
 
 void setWriteResult(quint8 command, int result)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.writeResults.insert(command, result);
+    locked([=](State &s) { s.writeResults.insert(command, result); });
 }
 
 void clearWriteResults()
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.writeResults.clear();
+    locked([](State &s) { s.writeResults.clear(); });
 }
 
 void queueReports(const QList<QByteArray> &reports, qint64 delayMs)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    for (const QByteArray &report : reports)
-        s.reports.push_back({s.fakeMs + delayMs, report});
+    locked([&](State &s) {
+        for (const QByteArray &report : reports)
+            s.reports.push_back({s.fakeMs + delayMs, report});
+    });
 }
 
 void answerNextCommit(const QList<QByteArray> &reports, qint64 delayMs)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.commitAnswer = reports;
-    s.commitAnswerDelay = delayMs;
+    locked([&](State &s) {
+        s.commitAnswer = reports;
+        s.commitAnswerDelay = delayMs;
+    });
 }
 
 void setReadsHeld(bool held)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.readsHeld = held;
-    s.readsReleased.wakeAll();
+    locked([held](State &s) {
+        s.readsHeld = held;
+        s.readsReleased.wakeAll();
+    });
 }
 
 void setEnumerateDelay(int msecs)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.enumerateDelayMs = msecs;
-}
-
-int heldReaders()
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    return s.heldReaders;
-}
-
-qint64 now()
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    return s.fakeMs;
-}
-
-QList<Event> events()
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    return s.events;
-}
-
-void clearEvents()
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.events.clear();
-}
-
-int count(Call call)
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    return int(std::count_if(s.events.cbegin(), s.events.cend(), [call](const Event &e) { return e.call == call; }));
-}
-
-int listsReturned()
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    return s.listsReturned;
-}
-
-int listsFreed()
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    return s.listsFreed;
-}
-
-int badFrees()
-{
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    return s.badFrees;
+    locked([msecs](State &s) { s.enumerateDelayMs = msecs; });
 }
 
 void setDescriptor(quint16 vendorId, quint16 productId, int result)
 {
-    State &s = state();
-    QMutexLocker locker(&s.mutex);
-    s.descriptorVendor = vendorId;
-    s.descriptorProduct = productId;
-    s.descriptorResult = result;
+    locked([=](State &s) {
+        s.descriptorVendor = vendorId;
+        s.descriptorProduct = productId;
+        s.descriptorResult = result;
+    });
+}
+
+int heldReaders()
+{
+    return locked([](State &s) { return s.heldReaders; });
+}
+
+qint64 now()
+{
+    return locked([](State &s) { return s.fakeMs; });
+}
+
+QList<Event> events()
+{
+    return locked([](State &s) { return s.events; });
+}
+
+void clearEvents()
+{
+    locked([](State &s) { s.events.clear(); });
+}
+
+int count(Call call)
+{
+    return locked([call](State &s) {
+        return int(std::count_if(s.events.cbegin(), s.events.cend(), [call](const Event &e) { return e.call == call; }));
+    });
+}
+
+int listsReturned()
+{
+    return locked([](State &s) { return s.listsReturned; });
+}
+
+int listsFreed()
+{
+    return locked([](State &s) { return s.listsFreed; });
+}
+
+int badFrees()
+{
+    return locked([](State &s) { return s.badFrees; });
 }
 
 QList<QByteArray> packetReports(const QByteArray &packet)

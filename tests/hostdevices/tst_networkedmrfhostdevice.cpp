@@ -156,6 +156,32 @@ public:
     }
 };
 
+// A port a host listened on and left: connections to it are refused (0 on failure).
+quint16 vacatedPort()
+{
+    RadioHost gone;
+    return gone.start() ? gone.port() : 0;
+}
+
+// A device attached to a host whose radio says it is open.
+struct AttachedDevice
+{
+    RadioHost host;
+    std::unique_ptr<NetworkedMRFHostDevice> device;
+    std::unique_ptr<NetworkLog> log;
+
+    bool start(const QVariant &confirmDelay = QVariant())
+    {
+        if (!host.start())
+            return false;
+        host.setAnswers(QStringLiteral("0102"), confirmDelay);
+        device = std::make_unique<NetworkedMRFHostDevice>(host.address());
+        log = std::make_unique<NetworkLog>(device.get());
+        device->reinit();
+        return QTest::qWaitFor([this] { return device->isAttached(); }, kWait);
+    }
+};
+
 } // namespace
 
 class TestNetworkedMRFHostDevice : public QObject
@@ -352,13 +378,11 @@ print(json.dumps({'v': json.dumps(config, indent=4, sort_keys=True) + '\n'}))
 
 void TestNetworkedMRFHostDevice::confirmedPacket()
 {
-    RadioHost host;
-    QVERIFY(host.start());
-    host.setAnswers(QStringLiteral("0102"), 1.0);
-    NetworkedMRFHostDevice device(host.address());
-    NetworkLog log(&device);
-    device.reinit();
-    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), kWait);
+    AttachedDevice attached;
+    QVERIFY(attached.start(1.0));
+    NetworkedMRFHostDevice &device = *attached.device;
+    NetworkLog &log = *attached.log;
+    RadioHost &host = attached.host;
     device.setConfirmationTimeout(30000);
 
     const PacketData packet(QUuid::createUuid(), hex("0B0D018807341200303412CDAB4142"));
@@ -375,13 +399,11 @@ void TestNetworkedMRFHostDevice::confirmedPacket()
 
 void TestNetworkedMRFHostDevice::unconfirmedPacket()
 {
-    RadioHost host;
-    QVERIFY(host.start());
-    host.setAnswers(QStringLiteral("0102"));
-    NetworkedMRFHostDevice device(host.address());
-    NetworkLog log(&device);
-    device.reinit();
-    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), kWait);
+    AttachedDevice attached;
+    QVERIFY(attached.start());
+    NetworkedMRFHostDevice &device = *attached.device;
+    NetworkLog &log = *attached.log;
+    RadioHost &host = attached.host;
     device.setConfirmationTimeout(1500);
 
     QElapsedTimer timer;
@@ -395,13 +417,11 @@ void TestNetworkedMRFHostDevice::unconfirmedPacket()
 
 void TestNetworkedMRFHostDevice::storedConfirmation()
 {
-    RadioHost host;
-    QVERIFY(host.start());
-    host.setAnswers(QStringLiteral("0102"));
-    NetworkedMRFHostDevice device(host.address());
-    NetworkLog log(&device);
-    device.reinit();
-    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), kWait);
+    AttachedDevice attached;
+    QVERIFY(attached.start());
+    NetworkedMRFHostDevice &device = *attached.device;
+    NetworkLog &log = *attached.log;
+    RadioHost &host = attached.host;
 
     // A confirmation nobody waited for is kept for the next packet.
     host.send(hex("0A"));
@@ -449,12 +469,8 @@ void TestNetworkedMRFHostDevice::refusesWhileNotAttached()
 
 void TestNetworkedMRFHostDevice::reconnectionSchedule()
 {
-    quint16 port = 0;
-    {
-        RadioHost gone;
-        QVERIFY(gone.start());
-        port = gone.port();
-    }
+    const quint16 port = vacatedPort();
+    QVERIFY(port != 0);
     NetworkedMRFHostDevice device(QStringLiteral("127.0.0.1:%1").arg(port));
     std::atomic<int> errors{0};
     connect(&device, &AbstractHostDevice::deviceError, this, [&errors] { ++errors; }, Qt::DirectConnection);
@@ -482,12 +498,8 @@ void TestNetworkedMRFHostDevice::reconnectionSchedule()
 
 void TestNetworkedMRFHostDevice::reconnectsByItself()
 {
-    quint16 port = 0;
-    {
-        RadioHost first;
-        QVERIFY(first.start());
-        port = first.port();
-    }
+    const quint16 port = vacatedPort();
+    QVERIFY(port != 0);
     NetworkedMRFHostDevice device(QStringLiteral("127.0.0.1:%1").arg(port));
     NetworkLog log(&device);
     device.reinit();
@@ -507,12 +519,10 @@ void TestNetworkedMRFHostDevice::reconnectsByItself()
 
 void TestNetworkedMRFHostDevice::destructionWaitsForTheSocketThread()
 {
-    RadioHost host;
-    QVERIFY(host.start());
-    host.setAnswers(QStringLiteral("0102"));
-    auto device = std::make_unique<NetworkedMRFHostDevice>(host.address());
-    device->reinit();
-    QTRY_VERIFY_WITH_TIMEOUT(device->isAttached(), kWait);
+    AttachedDevice attached;
+    QVERIFY(attached.start());
+    std::unique_ptr<NetworkedMRFHostDevice> &device = attached.device;
+    RadioHost &host = attached.host;
 
     // A receiver in the socket thread that keeps it busy past the destructor's wait.
     std::atomic<bool> busy{false};

@@ -55,20 +55,21 @@ QByteArray rxImage(const MRFFrame &frame)
 }
 
 // The aggregate's signals, recorded in the test thread.
-void logAggregate(MRFHostDevice &aggregate, DeviceSignalLog &log)
+class AggregateLog : public DeviceSignalLog
 {
-    QObject::connect(&aggregate, &MRFHostDevice::deviceAttached, &log, [&log] { log.add(QStringLiteral("attached")); });
-    QObject::connect(&aggregate, &MRFHostDevice::deviceDetached, &log, [&log] { log.add(QStringLiteral("detached")); });
-    QObject::connect(&aggregate, &MRFHostDevice::configuredDevicesChanged, &log,
-                     [&log] { log.add(QStringLiteral("changed")); });
-    QObject::connect(&aggregate, &MRFHostDevice::packetReceived, &log,
-                     [&log](const PacketData &packet, int rssi, int index) {
-                         log.add(QStringLiteral("received"), packet, rssi, index);
-                     });
-    QObject::connect(&aggregate, &MRFHostDevice::packetSent, &log, [&log](const PacketData &packet, int index) {
-        log.add(QStringLiteral("sent"), packet, 0, index);
-    });
-}
+public:
+    explicit AggregateLog(MRFHostDevice &aggregate)
+    {
+        connect(&aggregate, &MRFHostDevice::deviceAttached, this, [this] { add(QStringLiteral("attached")); });
+        connect(&aggregate, &MRFHostDevice::deviceDetached, this, [this] { add(QStringLiteral("detached")); });
+        connect(&aggregate, &MRFHostDevice::configuredDevicesChanged, this, [this] { add(QStringLiteral("changed")); });
+        connect(&aggregate, &MRFHostDevice::packetReceived, this, [this](const PacketData &packet, int rssi, int index) {
+            add(QStringLiteral("received"), packet, rssi, index);
+        });
+        connect(&aggregate, &MRFHostDevice::packetSent, this,
+                [this](const PacketData &packet, int index) { add(QStringLiteral("sent"), packet, 0, index); });
+    }
+};
 
 QList<int> indices(const DeviceSignalLog &log, const QString &name)
 {
@@ -130,8 +131,7 @@ void TestMRFHostDevice::configuredDevicesSequence()
     const MRFRadioConfig a = identity(0x1111, 0x0101, "A0A0A0A0A0A0A0A0");
     const MRFRadioConfig b = identity(0x2222, 0x0202, "B1B1B1B1B1B1B1B1");
     MRFHostDevice aggregate;
-    DeviceSignalLog log;
-    logAggregate(aggregate, log);
+    AggregateLog log(aggregate);
     QVERIFY(!aggregate.hostDeviceFor(0));
 
     QVERIFY(aggregate.setConfiguredDevices({a}));
@@ -172,8 +172,7 @@ void TestMRFHostDevice::configuredDevicesSequence()
 void TestMRFHostDevice::statesFollowTheDongle()
 {
     MRFHostDevice aggregate;
-    DeviceSignalLog log;
-    logAggregate(aggregate, log);
+    AggregateLog log(aggregate);
     const QList<MRFRadioConfig> identities = threeIdentities();
     QVERIFY(aggregate.setConfiguredDevices(identities));
     const QList<QPair<std::size_t, bool>> detached{{0, false}, {1, false}, {2, false}};
@@ -215,10 +214,8 @@ void TestMRFHostDevice::dispatchReceived()
     QFETCH(QByteArray, image);
     QFETCH(QList<int>, expected);
     MRFHostDevice aggregate;
-    DeviceSignalLog log;
-    logAggregate(aggregate, log);
     aggregate.setConfiguredDevices(threeIdentities());
-    log.entries.clear();
+    AggregateLog log(aggregate);
     const PacketData packet(QUuid::createUuid(), image);
     aggregate.onPacketReceived(packet, -61);
     QCOMPARE(indices(log, QStringLiteral("received")), expected);
@@ -256,10 +253,8 @@ void TestMRFHostDevice::attributeSent()
     QFETCH(QByteArray, txImage);
     QFETCH(QList<int>, expected);
     MRFHostDevice aggregate;
-    DeviceSignalLog log;
-    logAggregate(aggregate, log);
     aggregate.setConfiguredDevices(threeIdentities());
-    log.entries.clear();
+    AggregateLog log(aggregate);
     aggregate.onPacketSent(PacketData(QUuid::createUuid(), txImage, false));
     QCOMPARE(indices(log, QStringLiteral("sent")), expected);
 }
@@ -297,8 +292,7 @@ void TestMRFHostDevice::sendThroughTheDongle()
 {
     FakeHidApi::setPresent(true);
     MRFHostDevice aggregate;
-    DeviceSignalLog log;
-    logAggregate(aggregate, log);
+    AggregateLog log(aggregate);
     const MRFRadioConfig first = identity(0x1111, 0x0101, "A0A0A0A0A0A0A0A0", 11);
     const MRFRadioConfig second = identity(0x2222, 0x0202, "B1B1B1B1B1B1B1B1", 15);
     aggregate.setConfiguredDevices({first, second});
