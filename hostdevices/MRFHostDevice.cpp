@@ -25,35 +25,34 @@ bool MRFHostDevice::setConfiguredDevices(const QList<MRFRadioConfig> &configs)
     QMutexLocker locker(&m_mutex);
     bool changed = configs.size() != m_deviceConfigs.size();
     m_deviceConfigs = configs;
+    std::unique_ptr<Device> removedUsb;
+    std::unique_ptr<Device> removedGpio;
     if (configs.isEmpty()) {
-        std::unique_ptr<Device> usb = std::move(m_usbDevice);
-        std::unique_ptr<Device> gpio = std::move(m_gpioDevice);
-        release(usb.get());
-        release(gpio.get());
-        locker.unlock();
-        // Deleting joins the worker, which may be waiting for the mutex in a dispatch slot.
-        if (!usb && !gpio)
-            return changed;
-        usb.reset();
-        gpio.reset();
-        emit configuredDevicesChanged();
-        return true;
-    }
-    if (m_usbDevice) {
-        m_usbDevice->setConfig(configs.first());
+        removedUsb = std::move(m_usbDevice);
+        removedGpio = std::move(m_gpioDevice);
+        release(removedUsb.get());
+        release(removedGpio.get());
+        changed = changed || removedUsb || removedGpio;
     } else {
-        createUsbDevice(configs.first());
-        changed = true;
-    }
-    if (GPIOHostDevice::isSupported()) {
-        if (m_gpioDevice) {
-            m_gpioDevice->setConfig(configs.last());
+        if (m_usbDevice) {
+            m_usbDevice->setConfig(configs.first());
         } else {
-            createGpioDevice(configs.last());
+            createUsbDevice(configs.first());
             changed = true;
+        }
+        if (GPIOHostDevice::isSupported()) {
+            if (m_gpioDevice) {
+                m_gpioDevice->setConfig(configs.last());
+            } else {
+                createGpioDevice(configs.last());
+                changed = true;
+            }
         }
     }
     locker.unlock();
+    // Deleting joins a worker, which may be waiting for the mutex in a dispatch slot.
+    removedUsb.reset();
+    removedGpio.reset();
     if (changed)
         emit configuredDevicesChanged();
     return changed;
