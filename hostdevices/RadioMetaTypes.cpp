@@ -1,6 +1,7 @@
 #include "RadioMetaTypes.h"
 
 #include "AbstractHostDevice.h"
+#include "NetworkedMRFHostDevice.h"
 #include "PacketData.h"
 #include "RadioType.h"
 
@@ -14,6 +15,7 @@ void registerMetaTypes()
     qRegisterMetaType<const AbstractHostDevice *>("const AbstractHostDevice*");
     qRegisterMetaType<PacketData>("PacketData");
     qRegisterMetaType<Radio::RadioType>("Radio::RadioType");
+    qRegisterMetaType<NetworkedMRFHostDevice::CommandHeader>("NetworkedMRFHostDevice::CommandHeader");
 }
 
 } // namespace Radio
