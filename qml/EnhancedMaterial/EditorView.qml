@@ -56,13 +56,42 @@ FocusScope {
             items.removeGroups(row + 1, items.count - row - 1, "display")
     }
 
-    Component.onCompleted: currentIndex = mobile ? -1 : 0
+    // The editor page waits on the window's overlay while it is not pushed. It is put there
+    // rather than bound there: a binding would keep it from moving onto the page stack.
+    function parkPage() {
+        if (pageView.StackView.view === null)
+            pageView.parent = Overlay.overlay
+    }
+
+    Window.onWindowChanged: parkPage()
+
+    function closeLeftPage() {
+        const stack = pageView.StackView.view
+        if (mobile && (stack === null || pageView.StackView.index < 0 || pageView.StackView.index >= stack.depth))
+            currentIndex = -1
+    }
+
+    Component.onCompleted: {
+        parkPage()
+        internal.completed = true
+        currentIndex = mobile ? -1 : 0
+        showCurrent()
+    }
 
     onMobileChanged: {
+        if (!internal.completed)
+            return
         if (mobile)
             currentIndex = -1
         else if (currentIndex < 0)
             currentIndex = 0
+    }
+
+    QtObject {
+        id: internal
+        // The list picks a row of its own while the view is being built; only the row chosen at
+        // completion counts.
+        property bool completed: false
     }
 
     DelegateModel {
@@ -139,13 +168,19 @@ FocusScope {
         }
 
         onCurrentIndexChanged: {
+            if (!internal.completed)
+                return
             if (currentIndex >= 0) {
                 if (view.mobile) {
                     view.stackPush(pageView)
-                    pushCheck.restart()
+                    // Retried only when it did not take, so that a Back soon after cannot
+                    // be undone by a late retry.
+                    const stack = view.pageStack()
+                    if (stack && stack.currentItem !== pageView)
+                        pushCheck.restart()
                 }
                 view.showCurrent()
-            } else {
+            } else if (displayGroup.count > 0) {
                 displayGroup.remove(0, displayGroup.count)
             }
         }
@@ -206,7 +241,6 @@ FocusScope {
     FluidControls.Page {
         id: pageView
         objectName: "editorPage"
-        parent: Overlay.overlay
         visible: false
         title: listView.currentItem && listView.currentItem.text !== undefined ? listView.currentItem.text : ""
         leftAction: FluidControls.Action {
@@ -218,10 +252,12 @@ FocusScope {
             onTriggered: pageView.pop()
         }
 
-        // Leaving the page, by Back or otherwise, closes its editor.
-        StackView.onRemoved: {
-            if (view.mobile)
-                view.currentIndex = -1
+        // Leaving the page (by Back or otherwise) closes its editor; a page pushed over it does
+        // not. A page pushed as an item is never reported as removed, so once the stack has
+        // settled its place is looked at.
+        StackView.onDeactivated: {
+            pushCheck.stop()
+            Qt.callLater(view.closeLeftPage)
         }
     }
 

@@ -32,11 +32,6 @@ Dialog {
     readonly property string currentFolder: folderModel.folder.toString()
     readonly property bool showingDrives: isWindows && atTheRoot
 
-    // The list's models, for callers that look at what is shown.
-    readonly property alias folderListModel: folderModel
-    readonly property alias listView: listView
-    readonly property alias sortMenu: sortMenu
-
     signal fileSelected(string fileName)
     signal filesSelected(var fileList)
 
