@@ -52,6 +52,7 @@ Dialog {
         selectedFiles = []
         fillDrives()
     }
+    onOpened: listView.positionViewAtBeginning()
     onAccepted: {
         if (selectMultiple)
             filesSelected(selectedFiles)
@@ -152,6 +153,11 @@ Dialog {
     FolderListModel {
         id: folderModel
         folder: dialog.folder
+        // A newly read folder (or a new order) is shown from its top, the title row included.
+        onStatusChanged: {
+            if (status === FolderListModel.Ready)
+                listView.positionViewAtBeginning()
+        }
         // "*.*" means every file, as it does on Windows, names without a dot included.
         nameFilters: Array.from(dialog.nameFilters, filter => filter === "*.*" ? "*" : filter)
         showHidden: dialog.showHidden
@@ -175,6 +181,7 @@ Dialog {
 
     header: ToolBar {
         Material.background: dialog.Material.dialogColor
+        Material.foreground: dialog.Material.foreground
         Material.elevation: 0
         padding: 0
         height: titleItem.implicitHeight
@@ -225,6 +232,10 @@ Dialog {
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height
         model: dialog.showingDrives ? driveModel : folderModel
+        // Rows are chosen, never made current: a current row would scroll the title row away.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
 
         ScrollBar.vertical: ScrollBar {
             width: 8
