@@ -195,6 +195,8 @@ Item {
         function test_foldersOpenAndUpComesBack() {
             const dialog = openDialog({ folder: "file://" + folderPath })
             const start = dialog.currentFolder
+            const list = dialog.contentItem
+            tryCompare(list, "atYBeginning", true, 10000, "the title row and \"..\" show first")
             verify(upEntry(dialog).enabled)
             compare(dialog.isFolder("sub"), true)
             compare(dialog.isFolder("README"), false)
@@ -202,6 +204,7 @@ Item {
 
             mouseClick(row(dialog, "sub"))
             waitForFolder(dialog, start + "/sub")
+            tryCompare(list, "atYBeginning", true, 10000)
             verify(dialog.opened, "opening a folder keeps the dialog open")
             compare(dialog.currentFolder, start + "/sub")
             compare(rowNames(dialog), ["inner.txt"])
