@@ -19,6 +19,13 @@ FluidControls.ListItem {
 
     onClicked: toggle()
 
+    // A ticked row is a value, not a selection: the row stays unshaded.
+    Binding {
+        target: row.background
+        property: "color"
+        value: row.highlighted ? row.Material.listHighlightColor : "transparent"
+    }
+
     Item {
         id: boxHolder
         objectName: "checkboxHolder"

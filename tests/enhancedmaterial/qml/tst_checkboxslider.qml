@@ -83,6 +83,8 @@ Item {
                 compare(box.checked, expected)
             }
             compare(changes.count, 3)
+            // Ticked, the row is not shaded as a selected one.
+            compare(row.background.color, Qt.color("transparent"))
             // The box still follows the row after it has been clicked.
             row.checked = false
             verify(!box.checked)
