@@ -3,6 +3,7 @@
 #include "AbstractHostDevice.h"
 #include "PacketData.h"
 #include "RadioType.h"
+#include "SerialLoRaHostDevice.h"
 
 #include <QMetaType>
 
@@ -14,6 +15,8 @@ void registerMetaTypes()
     qRegisterMetaType<const AbstractHostDevice *>("const AbstractHostDevice*");
     qRegisterMetaType<PacketData>("PacketData");
     qRegisterMetaType<Radio::RadioType>("Radio::RadioType");
+    // Created by type name, default-constructed: automatic port search.
+    qRegisterMetaType<SerialLoRaHostDevice>("SerialLoRaHostDevice");
 }
 
 } // namespace Radio
