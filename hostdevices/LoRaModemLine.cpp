@@ -20,11 +20,6 @@ constexpr int ProbeSilenceMs = 10;
 constexpr int GapWindowMs = 3000;
 constexpr int SilenceMs = 2;
 
-bool stopRequested()
-{
-    return QThread::currentThread()->isInterruptionRequested();
-}
-
 } // namespace
 
 bool writeToPort(QSerialPort &port, const QByteArray &bytes)
@@ -60,12 +55,8 @@ bool probeModem(QSerialPort &port)
     if (!writeToPort(port, GetRf))
         return false;
     QByteArray answer;
-    if (SerialLine::waitForFirstBytes(port, FirstBytesMs)) {
-        const QDeadlineTimer deadline(AnswerDeadlineMs);
-        answer = port.readAll();
-        while (!deadline.hasExpired() && !stopRequested() && port.waitForReadyRead(ProbeSilenceMs))
-            answer += port.readAll();
-    }
+    if (SerialLine::waitForFirstBytes(port, FirstBytesMs))
+        answer = SerialLine::collectBurst(port, AnswerDeadlineMs, ProbeSilenceMs);
     port.clear();
     return answer.startsWith(GetRf);
 }
@@ -78,14 +69,14 @@ int measureReplyGap(QSerialPort &port)
     if (!writeToPort(port, GetRf) || !SerialLine::waitForFirstBytes(port, FirstBytesMs))
         return largestGap;
     const QDeadlineTimer window(GapWindowMs);
-    while (!window.hasExpired() && !stopRequested()) {
+    while (!window.hasExpired() && !SerialLine::stopRequested()) {
         const QByteArray chunk = port.readAll();
         if (!chunk.isEmpty())
             qDebug() << port.portName() << ">>" << chunk;
         QElapsedTimer sinceChunk;
         sinceChunk.start();
         bool more = false;
-        while (!more && !window.hasExpired() && !stopRequested())
+        while (!more && !window.hasExpired() && !SerialLine::stopRequested())
             more = port.waitForReadyRead(SilenceMs);
         if (!more)
             break;

@@ -78,34 +78,11 @@ void RS485PortManager::PortWorker::post(const Request &request)
 bool RS485PortManager::PortWorker::sendAndWait(const Request &request, int waitMs)
 {
     QMutexLocker locker(&m_queueMutex);
-    const auto ticket = std::make_shared<Ticket>();
+    const auto ticket = std::make_shared<SendTicket>();
     m_queue.push_back(Entry{request, ticket});
     const quint64 run = m_runsEnded;
-    const QDeadlineTimer deadline(qMax(waitMs, 0));
-    for (;;) {
-        switch (ticket->stage) {
-        case Stage::Written:
-            return true;
-        case Stage::Dropped:
-            return false;
-        case Stage::Writing:
-            // Taken by the worker, which settles every request it takes.
-            m_settled.wait(&m_queueMutex);
-            break;
-        case Stage::Queued:
-            if (deadline.hasExpired() || m_runsEnded != run) {
-                for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-                    if (it->ticket == ticket) {
-                        m_queue.erase(it);
-                        break;
-                    }
-                }
-                return false;
-            }
-            m_settled.wait(&m_queueMutex, deadline);
-            break;
-        }
-    }
+    return SendTicket::await(ticket, m_queue, m_queueMutex, m_settled, QDeadlineTimer(qMax(waitMs, 0)),
+                             [&] { return m_runsEnded != run; });
 }
 
 bool RS485PortManager::PortWorker::takeNext(Entry &entry)
@@ -116,11 +93,11 @@ bool RS485PortManager::PortWorker::takeNext(Entry &entry)
     entry = m_queue.front();
     m_queue.pop_front();
     if (entry.ticket)
-        entry.ticket->stage = Stage::Writing;
+        entry.ticket->stage = SendTicket::Sending;
     return true;
 }
 
-void RS485PortManager::PortWorker::settle(const Entry &entry, Stage stage)
+void RS485PortManager::PortWorker::settle(const Entry &entry, SendTicket::Stage stage)
 {
     QMutexLocker locker(&m_queueMutex);
     if (entry.ticket)
@@ -281,7 +258,7 @@ bool RS485PortManager::PortWorker::serveRequest(QSerialPort &port, const Entry &
 {
     const Request &request = entry.request;
     if (!applySettings(port, request.settings)) {
-        settle(entry, Stage::Dropped);
+        settle(entry, SendTicket::Failed);
         return false;
     }
     cycle.settings = request.settings;
@@ -290,14 +267,14 @@ bool RS485PortManager::PortWorker::serveRequest(QSerialPort &port, const Entry &
         if (m_debug)
             qDebug().noquote() << QStringLiteral("RS485 (%1) TX>> %2").arg(m_portSpec.name, QString::fromLatin1(request.data.toHex()));
         if (!SerialLine::write(port, request.data, "RS485PortManager: Serial port")) {
-            settle(entry, Stage::Dropped);
+            settle(entry, SendTicket::Failed);
             return false;
         }
         // The bytes are still on the line after they left the driver.
         QThread::msleep(SerialLine::wholeMs((request.data.size() + 1) * RS485PortManager::byteTime(request.settings)));
         cycle.idleCycles = 0;
     }
-    settle(entry, Stage::Written);
+    settle(entry, SendTicket::Sent);
     emit m_manager->dataSent(m_spec, request.sourceId, request.data, request.replyExpected);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RS485PortManager.h"
+#include "SendTicket.h"
 
 #include <deque>
 #include <QMutex>
@@ -34,15 +35,10 @@ public:
     bool sendAndWait(const Request &request, int waitMs);
 
 private:
-    enum class Stage { Queued, Writing, Written, Dropped };
-    struct Ticket
-    {
-        Stage stage = Stage::Queued;
-    };
     struct Entry
     {
         Request request;
-        std::shared_ptr<Ticket> ticket; // only for blocking senders
+        std::shared_ptr<SendTicket> ticket; // only for blocking senders
     };
     struct Cycle;
 
@@ -54,7 +50,7 @@ private:
     bool reopen(QSerialPort &port, const SerialSettings &settings);
     bool applySettings(QSerialPort &port, const SerialSettings &settings) const;
     bool takeNext(Entry &entry);
-    void settle(const Entry &entry, Stage stage);
+    void settle(const Entry &entry, SendTicket::Stage stage);
     void setOpened(bool opened);
     bool stopRequested() const { return m_thread.isInterruptionRequested(); }
 

@@ -16,15 +16,14 @@ namespace SerialLine {
 namespace {
 
 constexpr int WriteTimeoutMs = 1000;
-constexpr int SilenceMs = 2;
 constexpr int SliceMs = 10;
+
+} // namespace
 
 bool stopRequested()
 {
     return QThread::currentThread()->isInterruptionRequested();
 }
-
-} // namespace
 
 bool write(QSerialPort &port, const QByteArray &bytes, const char *who)
 {
@@ -56,11 +55,11 @@ bool waitForFirstBytes(QSerialPort &port, int timeoutMs, const QThread *thread)
     return ready;
 }
 
-QByteArray collectBurst(QSerialPort &port, int deadlineMs)
+QByteArray collectBurst(QSerialPort &port, int deadlineMs, int silenceMs)
 {
     const QDeadlineTimer deadline = deadlineMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(deadlineMs);
     QByteArray collected = port.readAll();
-    while (!deadline.hasExpired() && !stopRequested() && port.waitForReadyRead(SilenceMs))
+    while (!deadline.hasExpired() && !stopRequested() && port.waitForReadyRead(silenceMs))
         collected += port.readAll();
     return collected;
 }

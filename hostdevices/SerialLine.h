@@ -21,9 +21,9 @@ bool write(QSerialPort &port, const QByteArray &bytes, const char *who);
 // fails or `thread` (by default the calling one) is asked to stop (false).
 bool waitForFirstBytes(QSerialPort &port, int timeoutMs, const QThread *thread = nullptr);
 
-// What is readable now and whatever follows within 2 ms of the last byte, until the
-// deadline (ms from now, negative for none) or a stop request.
-QByteArray collectBurst(QSerialPort &port, int deadlineMs = -1);
+// What is readable now and whatever follows within silenceMs of the last byte, until
+// the deadline (ms from now, negative for none) or a stop request.
+QByteArray collectBurst(QSerialPort &port, int deadlineMs = -1, int silenceMs = 2);
 
 // Listens up to timeoutMs for a burst ending in 2 ms of silence; nothing for a
 // negative timeout or when nothing came.
@@ -37,6 +37,9 @@ QString locate(const QString &name, const QString &serialNumber);
 
 // Open and not in a read or resource error, so an adapter pulled out is noticed.
 bool isUsable(const QSerialPort &port);
+
+// Whether the calling thread has been asked to stop.
+bool stopRequested();
 
 // Sleeps up to msecs, in slices, returning early when the thread is asked to stop.
 void sleepInterruptibly(int msecs);

@@ -122,34 +122,10 @@ bool SerialLoRaHostDevice::enqueuePacket(const PacketData &packet, const LoRaRad
     QMutexLocker locker(&m_queueMutex);
     if (!m_queue.empty() && !m_queueCondition.wait(&m_queueMutex, QDeadlineTimer(waitMs)))
         return false;
-    const auto ticket = std::make_shared<Ticket>();
+    const auto ticket = std::make_shared<SendTicket>();
     m_queue.push_back(Entry{packet, config, ticket});
-    const QDeadlineTimer deadline(waitMs);
-    for (;;) {
-        switch (ticket->stage) {
-        case Stage::Sent:
-            return true;
-        case Stage::Failed:
-            return false;
-        case Stage::Sending:
-            // The worker settles every entry it has begun to send.
-            m_queueCondition.wait(&m_queueMutex);
-            break;
-        case Stage::Queued:
-            if (deadline.hasExpired()) {
-                // Withdrawn, so a packet reported as failed never goes out later.
-                for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
-                    if (it->ticket == ticket) {
-                        m_queue.erase(it);
-                        break;
-                    }
-                }
-                return false;
-            }
-            m_queueCondition.wait(&m_queueMutex, deadline);
-            break;
-        }
-    }
+    return SendTicket::await(ticket, m_queue, m_queueMutex, m_queueCondition, QDeadlineTimer(waitMs),
+                             [] { return false; });
 }
 
 bool SerialLoRaHostDevice::tryEnqueuePacket(const PacketData &packet, const LoRaRadioConfig &config)
@@ -159,7 +135,7 @@ bool SerialLoRaHostDevice::tryEnqueuePacket(const PacketData &packet, const LoRa
     QMutexLocker locker(&m_queueMutex);
     if (m_queue.size() >= std::size_t(MaxQueued))
         return false;
-    m_queue.push_back(Entry{packet, config, std::make_shared<Ticket>()});
+    m_queue.push_back(Entry{packet, config, std::make_shared<SendTicket>()});
     return true;
 }
 
@@ -168,7 +144,7 @@ bool SerialLoRaHostDevice::frontEntry(Entry &entry)
     QMutexLocker locker(&m_queueMutex);
     if (m_queue.empty())
         return false;
-    m_queue.front().ticket->stage = Stage::Sending;
+    m_queue.front().ticket->stage = SendTicket::Sending;
     entry = m_queue.front();
     return true;
 }
@@ -177,7 +153,7 @@ void SerialLoRaHostDevice::settleFront(bool sent)
 {
     QMutexLocker locker(&m_queueMutex);
     // Only the worker removes an entry it is sending, so the front is still that one.
-    m_queue.front().ticket->stage = sent ? Stage::Sent : Stage::Failed;
+    m_queue.front().ticket->stage = sent ? SendTicket::Sent : SendTicket::Failed;
     m_queue.pop_front();
     m_queueCondition.wakeAll();
 }

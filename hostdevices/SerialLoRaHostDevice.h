@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostDeviceBase.h"
+#include "SendTicket.h"
 #include "core/LoRaRadioConfig.h"
 
 #include <QMutex>
@@ -56,16 +57,11 @@ public slots:
     void startThread();
 
 private:
-    enum class Stage { Queued, Sending, Sent, Failed };
-    struct Ticket
-    {
-        Stage stage = Stage::Queued;
-    };
     struct Entry
     {
         PacketData packet;
         LoRaRadioConfig config;
-        std::shared_ptr<Ticket> ticket;
+        std::shared_ptr<SendTicket> ticket;
     };
 
     bool connectModem(QSerialPort &port, const LoRaRadioConfig &config);

@@ -17,21 +17,15 @@ Commands on stdin, one JSON object a line:
   {"afterTx": [hex, ...]}     written after the next TX answer, 200 ms apart
   {"write": hex}              written now
 """
-import json
 import os
-import select
 import sys
-import termios
 import time
-import tty
+
+from pty_peer import open_line, report, run
 
 QUIET_S = 0.010
 AFTER_TX_PAUSE_S = 0.2
 GETRF_ANSWER = b'GETRF FREQ=868100000;PWR=14;BW=7;SF=12;CR=1;PRL=8;\r\n'
-
-
-def report(message):
-    print(json.dumps(message), flush=True)
 
 
 class Modem:
@@ -111,39 +105,20 @@ class Modem:
             waits.append(max(0.0, min(t for t, _ in self.due) - time.monotonic()))
         return min(waits) if waits else None
 
+    def hear(self, chunk):
+        self.heard += chunk
+        self.last_heard = time.monotonic()
+        self.parse_framed()
+
+    def idle(self):
+        self.write_due()
+        if self.is_quiet():
+            self.quiet()
+
 
 def main():
-    line = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(line, termios.TCSANOW)
-    stdin = sys.stdin.fileno()
-    modem = Modem(line)
-    commands = b''
-    report({'ready': True})
-    while True:
-        readable, _, _ = select.select([line, stdin], [], [], modem.timeout())
-        modem.write_due()
-        if stdin in readable:
-            chunk = os.read(stdin, 65536)
-            if not chunk:
-                return
-            commands += chunk
-            while b'\n' in commands:
-                text, commands = commands.split(b'\n', 1)
-                if text.strip():
-                    modem.command(json.loads(text))
-        if line in readable:
-            try:
-                chunk = os.read(line, 4096)
-            except OSError:
-                chunk = b''
-            if not chunk:
-                report({'hangup': True})
-                return
-            modem.heard += chunk
-            modem.last_heard = time.monotonic()
-            modem.parse_framed()
-        if modem.is_quiet():
-            modem.quiet()
+    modem = Modem(open_line(sys.argv[1]))
+    run(modem.line, modem.command, modem.hear, modem.idle, modem.timeout)
 
 
 if __name__ == '__main__':

@@ -9,14 +9,13 @@ object a line on stdin:
   {"write": reply}           a frame written now, unasked
 where a reply is null (silence) or {"hex": frame, "crc": "high-first" | "low-first" | "none"}.
 """
-import json
 import os
-import select
 import sys
-import termios
-import tty
+import time
 
 import crcmod.predefined
+
+from pty_peer import open_line, report, run
 
 MODBUS = crcmod.predefined.mkCrcFun('modbus')
 QUIET_S = 0.010
@@ -36,51 +35,40 @@ def frame_of(reply):
     return with_crc(bytes.fromhex(reply['hex']), reply.get('crc', 'high-first'))
 
 
-def report(message):
-    print(json.dumps(message), flush=True)
+class Slave:
+    def __init__(self, line):
+        self.line = line
+        self.answers = []
+        self.heard = b''
+        self.last_heard = 0.0
+
+    def command(self, command):
+        self.answers.extend(command.get('replies', []))
+        if command.get('write'):
+            os.write(self.line, frame_of(command['write']))
+
+    def hear(self, chunk):
+        self.heard += chunk
+        self.last_heard = time.monotonic()
+
+    def timeout(self):
+        return max(0.0, self.last_heard + QUIET_S - time.monotonic()) if self.heard else None
+
+    def idle(self):
+        if not self.heard or time.monotonic() - self.last_heard < QUIET_S:
+            return
+        request, self.heard = self.heard, b''
+        report({'rx': request.hex(),
+                'crcHighFirst': len(request) >= 3 and with_crc(request[:-2], 'high-first') == request})
+        if self.answers:
+            answer = self.answers.pop(0)
+            if answer is not None:
+                os.write(self.line, frame_of(answer))
 
 
 def main():
-    line = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(line, termios.TCSANOW)
-    stdin = sys.stdin.fileno()
-    answers = []
-    heard = b''
-    commands = b''
-    report({'ready': True})
-    while True:
-        readable, _, _ = select.select([line, stdin], [], [], QUIET_S if heard else None)
-        if stdin in readable:
-            chunk = os.read(stdin, 65536)
-            if not chunk:
-                return
-            commands += chunk
-            while b'\n' in commands:
-                text, commands = commands.split(b'\n', 1)
-                if not text.strip():
-                    continue
-                command = json.loads(text)
-                answers.extend(command.get('replies', []))
-                if command.get('write'):
-                    os.write(line, frame_of(command['write']))
-        if line in readable:
-            try:
-                chunk = os.read(line, 4096)
-            except OSError:
-                chunk = b''
-            if not chunk:
-                report({'hangup': True})
-                return
-            heard += chunk
-            continue
-        if not readable and heard:
-            request, heard = heard, b''
-            report({'rx': request.hex(),
-                    'crcHighFirst': len(request) >= 3 and with_crc(request[:-2], 'high-first') == request})
-            if answers:
-                answer = answers.pop(0)
-                if answer is not None:
-                    os.write(line, frame_of(answer))
+    slave = Slave(open_line(sys.argv[1]))
+    run(slave.line, slave.command, slave.hear, slave.idle, slave.timeout)
 
 
 if __name__ == '__main__':

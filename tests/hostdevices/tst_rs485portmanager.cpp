@@ -92,6 +92,31 @@ QStringList slaveRequests(const PythonPeer &slave)
     return requests;
 }
 
+// A manager holding the device end of a pty pair, optionally with a python slave
+// on the other end.
+struct OpenPort
+{
+    PtyPair pty;
+    std::unique_ptr<PythonPeer> slave;
+    RS485PortManager manager;
+    ManagerRecorder recorder{&manager};
+    QString spec = pty.devicePath();
+
+    bool open(bool withSlave)
+    {
+        if (!pty.isReady())
+            return false;
+        if (withSlave) {
+            slave = std::make_unique<PythonPeer>(QStringLiteral("tests/hostdevices/rs485_slave.py"),
+                                                 QStringList{pty.peerPath()});
+            if (!QTest::qWaitFor([this] { return slave->count(QStringLiteral("ready")) == 1; }, Patience))
+                return false;
+        }
+        return manager.acquirePort(spec, SerialSettings()) == 1
+            && QTest::qWaitFor([this] { return recorder.count(QStringLiteral("opened")) == 1; }, Patience);
+    }
+};
+
 } // namespace
 
 class TestRS485PortManager : public QObject
@@ -324,15 +349,12 @@ void TestRS485PortManager::defaultsOfTheSeams()
 
 void TestRS485PortManager::reportsEachRequest()
 {
-    PtyPair pty;
-    QVERIFY(pty.isReady());
-    PythonPeer slave(QStringLiteral("tests/hostdevices/rs485_slave.py"), {pty.peerPath()});
-    QTRY_COMPARE_WITH_TIMEOUT(slave.count(QStringLiteral("ready")), 1, Patience);
-    RS485PortManager manager;
-    ManagerRecorder recorder(&manager);
-    const QString spec = pty.devicePath();
-    QCOMPARE(manager.acquirePort(spec, SerialSettings()), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 1, Patience);
+    OpenPort port;
+    QVERIFY(port.open(true));
+    RS485PortManager &manager = port.manager;
+    ManagerRecorder &recorder = port.recorder;
+    PythonPeer &slave = *port.slave;
+    const QString spec = port.spec;
     QCOMPARE(recorder.of(QStringLiteral("opened")).first().name, spec);
 
     // A second holder hears at once that the port is open, under its own spec.
@@ -381,21 +403,17 @@ void TestRS485PortManager::settingsThatCannotBeAppliedDropTheRequest()
 {
     // A pseudo-terminal takes no parity: the request is lost, the run ends and the
     // port is opened again; the next request goes through.
-    PtyPair pty;
-    QVERIFY(pty.isReady());
-    PythonPeer slave(QStringLiteral("tests/hostdevices/rs485_slave.py"), {pty.peerPath()});
-    QTRY_COMPARE_WITH_TIMEOUT(slave.count(QStringLiteral("ready")), 1, Patience);
-    RS485PortManager manager;
-    ManagerRecorder recorder(&manager);
-    const QString spec = pty.devicePath();
-    manager.acquirePort(spec, SerialSettings());
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 1, Patience);
+    OpenPort port;
+    QVERIFY(port.open(true));
+    RS485PortManager &manager = port.manager;
+    ManagerRecorder &recorder = port.recorder;
+    const QString spec = port.spec;
 
     QVERIFY(!manager.enqueueRequest(spec, QUuid::createUuid(), "lost", 50, true, SerialSettings{9600, 8, 1, 2, 0, 0}));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 2, Patience);
     QCOMPARE(recorder.count(QStringLiteral("closed")), 1);
     QVERIFY(manager.enqueueRequest(spec, QUuid::createUuid(), "next", 50, false, SerialSettings()));
-    QTRY_COMPARE_WITH_TIMEOUT(slaveRequests(slave), QStringList{QByteArray("next").toHex()}, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(slaveRequests(*port.slave), QStringList{QByteArray("next").toHex()}, Patience);
     QCOMPARE(recorder.count(QStringLiteral("sent")), 1);
     QCOMPARE(recorder.count(QStringLiteral("notReceived")), 0);
 }
@@ -404,13 +422,11 @@ void TestRS485PortManager::reopensOnceAfterMissedReplies()
 {
     LogCapture log;
     ScopedDebug debug;
-    PtyPair pty;
-    QVERIFY(pty.isReady());
-    RS485PortManager manager;
-    ManagerRecorder recorder(&manager);
-    const QString spec = pty.devicePath();
-    manager.acquirePort(spec, SerialSettings());
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 1, Patience);
+    OpenPort port;
+    QVERIFY(port.open(false));
+    RS485PortManager &manager = port.manager;
+    ManagerRecorder &recorder = port.recorder;
+    const QString spec = port.spec;
     const QString reopenLine = QStringLiteral("missed 31 incoming packets, trying to reopen port");
 
     const auto sendUnanswered = [&](int count) {
@@ -439,18 +455,16 @@ void TestRS485PortManager::reopensOnceAfterMissedReplies()
 
 void TestRS485PortManager::vanishedPortIsNoticedWhileIdle()
 {
-    PtyPair pty;
-    QVERIFY(pty.isReady());
-    RS485PortManager manager;
-    ManagerRecorder recorder(&manager);
-    const QString spec = pty.devicePath();
-    manager.acquirePort(spec, SerialSettings());
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 1, Patience);
+    OpenPort port;
+    QVERIFY(port.open(false));
+    RS485PortManager &manager = port.manager;
+    ManagerRecorder &recorder = port.recorder;
+    const QString spec = port.spec;
 
-    pty.stop();
+    port.pty.stop();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("closed")), 1, Patience);
     QCOMPARE(recorder.reports.last().name, spec);
-    QVERIFY(pty.start());
+    QVERIFY(port.pty.start());
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 2, Patience);
     QCOMPARE(recorder.count(QStringLiteral("closed")), 1);
 }

@@ -12,7 +12,7 @@ PythonPeer::PythonPeer(const QString &scriptPath, const QStringList &arguments, 
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &PythonPeer::readReports);
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    QStringList{QStringLiteral("-u"), sourceDir() + QLatin1Char('/') + scriptPath} + arguments);
+                    QStringList{QStringLiteral("-u"), QStringLiteral("-B"), sourceDir() + QLatin1Char('/') + scriptPath} + arguments);
     m_process.waitForStarted(10000);
 }
 
