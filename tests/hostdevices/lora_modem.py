@@ -16,6 +16,7 @@ Commands on stdin, one JSON object a line:
                               "READY" once they are used up
   {"afterTx": [hex, ...]}     written after the next TX answer, 200 ms apart
   {"write": hex}              written now
+  {"getrfPieces": [text, ...], "pieceGap": s}  answer "GETRF" in pieces, the gap apart
 """
 import os
 import sys
@@ -37,6 +38,8 @@ class Modem:
         self.due = []  # (time, bytes) to write
         self.heard = b''
         self.last_heard = 0.0
+        self.getrf_pieces = []
+        self.piece_gap = 0.0
 
     def command(self, command):
         if 'silent' in command:
@@ -46,6 +49,9 @@ class Modem:
             self.after_tx.append([bytes.fromhex(h) for h in command['afterTx']])
         if 'write' in command:
             os.write(self.line, bytes.fromhex(command['write']))
+        if 'getrfPieces' in command:
+            self.getrf_pieces = [piece.encode('latin-1') for piece in command['getrfPieces']]
+            self.piece_gap = command.get('pieceGap', 0.0)
 
     def answer(self, data):
         if not self.silent:
@@ -57,7 +63,12 @@ class Modem:
             if self.heard.startswith(b'GETRF'):
                 self.heard = self.heard[5:]
                 report({'cmd': 'GETRF'})
-                self.answer(GETRF_ANSWER)
+                if self.getrf_pieces and not self.silent:
+                    now = time.monotonic()
+                    for i, piece in enumerate(self.getrf_pieces):
+                        self.due.append((now + self.piece_gap * i, piece))
+                else:
+                    self.answer(GETRF_ANSWER)
             elif self.heard.startswith(b'SETRF') and b'\r\n' in self.heard:
                 end = self.heard.index(b'\r\n') + 2
                 self.setrf(self.heard[:end])

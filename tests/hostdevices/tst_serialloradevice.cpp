@@ -1,3 +1,4 @@
+#include "hostdevices/LoRaModemLine.h"
 #include "hostdevices/RadioMetaTypes.h"
 #include "hostdevices/SerialLoRaHostDevice.h"
 
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSerialPort>
 #include <QtTest>
 
 #include <memory>
@@ -146,6 +148,7 @@ private slots:
     void listenWindow_data();
     void listenWindow();
     void constructedByTypeName();
+    void modemLineSteps();
 
     void attachesWithTheDefaultConfiguration();
     void sendsQueuedPackets();
@@ -224,6 +227,40 @@ void TestSerialLoRaDevice::constructedByTypeName()
     QVERIFY(!device->isAttached());
     QVERIFY(!device->tryEnqueuePacket(PacketData(QUuid::createUuid(), "x"), LoRaRadioConfig()));
     type.destroy(created);
+}
+
+void TestSerialLoRaDevice::modemLineSteps()
+{
+    QSerialPort closed;
+    QVERIFY(!LoRaModemLine::writeToPort(closed, "GETRF"));
+
+    Modem modem;
+    QVERIFY(modem.start());
+    QSerialPort port;
+    port.setPortName(modem.pty.devicePath());
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    QVERIFY(LoRaModemLine::writeToPort(port, QByteArray()));
+    QVERIFY(LoRaModemLine::probeModem(port));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.kinds(), QStringList{"GETRF"}, Patience);
+
+    const std::optional<QByteArray> ready = LoRaModemLine::exchange(port, "TX[cd]", 5000);
+    QVERIFY(ready);
+    QCOMPARE(*ready, QByteArray("READY"));
+
+    // The longest pause inside the answer to "GETRF".
+    modem.peer->send({{"getrfPieces", QJsonArray{"GETRF FREQ=1;", "PWR=2;", "BW=7;SF=9;CR=1;PRL=8;\r\n"}},
+                      {"pieceGap", 0.8}});
+    const int gap = LoRaModemLine::measureReplyGap(port);
+    QVERIFY2(gap >= 400 && gap < 3000, qPrintable(QString::number(gap)));
+
+    // A request without time to answer is written, and nothing is read.
+    QVERIFY(!LoRaModemLine::exchange(port, "TX[ab]", 0));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(), (QStringList{hex("cd"), hex("ab")}), Patience);
+
+    modem.peer->send({{"silent", true}});
+    QTest::qWait(100); // the answer to "TX[ab]" lands and is cleared by the probe
+    QVERIFY(!LoRaModemLine::probeModem(port));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.kinds().count(QStringLiteral("GETRF")), 3, Patience);
 }
 
 void TestSerialLoRaDevice::attachesWithTheDefaultConfiguration()
