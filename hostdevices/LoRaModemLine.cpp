@@ -7,7 +7,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSerialPort>
-#include <QThread>
 
 namespace LoRaModemLine {
 
@@ -28,7 +27,7 @@ bool writeToPort(QSerialPort &port, const QByteArray &bytes)
         return false;
     if (!bytes.isEmpty()) {
         const double perByte = RS485PortManager::byteTime(RS485PortManager::serialSettingsOf(port, 0));
-        QThread::msleep(SerialLine::wholeMs((bytes.size() + 1) * perByte));
+        SerialLine::sleepInterruptibly(SerialLine::wholeMs((bytes.size() + 1) * perByte));
     }
     return true;
 }

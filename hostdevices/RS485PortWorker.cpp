@@ -271,7 +271,8 @@ bool RS485PortManager::PortWorker::serveRequest(QSerialPort &port, const Entry &
             return false;
         }
         // The bytes are still on the line after they left the driver.
-        QThread::msleep(SerialLine::wholeMs((request.data.size() + 1) * RS485PortManager::byteTime(request.settings)));
+        SerialLine::sleepInterruptibly(
+            SerialLine::wholeMs((request.data.size() + 1) * RS485PortManager::byteTime(request.settings)));
         cycle.idleCycles = 0;
     }
     settle(entry, SendTicket::Sent);
