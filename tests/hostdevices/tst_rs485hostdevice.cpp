@@ -1,7 +1,7 @@
 #include "hostdevices/RS485HostDevice.h"
 #include "hostdevices/RadioMetaTypes.h"
 
-#include "DeviceRecorder.h"
+#include "DeviceSignalLog.h"
 #include "PtyPair.h"
 #include "PythonCheck.h"
 #include "PythonPeer.h"
@@ -11,7 +11,6 @@
 
 #include <memory>
 
-using TestSupport::DeviceRecorder;
 using TestSupport::PtyPair;
 using TestSupport::PythonPeer;
 
@@ -212,7 +211,7 @@ void TestRS485HostDevice::detachedDeviceQueuesNothing()
     const QString spec = dir.path() + QStringLiteral("/absent");
     {
         auto device = std::make_unique<RS485HostDevice>(&manager, spec, busConfig());
-        DeviceRecorder recorder(device.get());
+        DeviceSignalLog recorder(device.get());
         QCOMPARE(device->name(), QStringLiteral("RS485 (%1)").arg(spec));
         QCOMPARE(manager.portUsers(spec), 1);
         QVERIFY(!device->isAttached());
@@ -220,8 +219,8 @@ void TestRS485HostDevice::detachedDeviceQueuesNothing()
         QVERIFY(!device->tryEnqueuePacket(PacketData(QUuid::createUuid(), "x"), busConfig()));
         device.reset();
         // Destroyed without ever attaching: still reported detached, and the port released.
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.detached, 1, Patience);
-        QCOMPARE(recorder.attached, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), 1, Patience);
+        QCOMPARE(recorder.count(QStringLiteral("attached")), 0);
     }
     QCOMPARE(manager.portUsers(spec), 0);
 }
@@ -258,8 +257,8 @@ void TestRS485HostDevice::replies()
     config.rawMode = rawMode;
     config.promiscuous = promiscuous;
     RS485HostDevice device(&bus.manager, bus.pty.devicePath(), config);
-    DeviceRecorder recorder(&device);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, 1, Patience);
+    DeviceSignalLog recorder(&device);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
     QVERIFY(device.isAttached());
 
     const QByteArray payload = QByteArray::fromHex("4c414d5031");
@@ -275,23 +274,23 @@ void TestRS485HostDevice::replies()
     const bool crcSent = autoCrc && !rawMode;
     QCOMPARE(heard.value(QStringLiteral("crcHighFirst")).toBool(), crcSent);
     QCOMPARE(QByteArray::fromHex(heard.value(QStringLiteral("rx")).toString().toLatin1()).left(9), request(payload));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.sent.size(), 1, Patience);
-    QCOMPARE(recorder.sent.first().id, packet.id);
-    QCOMPARE(recorder.sent.first().data.size(), crcSent ? 11 : 9);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).first().packet.id, packet.id);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).first().packet.data.size(), crcSent ? 11 : 9);
 
     // A reference exchange that passes every check, so the first one had its time.
     const PacketData marker(QUuid::createUuid(), request("M"));
     bus.slave->send({{"replies", QJsonArray{QJsonObject{{"hex", replyHex(DeviceAddress, "ok")},
                                                         {"crc", rawMode || !autoCrc ? "none" : "high-first"}}}}});
     QVERIFY(device.send(marker));
-    QTRY_VERIFY_WITH_TIMEOUT(!recorder.received.isEmpty() && recorder.received.last().packet.id == marker.id, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("received")) > 0 && recorder.of(QStringLiteral("received")).last().packet.id == marker.id, Patience);
 
-    QCOMPARE(recorder.received.size(), delivered ? 2 : 1);
-    QVERIFY(recorder.timedOut.isEmpty());
+    QCOMPARE(recorder.count(QStringLiteral("received")), delivered ? 2 : 1);
+    QCOMPARE(recorder.count(QStringLiteral("timedOut")), 0);
     if (delivered) {
-        const DeviceRecorder::Received &reply = recorder.received.first();
+        const DeviceSignal reply = recorder.of(QStringLiteral("received")).first();
         QCOMPARE(reply.packet.id, packet.id);
-        QCOMPARE(reply.rssi, 0);
+        QCOMPARE(reply.value, 0);
         // The packet carries the bytes as they came, addresses and CRC included.
         QCOMPARE(reply.packet.data.left(7), SlaveAddress + destination + replyPayload);
         QCOMPARE(reply.packet.data.size(), replyCrc == QLatin1String("none") ? 7 : 9);
@@ -304,8 +303,8 @@ void TestRS485HostDevice::twoDevicesOnOnePortKeepTheirReplies()
     QVERIFY(bus.start());
     RS485HostDevice first(&bus.manager, bus.pty.devicePath(), busConfig());
     RS485HostDevice second(&bus.manager, bus.pty.devicePath(), busConfig());
-    DeviceRecorder firstRecorder(&first);
-    DeviceRecorder secondRecorder(&second);
+    DeviceSignalLog firstRecorder(&first);
+    DeviceSignalLog secondRecorder(&second);
     QTRY_VERIFY_WITH_TIMEOUT(first.isAttached() && second.isAttached(), Patience);
     QCOMPARE(bus.manager.portUsers(bus.pty.devicePath()), 2);
     QVERIFY(first.id() != second.id());
@@ -319,19 +318,19 @@ void TestRS485HostDevice::twoDevicesOnOnePortKeepTheirReplies()
         return packet.id;
     };
     const QUuid firstId = exchange(first, "one");
-    QTRY_COMPARE_WITH_TIMEOUT(firstRecorder.received.size(), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(firstRecorder.count(QStringLiteral("received")), 1, Patience);
     const QUuid secondId = exchange(second, "two");
-    QTRY_COMPARE_WITH_TIMEOUT(secondRecorder.received.size(), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(secondRecorder.count(QStringLiteral("received")), 1, Patience);
     const QUuid thirdId = exchange(first, "three");
-    QTRY_COMPARE_WITH_TIMEOUT(firstRecorder.received.size(), 2, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(firstRecorder.count(QStringLiteral("received")), 2, Patience);
 
     QVERIFY(allSent);
-    QCOMPARE(firstRecorder.received.at(0).packet.id, firstId);
-    QCOMPARE(firstRecorder.received.at(1).packet.id, thirdId);
-    QCOMPARE(secondRecorder.received.size(), 1);
-    QCOMPARE(secondRecorder.received.at(0).packet.id, secondId);
-    QCOMPARE(firstRecorder.sent.size(), 2);
-    QCOMPARE(secondRecorder.sent.size(), 1);
+    QCOMPARE(firstRecorder.of(QStringLiteral("received")).at(0).packet.id, firstId);
+    QCOMPARE(firstRecorder.of(QStringLiteral("received")).at(1).packet.id, thirdId);
+    QCOMPARE(secondRecorder.count(QStringLiteral("received")), 1);
+    QCOMPARE(secondRecorder.of(QStringLiteral("received")).at(0).packet.id, secondId);
+    QCOMPARE(firstRecorder.count(QStringLiteral("sent")), 2);
+    QCOMPARE(secondRecorder.count(QStringLiteral("sent")), 1);
 }
 
 void TestRS485HostDevice::silenceAndPacketsWithoutId()
@@ -342,26 +341,26 @@ void TestRS485HostDevice::silenceAndPacketsWithoutId()
     config.replyWaitTime = 200;
     // A spec ending in "#" names the port alone; the device still knows its port.
     RS485HostDevice device(&bus.manager, bus.pty.devicePath() + QStringLiteral("#"), config);
-    DeviceRecorder recorder(&device);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, 1, Patience);
+    DeviceSignalLog recorder(&device);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
 
     const PacketData unanswered(QUuid::createUuid(), request("?"));
     QVERIFY(device.send(unanswered));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.timedOut.size(), 1, Patience);
-    QCOMPARE(recorder.timedOut.first().id, unanswered.id);
-    QCOMPARE(recorder.timedOut.first().data, RS485HostDevice::wireData(config, unanswered.data));
-    QVERIFY(recorder.timedOut.first().replyExpected);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("timedOut")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.id, unanswered.id);
+    QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.data, RS485HostDevice::wireData(config, unanswered.data));
+    QVERIFY(recorder.of(QStringLiteral("timedOut")).first().packet.replyExpected);
 
     // Without an id the packet goes under the device's own; what comes back for it
     // meets no recorded configuration and is dropped.
     bus.slave->send({{"replies", QJsonArray{QJsonObject{{"hex", replyHex(DeviceAddress, "x")}, {"crc", "high-first"}}}}});
     QVERIFY(device.send(PacketData(QUuid(), request("anon"))));
     QVERIFY(device.send(PacketData(QUuid(), request("anon2"))));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.timedOut.size(), 2, Patience);
-    QCOMPARE(recorder.timedOut.last().id, device.id());
-    QCOMPARE(recorder.sent.size(), 3);
-    QCOMPARE(recorder.sent.at(1).id, device.id());
-    QVERIFY(recorder.received.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("timedOut")), 2, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("timedOut")).last().packet.id, device.id());
+    QCOMPARE(recorder.count(QStringLiteral("sent")), 3);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).at(1).packet.id, device.id());
+    QCOMPARE(recorder.count(QStringLiteral("received")), 0);
     QCOMPARE(bus.requests().size(), 3);
 }
 
@@ -373,15 +372,15 @@ void TestRS485HostDevice::setPortMovesTheDevice()
     QVERIFY(second.start());
     RS485PortManager &manager = first.manager;
     RS485HostDevice device(&manager, first.pty.devicePath(), busConfig());
-    DeviceRecorder recorder(&device);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, 1, Patience);
+    DeviceSignalLog recorder(&device);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
 
     device.setPort(second.pty.devicePath());
     QVERIFY(!device.isAttached());
     QCOMPARE(manager.portUsers(first.pty.devicePath()), 0);
     QCOMPARE(device.name(), QStringLiteral("RS485 (%1)").arg(second.pty.devicePath()));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, 2, Patience);
-    QCOMPARE(recorder.detached, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 2, Patience);
+    QCOMPARE(recorder.count(QStringLiteral("detached")), 1);
     QVERIFY(device.send(PacketData(QUuid::createUuid(), request("moved"), false)));
     QTRY_COMPARE_WITH_TIMEOUT(second.requests().size(), 1, Patience);
     QVERIFY(first.requests().isEmpty());

@@ -13,13 +13,18 @@
 
 #include <memory>
 
-using TestSupport::LogCapture;
 using TestSupport::PtyPair;
 using TestSupport::PythonPeer;
 
 namespace {
 
 constexpr int Patience = 15000;
+
+// Debug lines that contain `text`.
+int countLines(const LogCapture &log, const QString &text)
+{
+    return int(log.messages(QtDebugMsg).filter(text).size());
+}
 
 // What the manager reports, in order, on the test's thread.
 class ManagerRecorder : public QObject
@@ -436,18 +441,18 @@ void TestRS485PortManager::reopensOnceAfterMissedReplies()
     sendUnanswered(30);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 30, Patience);
     sendUnanswered(1);
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(reopenLine), 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(countLines(log, reopenLine), 1, Patience);
     QCOMPARE(recorder.count(QStringLiteral("notReceived")), 31);
 
     // Thirty-one more within the guard time: no second reopen.
     sendUnanswered(31);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 62, Patience);
     QVERIFY(manager.enqueueRequest(spec, QUuid::createUuid(), QByteArray(), 5, false, SerialSettings()));
-    QCOMPARE(log.count(reopenLine), 1);
+    QCOMPARE(countLines(log, reopenLine), 1);
 
     // Once the guard time has passed the next cycle, idle as it is, reopens.
     manager.setReopenGuardMs(0);
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(reopenLine), 2, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(countLines(log, reopenLine), 2, Patience);
     // The port stayed in its run throughout: a reopen is no close.
     QCOMPARE(recorder.count(QStringLiteral("closed")), 0);
     QCOMPARE(recorder.count(QStringLiteral("opened")), 1);
@@ -496,7 +501,7 @@ void TestRS485PortManager::blockingSenderGivesUpAndWithdraws()
     QVERIFY(manager.enqueueRequest(spec, QUuid::createUuid(), marker, 10, false, SerialSettings()));
     QTRY_COMPARE_WITH_TIMEOUT(slave.count(QStringLiteral("rx")), 1, Patience);
     QCOMPARE(slaveRequests(slave), QStringList{QString::fromLatin1(marker.toHex())});
-    QCOMPARE(log.count(QStringLiteral("TX>> ") + QString::fromLatin1(withdrawn.toHex())), 0);
+    QCOMPARE(countLines(log, QStringLiteral("TX>> ") + QString::fromLatin1(withdrawn.toHex())), 0);
     QCOMPARE(recorder.count(QStringLiteral("sent")), 1);
 }
 

@@ -2,7 +2,7 @@
 #include "hostdevices/RadioMetaTypes.h"
 #include "hostdevices/SerialLoRaHostDevice.h"
 
-#include "DeviceRecorder.h"
+#include "DeviceSignalLog.h"
 #include "LogCapture.h"
 #include "PtyPair.h"
 #include "PythonCheck.h"
@@ -15,14 +15,18 @@
 
 #include <memory>
 
-using TestSupport::DeviceRecorder;
-using TestSupport::LogCapture;
 using TestSupport::PtyPair;
 using TestSupport::PythonPeer;
 
 namespace {
 
 constexpr int Patience = 15000;
+
+// Debug lines that contain `text`.
+int countLines(const LogCapture &log, const QString &text)
+{
+    return int(log.messages(QtDebugMsg).filter(text).size());
+}
 
 // 250 kHz, SF12: a 64-byte frame is about 1.4 s on the air, so a blocking sender
 // waits up to about 7 s and the listen window after a cycle is about 1.4 s.
@@ -268,8 +272,8 @@ void TestSerialLoRaDevice::attachesWithTheDefaultConfiguration()
     Modem modem;
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath());
-    DeviceRecorder recorder(&device);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, 1, Patience);
+    DeviceSignalLog recorder(&device);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
     QCOMPARE(device.name(), QStringLiteral("Serial LoRa (%1)").arg(modem.pty.devicePath()));
     QCOMPARE(device.currentPortName(), modem.pty.devicePath());
 
@@ -282,7 +286,7 @@ void TestSerialLoRaDevice::attachesWithTheDefaultConfiguration()
     const QJsonObject fields = setRf.value(QStringLiteral("fields")).toObject();
     QCOMPARE(fields, (QJsonObject{{"FREQ", "0"}, {"PWR", "0"}, {"BW", "0"}, {"SF", "0"}, {"CR", "0"},
                                   {"PRL", "8"}, {"MODE", "N"}, {"ADDR", "EMPTY"}}));
-    QCOMPARE(recorder.detached, 0);
+    QCOMPARE(recorder.count(QStringLiteral("detached")), 0);
 }
 
 void TestSerialLoRaDevice::sendsQueuedPackets()
@@ -290,27 +294,27 @@ void TestSerialLoRaDevice::sendsQueuedPackets()
     Modem modem;
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath());
-    DeviceRecorder recorder(&device);
+    DeviceSignalLog recorder(&device);
     QVERIFY(attachWith(device, modem, sendingConfig()));
     const QJsonObject fields = modem.setRfs().last().value(QStringLiteral("fields")).toObject();
     QCOMPARE(fields.value(QStringLiteral("BW")).toString(), QStringLiteral("8"));
     QCOMPARE(fields.value(QStringLiteral("SF")).toString(), QStringLiteral("12"));
     const int setRfsBefore = modem.setRfs().size();
-    const int detachedBefore = recorder.detached;
+    const int detachedBefore = recorder.count(QStringLiteral("detached"));
 
     // Raw bytes go out unchanged, brackets and zeros included.
     const PacketData first(QUuid::createUuid(), QByteArray::fromHex("00305d5b00ff41"), false);
     QVERIFY(device.enqueuePacket(first, device.config()));
     QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(), QStringList{hex(first.data)}, Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.sent.size(), 1, Patience);
-    QCOMPARE(recorder.sent.first().id, first.id);
-    QCOMPARE(recorder.sent.first().data, first.data);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).first().packet.id, first.id);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).first().packet.data, first.data);
 
     // Empty data: nothing reaches the modem, and the packet counts as sent.
     const PacketData empty(QUuid::createUuid(), QByteArray());
     QVERIFY(device.send(empty));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.sent.size(), 2, Patience);
-    QCOMPARE(recorder.sent.last().id, empty.id);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 2, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).last().packet.id, empty.id);
 
     // Another configuration goes to the modem before its packet; the same one again does not.
     LoRaRadioConfig other = sendingConfig();
@@ -320,13 +324,13 @@ void TestSerialLoRaDevice::sendsQueuedPackets()
     const PacketData fourth(QUuid::createUuid(), QByteArray("fourth"), false);
     QVERIFY(device.enqueuePacket(third, other));
     QVERIFY(device.enqueuePacket(fourth, other));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.sent.size(), 4, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 4, Patience);
     QCOMPARE(modem.kinds().mid(modem.kinds().size() - 4), (QStringList{"TX", "SETRF", "TX", "TX"}));
     QCOMPARE(modem.setRfs().size(), setRfsBefore + 1);
     QVERIFY(modem.sawSetRfWithFrequency(869525000));
     QCOMPARE(modem.transmitted().mid(1), (QStringList{hex("third"), hex("fourth")}));
-    QVERIFY(recorder.timedOut.isEmpty());
-    QCOMPARE(recorder.detached, detachedBefore);
+    QCOMPARE(recorder.count(QStringLiteral("timedOut")), 0);
+    QCOMPARE(recorder.count(QStringLiteral("detached")), detachedBefore);
 }
 
 void TestSerialLoRaDevice::failedTransmissionReconnects()
@@ -336,9 +340,9 @@ void TestSerialLoRaDevice::failedTransmissionReconnects()
     Modem modem;
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath());
-    DeviceRecorder recorder(&device);
+    DeviceSignalLog recorder(&device);
     QVERIFY(attachWith(device, modem, sendingConfig()));
-    const int attachedBefore = recorder.attached;
+    const int attachedBefore = recorder.count(QStringLiteral("attached"));
     const int getRfsBefore = modem.kinds().count(QStringLiteral("GETRF"));
 
     QJsonArray refusals;
@@ -348,14 +352,14 @@ void TestSerialLoRaDevice::failedTransmissionReconnects()
     const PacketData packet(QUuid::createUuid(), QByteArray("lost"), false);
     QVERIFY(!device.enqueuePacket(packet, device.config()));
     QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(), QStringList(10, hex("lost")), Patience);
-    QCOMPARE(log.count(QStringLiteral("TX_ERR: ERR:BUSY")), 10);
+    QCOMPARE(countLines(log, QStringLiteral("TX_ERR: ERR:BUSY")), 10);
 
     // The worker gives up the modem, searches anew and comes back.
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.detached >= 1, Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.attached > attachedBefore, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")) >= 1, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")) > attachedBefore, Patience);
     QVERIFY(modem.kinds().count(QStringLiteral("GETRF")) > getRfsBefore);
-    QVERIFY(recorder.sent.isEmpty());
-    QVERIFY(recorder.timedOut.isEmpty());
+    QCOMPARE(recorder.count(QStringLiteral("sent")), 0);
+    QCOMPARE(recorder.count(QStringLiteral("timedOut")), 0);
 
     // The failed packet is not sent later; the next one goes out.
     QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), Patience);
@@ -396,7 +400,7 @@ void TestSerialLoRaDevice::reception()
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath());
     device.setId(QUuid::createUuid());
-    DeviceRecorder recorder(&device);
+    DeviceSignalLog recorder(&device);
     LoRaRadioConfig config = sendingConfig();
     config.promiscuous = promiscuous;
     config.dutyCycle = RadioDutyCycle::Duty1; // long listens: no idle probe in the way
@@ -407,13 +411,13 @@ void TestSerialLoRaDevice::reception()
     const QByteArray sentinel = QByteArray::fromHex("9999003001");
     QTest::qWait(200);
     modem.peer->send({{"write", hex("RX[" + sentinel + "]RSSI=-1")}});
-    QTRY_VERIFY_WITH_TIMEOUT(!recorder.received.isEmpty() && recorder.received.last().packet.data == sentinel,
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("received")) > 0 && recorder.of(QStringLiteral("received")).last().packet.data == sentinel,
                              Patience);
-    QCOMPARE(recorder.received.size(), frame.isEmpty() ? 1 : 2);
+    QCOMPARE(recorder.count(QStringLiteral("received")), frame.isEmpty() ? 1 : 2);
     if (!frame.isEmpty()) {
-        const DeviceRecorder::Received &received = recorder.received.first();
+        const DeviceSignal received = recorder.of(QStringLiteral("received")).first();
         QCOMPARE(received.packet.data, frame);
-        QCOMPARE(received.rssi, rssi);
+        QCOMPARE(received.value, rssi);
         QCOMPARE(received.packet.id, device.id()); // idle: no request answered
         QVERIFY(received.packet.replyExpected);
     }
@@ -424,31 +428,31 @@ void TestSerialLoRaDevice::repliesAndTimeOuts()
     Modem modem;
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath());
-    DeviceRecorder recorder(&device);
+    DeviceSignalLog recorder(&device);
     QVERIFY(attachWith(device, modem, sendingConfig()));
 
     const QByteArray reply = QByteArray::fromHex("77010030a1a2");
     modem.peer->send({{"afterTx", QJsonArray{hex("RX[" + reply + "]RSSI=-91")}}});
     const PacketData asked(QUuid::createUuid(), QByteArray("asked"));
     QVERIFY(device.enqueuePacket(asked, device.config()));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.received.size(), 1, Patience);
-    QCOMPARE(recorder.received.first().packet.id, asked.id);
-    QCOMPARE(recorder.received.first().packet.data, reply);
-    QCOMPARE(recorder.received.first().rssi, -91);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("received")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("received")).first().packet.id, asked.id);
+    QCOMPARE(recorder.of(QStringLiteral("received")).first().packet.data, reply);
+    QCOMPARE(recorder.of(QStringLiteral("received")).first().value, -91);
 
     // Unanswered, and answered only by a frame for someone else: one time-out, for the first.
     const PacketData unanswered(QUuid::createUuid(), QByteArray("unanswered"));
     QVERIFY(device.enqueuePacket(unanswered, device.config()));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.timedOut.size(), 1, Patience);
-    QCOMPARE(recorder.timedOut.first().id, unanswered.id);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("timedOut")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.id, unanswered.id);
     modem.peer->send({{"afterTx", QJsonArray{hex("RX[" + QByteArray::fromHex("770100ffa1a2") + "]RSSI=-91")}}});
     const PacketData misaddressed(QUuid::createUuid(), QByteArray("misaddressed"));
     QVERIFY(device.enqueuePacket(misaddressed, device.config()));
     const PacketData last(QUuid::createUuid(), QByteArray("last"), false);
     QVERIFY(device.enqueuePacket(last, device.config()));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.sent.size(), 4, Patience);
-    QCOMPARE(recorder.timedOut.size(), 1);
-    QCOMPARE(recorder.received.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 4, Patience);
+    QCOMPARE(recorder.count(QStringLiteral("timedOut")), 1);
+    QCOMPARE(recorder.count(QStringLiteral("received")), 1);
 }
 
 void TestSerialLoRaDevice::queueHoldsSixteenAndDestructionIsPrompt()
@@ -486,7 +490,7 @@ void TestSerialLoRaDevice::rewritesTheConfigurationAfter1025Packets()
     Modem modem;
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath());
-    DeviceRecorder recorder(&device);
+    DeviceSignalLog recorder(&device);
     QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(modem.setRfs().size(), 1, Patience);
 
@@ -496,15 +500,15 @@ void TestSerialLoRaDevice::rewritesTheConfigurationAfter1025Packets()
     const auto queueUpTo = [&](int total) {
         while (queued < total && device.tryEnqueuePacket(PacketData(QUuid::createUuid(), QByteArray()), config))
             ++queued;
-        return recorder.sent.size() >= total;
+        return recorder.count(QStringLiteral("sent")) >= total;
     };
     QVERIFY(QTest::qWaitFor([&] { return queueUpTo(1025); }, 120000));
-    QCOMPARE(recorder.sent.size(), 1025);
+    QCOMPARE(recorder.count(QStringLiteral("sent")), 1025);
     QCOMPARE(modem.setRfs().size(), 1);
     QVERIFY(QTest::qWaitFor([&] { return queueUpTo(1026); }, Patience));
     QTRY_COMPARE_WITH_TIMEOUT(modem.setRfs().size(), 2, Patience);
     QVERIFY(modem.transmitted().isEmpty());
-    QCOMPARE(recorder.detached, 0);
+    QCOMPARE(recorder.count(QStringLiteral("detached")), 0);
 }
 
 void TestSerialLoRaDevice::newConfigurationOrPortReconnects()
@@ -514,27 +518,27 @@ void TestSerialLoRaDevice::newConfigurationOrPortReconnects()
     QVERIFY(first.start());
     QVERIFY(second.start());
     SerialLoRaHostDevice device(first.pty.devicePath());
-    DeviceRecorder recorder(&device);
+    DeviceSignalLog recorder(&device);
     LoRaRadioConfig listening = sendingConfig();
     listening.dutyCycle = RadioDutyCycle::Duty1; // listens about 140 s per cycle
     QVERIFY(attachWith(device, first, listening));
-    const int detachedBefore = recorder.detached;
-    const int attachedBefore = recorder.attached;
+    const int detachedBefore = recorder.count(QStringLiteral("detached"));
+    const int attachedBefore = recorder.count(QStringLiteral("attached"));
 
     // A new configuration cuts the listen short and is written on reconnecting.
     LoRaRadioConfig next = listening;
     next.frequency = 433175000;
     device.setConfig(next);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.detached, detachedBefore + 1, Patience);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, attachedBefore + 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), detachedBefore + 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), attachedBefore + 1, Patience);
     QVERIFY(first.sawSetRfWithFrequency(433175000));
     QCOMPARE(first.setRfs().last().value(QStringLiteral("fields")).toObject().value(QStringLiteral("FREQ")).toString(),
              QStringLiteral("433175000"));
 
     // A new port: the device leaves the first modem for the second.
     device.setPortSpec(second.pty.devicePath());
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, attachedBefore + 2, Patience);
-    QCOMPARE(recorder.detached, detachedBefore + 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), attachedBefore + 2, Patience);
+    QCOMPARE(recorder.count(QStringLiteral("detached")), detachedBefore + 2);
     QCOMPARE(device.currentPortName(), second.pty.devicePath());
     QCOMPARE(device.name(), QStringLiteral("Serial LoRa (%1)").arg(second.pty.devicePath()));
     QVERIFY(second.sawSetRfWithFrequency(433175000));
@@ -553,17 +557,17 @@ void TestSerialLoRaDevice::silentModemIsDroppedAndFoundAgain()
     QVERIFY(modem.start());
     // The default configuration listens 5 ms a cycle: 101 idle cycles pass quickly.
     SerialLoRaHostDevice device(modem.pty.devicePath());
-    DeviceRecorder recorder(&device);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, 1, Patience);
+    DeviceSignalLog recorder(&device);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
 
     modem.peer->send({{"silent", true}});
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.detached, 1, Patience);
-    QCOMPARE(log.count(QStringLiteral("open port check failed")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), 1, Patience);
+    QCOMPARE(countLines(log, QStringLiteral("open port check failed")), 1);
     QVERIFY(!device.isAttached());
     QCOMPARE(device.name(), QStringLiteral("Serial LoRa ()"));
 
     modem.peer->send({{"silent", false}});
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.attached, 2, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 2, Patience);
     QVERIFY(device.isAttached());
 }
 
