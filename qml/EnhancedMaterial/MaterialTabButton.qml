@@ -12,7 +12,7 @@ QC2.TabButton {
     id: control
 
     property bool canRemove: false
-    readonly property QC2.TabBar bar: QC2.TabBar.tabBar
+    readonly property var bar: QC2.TabBar.tabBar
     readonly property int tabIndex: QC2.TabBar.index
 
     width: bar && bar.fixed === true && bar.count > 0 ? bar.width / bar.count : implicitWidth
@@ -27,7 +27,7 @@ QC2.TabButton {
     }
 
     contentItem: RowLayout {
-        spacing: 0
+        spacing: control.spacing
 
         ControlsImpl.IconLabel {
             objectName: "tabLabel"

@@ -96,17 +96,20 @@ Item {
 
         function test_labelTakesTheRestOfTheTab_data() {
             return [
-                { tag: "removable", canRemove: true, button: 16 },
-                { tag: "not removable", canRemove: false, button: 0 }
+                { tag: "removable", canRemove: true },
+                { tag: "not removable", canRemove: false }
             ]
         }
 
         function test_labelTakesTheRestOfTheTab(data) {
             const bar = makeBar({ width: 600, fixed: true }, 2, data.canRemove)
             const tab = bar.itemAt(0)
-            compare(findChild(tab, "tabCloseButton").visible, data.canRemove)
+            const button = findChild(tab, "tabCloseButton")
+            compare(button.visible, data.canRemove)
             const label = findChild(tab, "tabLabel")
-            compare(label.width, tab.contentItem.width - data.button)
+            compare(label.width, data.canRemove ? button.x - tab.contentItem.spacing : tab.contentItem.width)
+            if (data.canRemove)
+                compare(button.x + button.width, tab.contentItem.width)
             compare(label.height, tab.contentItem.height)
         }
 
