@@ -13,7 +13,7 @@ constexpr unsigned long StopWaitMs = 60000;
 
 WirelessListener::WirelessListener(QObject *parent)
     : QObject(parent)
-    , m_packets(m_capacity)
+    , m_packets(Capacity)
 {
     m_thread.setObjectName(QStringLiteral("WirelessListener"));
     m_thread.start(QThread::InheritPriority);

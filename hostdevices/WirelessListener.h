@@ -58,7 +58,6 @@ private slots:
 
 private:
     HostDevice m_hostDevice;
-    const unsigned m_capacity = Capacity;
     QThread m_thread;
     mutable QMutex m_mutex;
     boost::circular_buffer<ReceivedPacket> m_packets; // under m_mutex
