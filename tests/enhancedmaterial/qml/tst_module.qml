@@ -20,6 +20,7 @@ Item {
                 { tag: "MultilineTextField", source: "EM.MultilineTextField { width: 300 }" },
                 { tag: "Spinbox", source: "EM.Spinbox { width: 300; step: 5 }" },
                 { tag: "SearchField", source: "EM.SearchField { width: 300 }" },
+                { tag: "MenuField", source: "EM.MenuField { width: 300; model: [\"А\", \"Б\"] }", check: item => item.selectedText === "А" },
                 { tag: "MaterialTextContainer", source: "EM.MaterialTextContainer { width: 300; height: 56 }" },
                 { tag: "ContainerStyle",
                   source: "EM.TextField { containerStyle: EM.ContainerStyle.Outlined }",
