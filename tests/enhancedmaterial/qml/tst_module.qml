@@ -21,6 +21,8 @@ Item {
                 { tag: "Spinbox", source: "EM.Spinbox { width: 300; step: 5 }" },
                 { tag: "SearchField", source: "EM.SearchField { width: 300 }" },
                 { tag: "MenuField", source: "EM.MenuField { width: 300; model: [\"А\", \"Б\"] }", check: item => item.selectedText === "А" },
+                { tag: "HardMouseScroll", source: "EM.HardMouseScroll {}" },
+                { tag: "ZoomPanArea", source: "EM.ZoomPanArea {}" },
                 { tag: "MaterialTextContainer", source: "EM.MaterialTextContainer { width: 300; height: 56 }" },
                 { tag: "ContainerStyle",
                   source: "EM.TextField { containerStyle: EM.ContainerStyle.Outlined }",
