@@ -21,6 +21,7 @@ Item {
                 { tag: "Spinbox", source: "EM.Spinbox { width: 300; step: 5 }" },
                 { tag: "SearchField", source: "EM.SearchField { width: 300 }" },
                 { tag: "MenuField", source: "EM.MenuField { width: 300; model: [\"А\", \"Б\"] }", check: item => item.selectedText === "А" },
+                { tag: "MenuFieldWithSearch", source: "EM.MenuFieldWithSearch { width: 300; model: [\"А\"]; label: \"Станция\" }", check: item => item.dialogTitle === "Станция" },
                 { tag: "Dialog", source: "EM.Dialog { Item {} }", check: item => item.positiveButton.text === "Ок" && item.negativeButton.text === "Отмена" },
                 { tag: "HardMouseScroll", source: "EM.HardMouseScroll {}" },
                 { tag: "ZoomPanArea", source: "EM.ZoomPanArea {}" },
