@@ -46,6 +46,8 @@ MenuField {
             }
         }
         delegateModel.filterOnGroup = "search"
+        // The matches are read from the first.
+        list.positionViewAtBeginning()
     }
 
     function clearSearchGroup() {

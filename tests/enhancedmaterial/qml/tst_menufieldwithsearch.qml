@@ -189,6 +189,9 @@ Item {
             verify(row !== null && row.y >= field.list.contentY && row.y + row.height <= field.list.contentY + field.list.height)
             searchField(field).text = "Станция 15"
             compare(field.count, 11)
+            // The matches are shown from the first, the title's divider hidden.
+            verify(field.list.atYBeginning)
+            compare(field.list.itemAtIndex(0).text, "Станция 15")
         }
     }
 }
