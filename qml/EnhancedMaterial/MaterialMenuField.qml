@@ -312,6 +312,8 @@ MaterialFieldBase {
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: true
                 clip: true
+                // Rows are made as they scroll into view: a long model costs nothing on opening.
+                cacheBuffer: 0
 
                 QC2.ScrollBar.vertical: scrollBar
             }

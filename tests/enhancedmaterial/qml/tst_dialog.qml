@@ -190,6 +190,11 @@ Item {
             verify(!top.visible)
             verify(bottom.visible)
 
+            // The wheel scrolls the content.
+            mouseWheel(dialog.contentItem, 100, 100, 0, -120)
+            tryVerify(() => flickable.contentY > 0, 10000)
+            flickable.cancelFlick()
+
             flickable.contentY = (1500 - flickable.height) / 2
             verify(top.visible)
             verify(bottom.visible)

@@ -187,6 +187,9 @@ Item {
             compare(field.popup.height, overlay.height - 48)
             const row = field.list.itemAtIndex(150)
             verify(row !== null && row.y >= field.list.contentY && row.y + row.height <= field.list.contentY + field.list.height)
+            const before = field.list.contentY
+            mouseWheel(field.popup.contentItem, 100, 200, 0, -120)
+            tryVerify(() => field.list.contentY > before, 10000)
             searchField(field).text = "Станция 15"
             compare(field.count, 11)
             // The matches are shown from the first, the title's divider hidden.
