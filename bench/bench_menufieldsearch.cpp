@@ -1,6 +1,7 @@
 // Menu field with search over 1,000 and 10,000 rows: the time to open its panel (first frame
 // drawn) with the number of row delegates that opening creates, and the time of one search
 // keystroke (the rows filtered and the frame drawn).
+#include "bench/BenchFigures.h"
 #include "qml/QmlModules.h"
 
 #include <QAbstractListModel>
@@ -144,12 +145,6 @@ Figures measure(int count)
     return figures;
 }
 
-void print(const char *figure, double value, const char *unit, double reference, const char *referenceName)
-{
-    std::printf("%s: %.2f %s (ratio %.2f to %s)\n", figure, value, unit, reference > 0 ? value / reference : 0.0,
-                referenceName);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -159,13 +154,15 @@ int main(int argc, char *argv[])
     const Figures small = measure(1000);
     const Figures large = measure(10000);
 
-    print("menu search panel opening, 1000 rows", small.openMs, "ms", small.openMs, "1000 rows");
-    print("menu search panel opening, 10000 rows", large.openMs, "ms", small.openMs, "1000 rows (target 12)");
-    print("menu search keystroke, 1000 rows", small.keystrokeMs, "ms", small.keystrokeMs, "1000 rows");
-    print("menu search keystroke, 10000 rows", large.keystrokeMs, "ms", small.keystrokeMs, "1000 rows (target 12)");
-    print("menu search delegates made on opening, 1000 rows", small.openDelegates, "items", small.openDelegates,
-          "1000 rows");
-    print("menu search delegates made on opening, 10000 rows", large.openDelegates, "items", large.rowsInView,
-          "rows in view (target 1)");
+    printFigure("menu search panel opening, 1000 rows", small.openMs, "ms", small.openMs, "1000 rows");
+    printFigure("menu search panel opening, 10000 rows", large.openMs, "ms", small.openMs,
+                "1000 rows (target 12)");
+    printFigure("menu search keystroke, 1000 rows", small.keystrokeMs, "ms", small.keystrokeMs, "1000 rows");
+    printFigure("menu search keystroke, 10000 rows", large.keystrokeMs, "ms", small.keystrokeMs,
+                "1000 rows (target 12)");
+    printFigure("menu search delegates made on opening, 1000 rows", small.openDelegates, "items",
+                small.rowsInView, "rows in view (target 1)");
+    printFigure("menu search delegates made on opening, 10000 rows", large.openDelegates, "items",
+                large.rowsInView, "rows in view (target 1)");
     return 0;
 }
