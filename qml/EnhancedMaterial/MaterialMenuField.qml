@@ -3,7 +3,6 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import QtQml.Models
 import Fluid.Controls 1.1 as FluidControls
-import EnhancedMaterial 1.0 as EM
 
 // A drop-down choice: shows the text of the selected row of `model` (texts, objects or a
 // model with roles) and opens a list of the rows under the field to pick another one.
