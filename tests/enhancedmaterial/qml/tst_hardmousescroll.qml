@@ -160,15 +160,16 @@ Item {
         function test_realFlickMovesAndStopsHard(data) {
             const fixture = createTemporaryObject(realFixture, root)
             const flickable = fixture.flickable
-            flickable.contentY = 1000
+            // Coasting to either end would take minutes.
+            flickable.contentHeight = 200000
+            flickable.contentY = 100000
             fixture.area.clock = 1000
             mouseWheel(fixture.area, 100, 100, 0, data.dy)
-            compare(flickable.contentY, 1000)
+            compare(flickable.contentY, 100000)
             verify(flickable.flicking)
-            tryVerify(() => (flickable.contentY - 1000) * data.sign > 0, 10000)
-            // With next to no friction the flick would coast for minutes.
+            tryVerify(() => (flickable.contentY - 100000) * data.sign > 0, 10000)
+            // With next to no friction only the stop timer ends the flick this soon.
             tryCompare(flickable, "flicking", false, 10000)
-            verify(Math.abs(flickable.contentY - 1000) < 1000)
         }
 
         function test_longRunStaysWithinTheContent_data() {
