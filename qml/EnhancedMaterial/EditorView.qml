@@ -195,6 +195,12 @@ FocusScope {
         }
     }
 
+    EM.HardMouseScroll {
+        z: 4
+        anchors.fill: listView
+        flickable: listView
+    }
+
     Rectangle {
         id: divider
         z: 3

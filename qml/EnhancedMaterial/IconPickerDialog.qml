@@ -2,13 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FluidControls
-import Fluid.Core 1.0 as FluidCore
 import EnhancedMaterial 1.0 as EM
+import "impl"
 
 // A pop-up grid of every Material icon, six to a row, with a search field over it. It opens
 // next to an item (`pickIcon`) and calls back with the chosen icon's "category/name", or with
 // "" for "Нет иконки". Loaded by file name; not a type of the module.
-Popup {
+PickerPopup {
     id: picker
 
     // Accepted for callers that pass a colour along; the grid draws icons in the theme's colour.
@@ -29,29 +29,13 @@ Popup {
         return rows
     }
 
-    parent: Overlay.overlay
-    implicitWidth: 48 * 6 + leftPadding + rightPadding
-    width: parent ? Math.min(implicitWidth, parent.width - 2 * FluidCore.Device.gridUnit) : implicitWidth
-    height: parent ? Math.min(implicitHeight, parent.height - FluidCore.Device.gridUnit) : implicitHeight
-    x: parent ? Math.floor((parent.width - width) / 2) : 0
-    y: parent ? Math.floor((parent.height - height) / 2) : 0
-    modal: true
-    dim: false
-
     // Opens the pop-up at the point (offsetX, offsetY) of `item`, pushed back inside the window
     // at the right and bottom, or centred without an item; `callback` receives the choice.
     function pickIcon(item, offsetX, offsetY, callback) {
         onSelectedCallback = callback ? callback : function(value) {}
         search.text = ""
         grid.positionViewAtBeginning()
-        if (item) {
-            const point = item.mapToItem(parent, offsetX ? offsetX : 0, offsetY ? offsetY : 0)
-            x = point.x + width > parent.width ? parent.width - width : point.x
-            y = point.y + height > parent.height ? parent.height - height : point.y
-        } else {
-            x = Math.floor((parent.width - width) / 2)
-            y = Math.floor((parent.height - height) / 2)
-        }
+        placeBeside(item, offsetX, offsetY)
         open()
     }
 
@@ -85,6 +69,11 @@ Popup {
             model: picker.shownIcons
 
             ScrollBar.vertical: ScrollBar {}
+
+            EM.HardMouseScroll {
+                parent: grid
+                flickable: grid
+            }
 
             delegate: FluidControls.ToolButton {
                 required property var modelData

@@ -241,6 +241,11 @@ Dialog {
             width: 8
         }
 
+        EM.HardMouseScroll {
+            parent: listView
+            flickable: listView
+        }
+
         header: Column {
             width: listView.width
 
