@@ -15,23 +15,6 @@ namespace {
 
 enum Role { NameRole = Qt::UserRole + 1, PowerRole, NoteRole };
 
-// Rows with a name, a power figure and a note; roles "name", "power", "note".
-std::unique_ptr<QStandardItemModel> makeModel(const QStringList &names)
-{
-    auto model = std::make_unique<QStandardItemModel>();
-    model->setItemRoleNames({{NameRole, "name"}, {PowerRole, "power"}, {NoteRole, "note"}});
-    int power = 10;
-    for (const QString &name : names) {
-        auto *item = new QStandardItem;
-        item->setData(name, NameRole);
-        item->setData(power, PowerRole);
-        item->setData(QStringLiteral("note ") + name, NoteRole);
-        power += 10;
-        model->appendRow(item);
-    }
-    return model;
-}
-
 QStandardItem *makeRow(const QString &name, int power)
 {
     auto *item = new QStandardItem;
@@ -39,6 +22,50 @@ QStandardItem *makeRow(const QString &name, int power)
     item->setData(power, PowerRole);
     item->setData(QStringLiteral("note ") + name, NoteRole);
     return item;
+}
+
+// Rows with a name, a power figure (10, 20, ...) and a note; roles "name", "power", "note".
+std::unique_ptr<QStandardItemModel> makeModel(const QStringList &names)
+{
+    auto model = std::make_unique<QStandardItemModel>();
+    model->setItemRoleNames({{NameRole, "name"}, {PowerRole, "power"}, {NoteRole, "note"}});
+    int power = 10;
+    for (const QString &name : names) {
+        model->appendRow(makeRow(name, power));
+        power += 10;
+    }
+    return model;
+}
+
+// A model of `names` and an observer on it.
+struct Observed
+{
+    std::unique_ptr<QStandardItemModel> model;
+    std::unique_ptr<ModelItemObserver> observer = std::make_unique<ModelItemObserver>();
+};
+
+// Observing row `row` by its number.
+Observed observeRow(const QStringList &names, int row)
+{
+    Observed observed{makeModel(names)};
+    observed.observer->setSourceModel(observed.model.get());
+    observed.observer->setItemIndex(row);
+    return observed;
+}
+
+// Following the row whose "name" is `name`, in the model itself or through `proxy`.
+Observed followName(const QStringList &names, const QString &name, QAbstractProxyModel *proxy = nullptr)
+{
+    Observed observed{makeModel(names)};
+    QAbstractItemModel *source = observed.model.get();
+    if (proxy) {
+        proxy->setSourceModel(source);
+        source = proxy;
+    }
+    observed.observer->setSourceModel(source);
+    observed.observer->setFollowValue(name);
+    observed.observer->setFollowRoleName("name");
+    return observed;
 }
 
 QString itemName(const ModelItemObserver &observer)
@@ -103,10 +130,8 @@ void TestModelItemObserver::observesARowByNumber()
 
 void TestModelItemObserver::rowPastTheEndObservesNothing()
 {
-    const auto model = makeModel({"A", "B", "C"});
-    ModelItemObserver observer;
-    observer.setSourceModel(model.get());
-    observer.setItemIndex(0);
+    const Observed observed = observeRow({"A", "B", "C"}, 0);
+    ModelItemObserver &observer = *observed.observer;
 
     QSignalSpy indexSpy(&observer, &ModelItemObserver::itemIndexChanged);
     QSignalSpy currentSpy(&observer, &ModelItemObserver::currentIndexChanged);
@@ -120,22 +145,20 @@ void TestModelItemObserver::rowPastTheEndObservesNothing()
 
     // Once the model has six rows, a layout change returns to the requested row number.
     for (const QString &name : {"D", "E", "F"})
-        model->appendRow(makeRow(name, 0));
-    emit model->layoutChanged();
+        observed.model->appendRow(makeRow(name, 0));
+    emit observed.model->layoutChanged();
     QCOMPARE(observer.currentIndex(), 5);
     QCOMPARE(itemName(observer), QStringLiteral("F"));
 }
 
 void TestModelItemObserver::insertedRowAboveKeepsTheItem()
 {
-    const auto model = makeModel({"A", "B", "C"});
-    ModelItemObserver observer;
-    observer.setSourceModel(model.get());
-    observer.setItemIndex(1);
+    const Observed observed = observeRow({"A", "B", "C"}, 1);
+    ModelItemObserver &observer = *observed.observer;
 
     QSignalSpy currentSpy(&observer, &ModelItemObserver::currentIndexChanged);
     QSignalSpy itemSpy(&observer, &ModelItemObserver::itemChanged);
-    model->insertRow(0, makeRow(QStringLiteral("Z"), 5));
+    observed.model->insertRow(0, makeRow(QStringLiteral("Z"), 5));
     QCOMPARE(observer.currentIndex(), 2);
     QCOMPARE(observer.itemIndex(), 2);
     QCOMPARE(currentSpy.count(), 1);
@@ -145,15 +168,13 @@ void TestModelItemObserver::insertedRowAboveKeepsTheItem()
 
 void TestModelItemObserver::removedRowLosesTheItem()
 {
-    const auto model = makeModel({"A", "B", "C"});
-    ModelItemObserver observer;
-    observer.setSourceModel(model.get());
-    observer.setItemIndex(1);
+    const Observed observed = observeRow({"A", "B", "C"}, 1);
+    ModelItemObserver &observer = *observed.observer;
 
     QSignalSpy currentSpy(&observer, &ModelItemObserver::currentIndexChanged);
     QSignalSpy itemSpy(&observer, &ModelItemObserver::itemChanged);
     QSignalSpy indexSpy(&observer, &ModelItemObserver::itemIndexChanged);
-    model->removeRow(1);
+    observed.model->removeRow(1);
     QCOMPARE(observer.currentIndex(), -1);
     QVERIFY(observer.item().isNull());
     QCOMPARE(currentSpy.count(), 1);
@@ -161,7 +182,7 @@ void TestModelItemObserver::removedRowLosesTheItem()
     QCOMPARE(indexSpy.count(), 0);
 
     // Removing other rows now changes nothing more about the item.
-    model->removeRow(0);
+    observed.model->removeRow(0);
     QCOMPARE(itemSpy.count(), 1);
 }
 
@@ -180,13 +201,10 @@ void TestModelItemObserver::followsAValueWhenItsRowMoves()
     QFETCH(QString, move);
     QFETCH(int, expectedRow);
 
-    const auto model = makeModel({"A", "B", "C", "D"});
     QSortFilterProxyModel proxy;
-    proxy.setSourceModel(model.get());
-    ModelItemObserver observer;
-    observer.setSourceModel(&proxy);
-    observer.setFollowValue(QStringLiteral("B"));
-    observer.setFollowRoleName("name");
+    const Observed observed = followName({"A", "B", "C", "D"}, QStringLiteral("B"), &proxy);
+    QStandardItemModel *model = observed.model.get();
+    const ModelItemObserver &observer = *observed.observer;
     QCOMPARE(observer.currentIndex(), 1);
 
     if (move == "take") {
@@ -224,10 +242,8 @@ void TestModelItemObserver::followRoleOrValueNotFound()
     QFETCH(QByteArray, role);
     QFETCH(QVariant, value);
 
-    const auto model = makeModel({"A", "B", "C"});
-    ModelItemObserver observer;
-    observer.setSourceModel(model.get());
-    observer.setItemIndex(1);
+    const Observed observed = observeRow({"A", "B", "C"}, 1);
+    ModelItemObserver &observer = *observed.observer;
     observer.setFollowValue(value);
 
     QSignalSpy roleSpy(&observer, &ModelItemObserver::itemSearchRoleChanged);
@@ -239,9 +255,8 @@ void TestModelItemObserver::followRoleOrValueNotFound()
 
 void TestModelItemObserver::sameFollowValueSearchesOnce()
 {
-    const auto model = makeModel({"A", "B", "C"});
-    ModelItemObserver observer;
-    observer.setSourceModel(model.get());
+    const Observed observed = observeRow({"A", "B", "C"}, -1);
+    ModelItemObserver &observer = *observed.observer;
     observer.setFollowRoleName("power");
 
     QSignalSpy valueSpy(&observer, &ModelItemObserver::itemSearchValueChanged);
@@ -340,11 +355,9 @@ void TestModelItemObserver::dataChangesRefreshForWatchedRoles()
 
 void TestModelItemObserver::changedFollowValueSearchesAgain()
 {
-    const auto model = makeModel({"A", "B", "C", "B"});
-    ModelItemObserver observer;
-    observer.setSourceModel(model.get());
-    observer.setFollowValue(QStringLiteral("B"));
-    observer.setFollowRoleName("name");
+    const Observed observed = followName({"A", "B", "C", "B"}, QStringLiteral("B"));
+    QStandardItemModel *model = observed.model.get();
+    const ModelItemObserver &observer = *observed.observer;
     QCOMPARE(observer.currentIndex(), 1);
 
     model->item(1)->setData(QStringLiteral("X"), NameRole);
@@ -389,17 +402,14 @@ void TestModelItemObserver::resetReReadsTheModel()
 
 void TestModelItemObserver::destroyedModelLeavesNothingObserved()
 {
-    auto model = makeModel({"A", "B", "C"});
-    ModelItemObserver observer;
-    observer.setSourceModel(model.get());
-    observer.setFollowValue(QStringLiteral("B"));
-    observer.setFollowRoleName("name");
+    Observed observed = followName({"A", "B", "C"}, QStringLiteral("B"));
+    ModelItemObserver &observer = *observed.observer;
     QCOMPARE(observer.currentIndex(), 1);
 
     QSignalSpy currentSpy(&observer, &ModelItemObserver::currentIndexChanged);
     QSignalSpy itemSpy(&observer, &ModelItemObserver::itemChanged);
     QSignalSpy modelSpy(&observer, &ModelItemObserver::modelChanged);
-    model.reset();
+    observed.model.reset();
     QCOMPARE(observer.sourceModel(), nullptr);
     QCOMPARE(observer.currentIndex(), -1);
     QCOMPARE(observer.itemIndex(), -1);
