@@ -52,7 +52,7 @@ Dialog {
         selectedFiles = []
         fillDrives()
     }
-    onOpened: listView.positionViewAtBeginning()
+    onOpened: showFromTop()
     onAccepted: {
         if (selectMultiple)
             filesSelected(selectedFiles)
@@ -64,6 +64,13 @@ Dialog {
             return true
         const index = folderModel.indexOf(childUrl(fileName))
         return index >= 0 && folderModel.isFolder(index)
+    }
+
+    // The list from its title row, once it has taken in its rows: a list that is reset keeps
+    // its first row at the top and would hide the title row and "..".
+    function showFromTop() {
+        listView.forceLayout()
+        listView.positionViewAtBeginning()
     }
 
     function goUp() {
@@ -156,7 +163,7 @@ Dialog {
         // A newly read folder (or a new order) is shown from its top, the title row included.
         onStatusChanged: {
             if (status === FolderListModel.Ready)
-                listView.positionViewAtBeginning()
+                dialog.showFromTop()
         }
         // "*.*" means every file, as it does on Windows, names without a dot included.
         nameFilters: Array.from(dialog.nameFilters, filter => filter === "*.*" ? "*" : filter)

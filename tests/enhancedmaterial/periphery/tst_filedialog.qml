@@ -219,6 +219,20 @@ Item {
             compare(dialog.currentFolder, start)
         }
 
+        function test_aNewFolderShowsFromItsTitleRow() {
+            // More rows than the dialog shows at once, and a folder inside.
+            const names = Array.from({ length: 20 }, (_, i) => ({ name: "file" + (i + 10) + ".txt", size: i }))
+            const path = testFolders.make(names.concat([{ name: "inner", folder: true }]))
+            const dialog = openDialog({ folder: "file://" + path })
+            const list = dialog.contentItem
+            tryCompare(list, "atYBeginning", true, 10000)
+            list.positionViewAtEnd()
+            verify(!list.atYBeginning)
+            dialog.goUp()
+            waitForFolder(dialog, "file://" + path.substring(0, path.lastIndexOf("/")))
+            tryCompare(list, "atYBeginning", true, 10000)
+        }
+
         function test_theRootHasNoUp() {
             const dialog = openDialog({ folder: "file:///" })
             compare(dialog.currentFolder, "file:///")
