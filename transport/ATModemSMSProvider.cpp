@@ -1,7 +1,6 @@
 #include "transport/ATModemSMSProvider.h"
 
 #include "profile/PIRUNSettings.h"
-#include "protocol/CabinetCommands.h"
 #include "core/Station.h"
 #include "transport/SmsEncodings.h"
 
@@ -305,7 +304,7 @@ bool ATModemSMSProvider::sendMessage(Run &run, const AbstractSMSProvider::Messag
         }
     }
 
-    const QString command = commandTextForLog(message.data);
+    const QString &command = message.logText;
     switch (result) {
     case Sent:
         emit logInfo(message.phone, tr("Отправка SMS \"%1\"").arg(command));
@@ -342,11 +341,11 @@ ATModemSMSProvider::SendResult ATModemSMSProvider::sendTextMode(QSerialPort &por
     const QByteArray destination =
         encodeUcs2Hex(normalizePhone(QString::fromUtf8(message.phone), int(StationEnums::Type::GSM)));
     const QByteArray body = encodeUcs2Hex(QString::fromUtf8(message.password + ' ' + message.data));
-    const QByteArray bodyShown = "[*** " + commandTextForLog(message.data).toUtf8() + ']';
+    const QByteArray bodyShown = "[*** " + message.logText.toUtf8() + ']';
 
     if (!execCommand(port, "AT+CMGF=1\r", Ok, timings.commandMs))
         return NoAnswer;
-    qDebug().noquote() << "Sending sms:" << message.phone << ">" << commandTextForLog(message.data);
+    qDebug().noquote() << "Sending sms:" << message.phone << ">" << message.logText;
     if (!execCommand(port, "AT+CMGS=\"" + destination + "\"\r", Prompt, timings.promptMs))
         return NoAnswer;
     if (!execCommand(port, body + CtrlZ, Ok, timings.bodyMs, Error, body, bodyShown))
@@ -361,14 +360,14 @@ ATModemSMSProvider::SendResult ATModemSMSProvider::sendPduMode(QSerialPort &port
     if (tpdu.isEmpty())
         return TooLong;
     const QByteArray unit = "00" + tpdu;
-    const QByteArray unitShown = "[PDU *** " + commandTextForLog(message.data).toUtf8() + ']';
+    const QByteArray unitShown = "[PDU *** " + message.logText.toUtf8() + ']';
 
     if (!execCommand(port, "AT+CMGF=0\r", Ok, timings.commandMs))
         return NoAnswer;
     const bool prompted =
         execCommand(port, "AT+CMGS=" + QByteArray::number(tpdu.size() / 2) + '\r', Prompt, timings.promptMs)
             .has_value();
-    qDebug().noquote() << "Sending sms:" << message.phone << ">" << commandTextForLog(message.data);
+    qDebug().noquote() << "Sending sms:" << message.phone << ">" << message.logText;
     if (!prompted)
         return NoAnswer;
     if (!execCommand(port, unit + CtrlZ, Ok, timings.bodyMs, Error, unit, unitShown))

@@ -8,7 +8,7 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
-#include "protocol/PayloadCipher.h"
+#include "transport/PayloadCipher.h"
 #include "transport/LoRaMessageExchange.h"
 #include "transport/LoRaPayload.h"
 #include "transport/LoRaSerialLink.h"

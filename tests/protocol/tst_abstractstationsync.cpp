@@ -71,7 +71,7 @@ void TestAbstractStationSync::followsOwnAddressOnly()
     QCOMPARE(sync.messageState(), matches ? AbstractStationSync::MessageSent : AbstractStationSync::MessageNone);
     emit provider->received(signalled, "STATUS");
     QCOMPARE(sync.messageState(), matches ? AbstractStationSync::MessageReceived : AbstractStationSync::MessageNone);
-    emit provider->timeout(signalled, "GETSTATUS");
+    emit provider->timeout(signalled, "GETSTATUS", QStringLiteral("GETSTATUS"));
     QCOMPARE(sync.messageState(), matches ? AbstractStationSync::MessageTimeout : AbstractStationSync::MessageNone);
 
     QCOMPARE(changes.size(), matches ? 3 : 0);
@@ -102,7 +102,7 @@ void TestAbstractStationSync::setProviderConnectsOnce()
     QSignalSpy changes(&sync, &AbstractStationSync::messageStateChanged);
     emit provider->sent("+7900", "x");
     emit provider->received("+7900", "x");
-    emit provider->timeout("+7900", "x");
+    emit provider->timeout("+7900", "x", QStringLiteral("x"));
     QCOMPARE(changes.size(), 3);
 }
 

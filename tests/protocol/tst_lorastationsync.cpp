@@ -9,6 +9,7 @@
 #include "PtyPair.h"
 #include "TestSupport.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/LoRaRadioConfig.h"
 #include "protocol/LoRaStationSync.h"
 #include "storage/PIRUNDatabase.h"
@@ -95,7 +96,7 @@ private slots:
         m_home = std::make_unique<TestSupport::ScopedDataHome>();
         m_profiles = std::make_unique<ProfilesManager>(QString(), nullptr);
         m_profiles->setCurrentProfile(QStringLiteral("A"));
-        m_database = std::make_unique<PIRUNDatabase>(*m_profiles);
+        m_database = std::make_unique<ProfileDatabase>(*m_profiles);
         m_log = std::make_unique<PIRUNLogListModel>(*m_database);
         m_provider = std::make_shared<FakeSMSProvider>(1);
         takeLog();

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "protocol/SMSStationSync.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
@@ -26,14 +27,15 @@ public:
         QByteArray password;
         QByteArray data;
         int expectedReplies;
+        QString logText;
     };
     QList<Sent> sends;
 
     void send(QByteArray phone, QByteArray password, QByteArray data,
-              AbstractSMSProvider::ExpectedReplies expectedReplies = 1) override
+              AbstractSMSProvider::ExpectedReplies expectedReplies = 1, QString logText = QString()) override
     {
-        sends.append({phone, password, data, expectedReplies});
-        FakeSMSProvider::send(phone, password, data, expectedReplies);
+        sends.append({phone, password, data, expectedReplies, logText});
+        FakeSMSProvider::send(phone, password, data, expectedReplies, logText);
     }
 };
 
@@ -318,6 +320,10 @@ void TestSMSStationSync::newPasswordTravelsUnderTheOldOne()
     QCOMPARE(provider->sends.size(), 2);
     QCOMPARE(provider->sends.at(0).password, QByteArray("1234"));
     QCOMPARE(provider->sends.at(1).password, QByteArray("n3w"));
+    // The new password reaches the wire only: every log shows the command masked.
+    QCOMPARE(provider->sends.at(0).data, QByteArray("SETSMSPWD n3w"));
+    QCOMPARE(provider->sends.at(0).logText, QStringLiteral("SETSMSPWD ***"));
+    QCOMPARE(provider->sends.at(1).logText, QStringLiteral("GETSTATUS"));
 }
 
 void TestSMSStationSync::withoutTransportOnlyTheLogEntry()
@@ -532,7 +538,7 @@ void TestSMSStationSync::entriesReachTheSystemLog()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
     profiles.setCurrentProfile(QStringLiteral("A"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     PIRUNLogListModel log(database);
     log.drainPending();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "stations/StationChangeWriter.h"
 #include "storage/PIRUNDatabase.h"
 
@@ -96,7 +97,7 @@ void TestStationChangeWriter::init()
     home = std::make_unique<ScopedDataHome>();
     profiles = std::make_unique<ProfilesManager>(QString(), nullptr);
     profiles->setCurrentProfile(QStringLiteral("A"));
-    database = std::make_unique<PIRUNDatabase>(*profiles);
+    database = std::make_unique<ProfileDatabase>(*profiles);
     QVERIFY(database->addStation(makeStation(QStringLiteral("One"), QStringLiteral("+7001"))));
     QVERIFY(database->addStation(makeStation(QStringLiteral("Two"), QStringLiteral("+7002"))));
 }

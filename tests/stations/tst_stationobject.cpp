@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(station->timezoneHours(), QVariant(3.0));
 
         // A marker entry shows when the log has caught up.
-        fixture.logModel.logInfo(station.get(), QStringLiteral("marker"));
+        fixture.logModel.logInfo(station->phone(), station->name(), QStringLiteral("marker"));
         QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("marker")), 3000);
         QStringList lines = fixture.logLines().mid(rowsBefore);
         lines.removeAll(QStringLiteral("marker"));

@@ -44,7 +44,7 @@ private slots:
     void storedOrder()
     {
         ListFixture fixture;
-        for (const QString &phone : {"A", "B", "C"})
+        for (const QString &phone : QStringList{"A", "B", "C"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         fixture.database.setStationsSortOrder({{"B", 0}, {"A", 1}});
         auto list = fixture.makeList();
@@ -73,7 +73,7 @@ private slots:
         QFETCH(int, to);
         QFETCH(QStringList, expected);
         ListFixture fixture;
-        for (const QString &phone : {"A", "B", "C", "D"})
+        for (const QString &phone : QStringList{"A", "B", "C", "D"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         auto list = fixture.makeList();
         list->moveStation(from, to);
@@ -138,7 +138,7 @@ private slots:
     void refreshStations()
     {
         ListFixture fixture;
-        for (const QString &phone : {"+7901", "+7902", "+7903"})
+        for (const QString &phone : QStringList{"+7901", "+7902", "+7903"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         auto list = fixture.makeList();
         QSignalSpy started(list.get(), &StationsListModel::stationRefreshStarted);
@@ -158,7 +158,7 @@ private slots:
     {
         ListFixture fixture;
         fixture.settings.setRefreshStatusOnStartup(true);
-        for (const QString &phone : {"+7901", "+7902"})
+        for (const QString &phone : QStringList{"+7901", "+7902"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         RecordingStationSync::calls().clear();
         auto list = fixture.makeList();

@@ -2,6 +2,7 @@
 
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/RuntimePermissionsManager.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
@@ -30,7 +31,7 @@ void TestStationStatisticsDebug::refreshStatisticsStoresReadings()
     RuntimePermissionsManager permissions;
     ProfilesManager profiles(QString(), nullptr);
     profiles.setCurrentProfile(QStringLiteral("A"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     PIRUNSettings settings(profiles);
     settings.setSmsSendIntervalMSec(5);
     PIRUNLogListModel log(database);

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QSignalSpy>
@@ -53,7 +54,7 @@ void TestMapStorage::init()
 {
     m_home = std::make_unique<TestSupport::ScopedDataHome>();
     m_profiles = std::make_unique<ProfilesManager>(QStringLiteral("p"));
-    m_db = std::make_unique<PIRUNDatabase>(*m_profiles);
+    m_db = std::make_unique<ProfileDatabase>(*m_profiles);
     for (const QString phone : {"A", "B"}) {
         Station s;
         s.phone = phone;

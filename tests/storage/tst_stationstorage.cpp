@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QSignalSpy>
@@ -115,7 +116,7 @@ void TestStationStorage::init()
 {
     m_home = std::make_unique<TestSupport::ScopedDataHome>();
     m_profiles = std::make_unique<ProfilesManager>(QStringLiteral("p"));
-    m_db = std::make_unique<PIRUNDatabase>(*m_profiles);
+    m_db = std::make_unique<ProfileDatabase>(*m_profiles);
 }
 
 void TestStationStorage::cleanup()
@@ -449,7 +450,7 @@ void TestStationStorage::removeCascadesAndFreesTheId()
     QVERIFY(m_db->addStation(next));
     SqliteProbe probe(m_db->path());
     QCOMPARE(probe.value("SELECT id FROM Stations").toInt(), 1);
-    for (const QString &table : {"Schedules", "Statistics", "AccumStatisticsSum", "StationsSortOrder",
+    for (const QString &table : QStringList{"Schedules", "Statistics", "AccumStatisticsSum", "StationsSortOrder",
                                  "StationsSentMessages", "StationsTarifficators", "MapLamps", "MapLines"})
         QVERIFY2(probe.value("SELECT count(*) FROM " + table).toInt() == 0, qPrintable(table));
     QCOMPARE(m_db->getStationSortOrder("next"), -1);
@@ -495,7 +496,7 @@ void TestStationStorage::profileSwitchDuringWorkerWrites()
     // The main manager switches profiles while a worker keeps writing through the
     // database it follows: no operation may use a destroyed connection manager.
     ProfilesManager profiles(QString(), nullptr);
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     QVERIFY(database.addStation(plainStation("1")));
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};

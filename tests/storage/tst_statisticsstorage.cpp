@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QtTest>
@@ -74,7 +75,7 @@ void TestStatisticsStorage::init()
 {
     m_home = std::make_unique<TestSupport::ScopedDataHome>();
     m_profiles = std::make_unique<ProfilesManager>(QStringLiteral("p"));
-    m_db = std::make_unique<PIRUNDatabase>(*m_profiles);
+    m_db = std::make_unique<ProfileDatabase>(*m_profiles);
     QVERIFY(m_db->addStation(station("A")));
     QVERIFY(m_db->addStation(station("B")));
 }

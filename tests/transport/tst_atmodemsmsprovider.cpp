@@ -481,7 +481,7 @@ void TestATModemSMSProvider::passwordNeverTraced()
     const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
     startProvider(method);
     const bool available = waitAvailable();
-    provider->send("+79161234567", password, "SETSMSPWD Nw99");
+    provider->send("+79161234567", password, "SETSMSPWD Nw99", 1, QStringLiteral("SETSMSPWD ***"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"SETSMSPWD ***\"")));
     provider.reset();

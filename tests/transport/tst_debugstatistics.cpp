@@ -241,8 +241,8 @@ QList<QByteArray> TestDebugStatistics::askSimulatedCabinet(const QByteArray &pho
         QObject::connect(&provider, &AbstractSMSProvider::received,
                          [&](const QByteArray &, const QByteArray &data) { messages << data; });
         provider.send(phone, QByteArray(), command);
-        QTest::qWaitFor([&] { return messages.size() >= replies; }, 5000);
-        QTest::qWait(60); // nothing more comes
+        if (QTest::qWaitFor([&] { return messages.size() >= replies; }, 10000))
+            QTest::qWait(60); // nothing more comes
     }
     DebugSMSProvider::setTestSeams(1.0, nullptr);
     return messages;

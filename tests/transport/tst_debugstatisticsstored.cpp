@@ -2,6 +2,7 @@
 
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/RuntimePermissionsManager.h"
 #include "protocol/SMSStationSync.h"
 #include "storage/PIRUNDatabase.h"
@@ -39,7 +40,7 @@ void TestDebugStatisticsStored::readingsReachTheDatabase()
     TestSupport::ScopedClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0), Qt::UTC));
     ProfilesManager profiles(QString(), nullptr);
     profiles.setCurrentProfile(QStringLiteral("A"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     PIRUNSettings settings(profiles);
     settings.setSmsSendIntervalMSec(5);
     RuntimePermissionsManager permissions;

@@ -8,8 +8,9 @@
 #include "FakeLoRaModem.h"
 #include "PtyPair.h"
 #include "core/LoRaRadioConfig.h"
-#include "protocol/PayloadCipher.h"
+#include "transport/PayloadCipher.h"
 #include "transport/LoRaMessageExchange.h"
+#include "transport/LoRaPayload.h"
 #include "transport/LoRaSMSProvider.h"
 
 using TestSupport::FakeLoRaModem;
@@ -378,10 +379,10 @@ private slots:
     void replyDecryption()
     {
         // With a password, contents of two bytes or less are read as plain text.
-        QCOMPARE(LoRaMessageExchange::decryptReply("ab", "pw"), QByteArray("ab"));
-        QCOMPARE(LoRaMessageExchange::decryptReply("0030;OK", QByteArray()), QByteArray("0030;OK"));
+        QCOMPARE(decryptFrame("ab", "pw"), QByteArray("ab"));
+        QCOMPARE(decryptFrame("0030;OK", QByteArray()), QByteArray("0030;OK"));
         const QByteArray content = opensslEncryptedContent("pwpwpwpwpwpwpwpw", 0x01, 0x00, "0031;a reply of 17b");
-        QCOMPARE(LoRaMessageExchange::decryptReply(content, "pw"), QByteArray("0031;a reply of 17b"));
+        QCOMPARE(decryptFrame(content, "pw"), QByteArray("0031;a reply of 17b"));
     }
 };
 
