@@ -55,7 +55,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.addImportPath(QStringLiteral("qrc:/pirun"));
     m_engine.addImportPath(m_appDir + QStringLiteral("/qml"));
-    qWarning() << m_engine.importPathList();
+    qDebug() << "QML import paths:" << m_engine.importPathList();
     m_engine.setExtraFileSelectors({QStringLiteral("qt515")});
 
     m_engine.load(mainQml);
