@@ -161,6 +161,9 @@ bool ATModemSMSProvider::sendMessage(QSerialPort &port, int &autoMethod, const A
         }
     }
 
+    if (leaving())
+        return false; // stopping: nobody is left to hear about this message
+
     const QString &command = message.logText;
     switch (result) {
     case Sent:

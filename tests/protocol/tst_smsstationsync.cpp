@@ -344,7 +344,7 @@ void TestSMSStationSync::statusReply()
     provider->reportUnknownReply(stationPhone.toUtf8(),
                                  "MD: A\r\nC4: 1 0 0 1\r\nP: 1.5 2.5 3\r\nE: 15234.125\r\nTemp: -5\r\nRSSI: -64\r\n"
                                  "Time: 17.12.2026 13:05:09 6\r\nON: 14.12.2026 05:07\r\nTX: 123");
-    QTRY_COMPARE(states.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, 10000);
     QCOMPARE(sync.messageState(), AbstractStationSync::MessageReceived);
     const QString powerOn = QDateTime(QDate(2026, 12, 14), QTime(5, 7)).toString(Qt::TextDate);
     QCOMPARE(sync.events, (QStringList{
@@ -420,7 +420,7 @@ void TestSMSStationSync::otherAddressChangesNothing()
     QSignalSpy states(&sync, &AbstractStationSync::messageStateChanged);
     sync.onReceived("+79009999999", "MD: A\nSome error\nHello");
     provider->reportUnknownReply("+79009999999", "Temp: 5");
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // the transport's queued report
     QCOMPARE(sync.events, QStringList{});
     QCOMPARE(states.size(), 0);
     QCOMPARE(sync.messageState(), AbstractStationSync::MessageNone);

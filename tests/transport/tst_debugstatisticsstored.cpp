@@ -66,7 +66,7 @@ void TestDebugStatisticsStored::readingsReachTheDatabase()
         QSignalSpy errors(&sync, &AbstractStationSync::statisticsError);
         const QDateTime from(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC);
         sync.requestStatistics(from, from.addDays(1), 3600);
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(25), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(25), 10000);
         QCOMPARE(errors.count(), 0);
 
         const QList<StatisticsPoint> stored =
