@@ -3,8 +3,11 @@
 #include "app/ColorTheme.h"
 #include "app/LogOutput.h"
 #include "core/StationEnums.h"
+#include "hostdevices/RadioMetaTypes.h"
+#include "qml/QmlModules.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
+#include "statistics/CsvStatisticsTable.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -35,10 +38,13 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     , m_modemManager(&m_permissions, &m_settings, m_debug, nullptr)
     , m_stationsList(m_permissions, m_database, m_settings, m_modemManager, m_logModel, m_profiles, nullptr)
     , m_scheduleList(m_stationsList, nullptr)
+    , m_mapLamps(m_database, nullptr)
+    , m_mapLines(m_database, nullptr)
 {
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
 
+    Radio::registerMetaTypes();
     registerQmlTypes();
     setContextProperties();
     // The list is reached from QML only as a singleton, registered once the context is set.
@@ -52,7 +58,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
         });
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    QmlModules::install(m_engine);
     m_engine.addImportPath(QStringLiteral("qrc:/pirun"));
     m_engine.addImportPath(m_appDir + QStringLiteral("/qml"));
     qDebug() << "QML import paths:" << m_engine.importPathList();
@@ -79,6 +85,7 @@ void PIRUNManager::registerQmlTypes()
             PIRUNManager *manager = managerOf(engine);
             return manager ? new StationMassControlHelper(manager->m_stationsList, nullptr) : nullptr;
         });
+    qmlRegisterType<CsvStatisticsTable>("CsvStatisticsTable", 1, 0, "CsvStatisticsTable");
     qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
                                               QStringLiteral("Use it for enums only"));
     StationEnums::registerQmlType();
@@ -94,6 +101,8 @@ void PIRUNManager::setContextProperties()
     context->setContextProperty(QStringLiteral("logListModel"), &m_logModel);
     context->setContextProperty(QStringLiteral("modemManager"), &m_modemManager);
     context->setContextProperty(QStringLiteral("stationScheduleListModel"), &m_scheduleList);
+    context->setContextProperty(QStringLiteral("mapLampsListModel"), &m_mapLamps);
+    context->setContextProperty(QStringLiteral("mapLinesListModel"), &m_mapLines);
 }
 
 void PIRUNManager::changeProfile(const QString &profile)

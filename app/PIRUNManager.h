@@ -1,5 +1,7 @@
 #pragma once
 
+#include "map/MapLampsListModel.h"
+#include "map/MapLinesListModel.h"
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfileDatabase.h"
 #include "profile/ProfilesManager.h"
@@ -47,6 +49,8 @@ private:
     ModemManager m_modemManager;
     StationsListModel m_stationsList;
     StationScheduleListModel m_scheduleList;
+    MapLampsListModel m_mapLamps;
+    MapLinesListModel m_mapLines;
     QQmlApplicationEngine m_engine;
     bool m_sceneLoaded = false;
 };

@@ -1,5 +1,7 @@
 #include "LoRaRadioConfig.h"
 
+#include "core/EnumNames.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -17,20 +19,12 @@ const std::array<const char *, 6> kNames{"duty50", "duty100", "duty33", "duty25"
 
 QString toName(DutyCycle dutyCycle)
 {
-    const int index = static_cast<int>(dutyCycle);
-    if (index < 0 || index >= int(kNames.size()))
-        return QString::fromLatin1(kNames[0]);
-    return QString::fromLatin1(kNames[index]);
+    return EnumNames::toName(kNames, dutyCycle);
 }
 
 DutyCycle fromName(const QString &name)
 {
-    const QString lower = name.toLower();
-    for (size_t i = 0; i < kNames.size(); ++i) {
-        if (lower == QLatin1String(kNames[i]))
-            return static_cast<DutyCycle>(i);
-    }
-    return Duty50;
+    return EnumNames::fromName<DutyCycle>(kNames, name);
 }
 
 } // namespace RadioDutyCycle

@@ -1,27 +1,5 @@
 #include "protocol/StatisticsReplies.h"
 
-#include <QDebug>
-#include <QtEndian>
-
-ByteConsumer::ByteConsumer(const QByteArray &bytes)
-    : m_bytes(bytes)
-{
-}
-
-quint32 ByteConsumer::consumeUInt32(bool bigEndian)
-{
-    const qsizetype left = m_bytes.size() - m_position;
-    if (left < 4) {
-        qWarning() << "Byte consumer trying to consume" << 4 << "bytes when only" << left
-                   << "bytes are left in:" << m_bytes.toHex(' ');
-        m_failed = true;
-        return 0;
-    }
-    const uchar *data = reinterpret_cast<const uchar *>(m_bytes.constData()) + m_position;
-    m_position += 4;
-    return bigEndian ? qFromBigEndian<quint32>(data) : qFromUnaligned<quint32>(data);
-}
-
 namespace {
 
 std::optional<QByteArray> decodeBody(const QByteArray &base64, int recordSize)

@@ -2,7 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtPositioning
+import MapLayer 1.0
 import StationsListModel 1.0
+import roboto_fonts 1.0
 
 // The main window. Until the pages exist it shows the current profile and its stations.
 ApplicationWindow {
@@ -11,6 +14,26 @@ ApplicationWindow {
     width: 1280
     height: 800
     title: "Dravin Skelvar " + Qt.application.version
+    font.family: "Roboto"
+
+    RobotoFontLoader {
+        id: robotoFonts
+    }
+
+    // The map provider of every map page; the tile server is a deployment setting.
+    Plugin {
+        id: mapPlugin
+        preferred: ["osm"]
+        locales: ["ru_RU", "en_US"]
+        PluginParameter {
+            name: "osm.mapping.custom.host"
+            value: TileServer.address
+        }
+        PluginParameter {
+            name: "osm.mapping.copyright"
+            value: qsTr("Данные карты") + " <a href=\"https://www.openstreetmap.org/copyright\">OpenStreetMap</a>"
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -2,9 +2,11 @@
 
 #include "app/LogOutput.h"
 #include "app/PIRUNManager.h"
+#include "profile/ProfileDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QQmlContext>
 #include <QtTest>
 
@@ -77,6 +79,32 @@ private slots:
 
         manager.changeProfile(QStringLiteral("default"));
         QCOMPARE(manager.stationsList().rowCount(), 1);
+    }
+
+    void mapModelsMarkTheLocatedStationAtStart()
+    {
+        ScopedDataHome home;
+        QString databasePath;
+        {
+            ProfilesManager profiles(QStringLiteral("default"));
+            ProfileDatabase database(profiles);
+            Station located;
+            located.phone = QStringLiteral("+7901");
+            located.coordinates = Station::Coordinates(55.75, 37.625);
+            Station unlocated;
+            unlocated.phone = QStringLiteral("+7902");
+            QVERIFY(database.addStation(located));
+            QVERIFY(database.addStation(unlocated));
+            databasePath = database.path();
+        }
+        PIRUNManager manager(QCoreApplication::applicationDirPath(), QString(), true, nullptr, checksScene());
+        QVERIFY(manager.sceneLoaded());
+        QCOMPARE(root(manager)->property("failures").toStringList(), QStringList());
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {databasePath, QStringLiteral("SELECT type, latitude, longitude, color FROM MapLamps")});
+        QVERIFY(sqlite.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("2|55.75|37.625|#000000"));
     }
 
     void fixedProfileRefusesSwitching()

@@ -96,7 +96,7 @@ void TestStatisticsReplies::shortBufferIsReported()
     ByteConsumer consumer(QByteArray::fromHex("0000000102"));
     QCOMPARE(consumer.consumeUInt32(true), 1u);
     QVERIFY(!consumer.failed());
-    QTest::ignoreMessage(QtWarningMsg, "Byte consumer trying to consume 4 bytes when only 1 bytes are left in: \"00 00 00 01 02\"");
+    QTest::ignoreMessage(QtWarningMsg, "Byte consumer trying to consume 4 bytes when only 1 bytes are left in: \"0000000102\"");
     QCOMPARE(consumer.consumeUInt32(true), 0u);
     QVERIFY(consumer.failed());
 }

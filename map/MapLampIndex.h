@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/MapObjects.h"
+
+#include <QHash>
+#include <QUuid>
+
+class PIRUNDatabase;
+
+// Every stored lamp, pole and station marker by uid, exactly as a read of the table gives them.
+// It follows the database's lamp signals from the records they carry instead of re-reading the
+// table on each one; after a profile switch has begun its next use re-reads the table.
+class MapLampIndex
+{
+public:
+    explicit MapLampIndex(const PIRUNDatabase &database);
+
+    void reload();
+    // The table is about to be replaced by another profile's.
+    void invalidate() { m_stale = true; }
+    // A lamp the database has just added or changed.
+    void stored(const MapLamp &lamp);
+    void removed(const QUuid &uid);
+    // The stored item with that uid, or null; valid until the index changes.
+    const MapLamp *find(const QUuid &uid);
+
+private:
+    // Re-reads the table when a switch has made the index stale; true when it did.
+    bool refreshIfStale();
+
+    const PIRUNDatabase &m_database;
+    QHash<QUuid, MapLamp> m_lamps;
+    bool m_stale = true;
+};

@@ -1,0 +1,303 @@
+#include "map/MapLampsListModel.h"
+
+#include "storage/PIRUNDatabase.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr int kStationsSettleMs = 100;
+
+// The table keeps no invalid colour: such a colour is taken as black, so the row shows what is
+// stored.
+QColor storableColor(const QColor &color)
+{
+    return color.isValid() ? color : QColor(Qt::black);
+}
+
+MapLamp newItem(int type, const QString &phone)
+{
+    MapLamp lamp;
+    lamp.uid = QUuid::createUuid();
+    lamp.type = type;
+    lamp.stationPhone = phone;
+    return lamp;
+}
+
+QGeoCoordinate toCoordinate(const Station::Coordinates &coordinates)
+{
+    return QGeoCoordinate(coordinates.first, coordinates.second);
+}
+
+} // namespace
+
+MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_database(database)
+{
+    for (QTimer *timer : {&m_stationsUpdateTimer, &m_loadTimer}) {
+        timer->setInterval(kStationsSettleMs);
+        timer->setSingleShot(true);
+    }
+    connect(&m_stationsUpdateTimer, &QTimer::timeout, this, &MapLampsListModel::onStationsChanged);
+    connect(&m_loadTimer, &QTimer::timeout, this, &MapLampsListModel::load);
+
+    // Station rows are written on the station writer's thread: those signals arrive queued.
+    connect(&m_database, &PIRUNDatabase::dbOpened, this, &MapLampsListModel::load);
+    connect(&m_database, &PIRUNDatabase::stationAdded, this, &MapLampsListModel::startStationsUpdateTimer);
+    connect(&m_database, &PIRUNDatabase::stationRemoved, this, &MapLampsListModel::startStationsUpdateTimer);
+    connect(&m_database, &PIRUNDatabase::stationUpdated, this, &MapLampsListModel::startStationsUpdateTimer);
+    connect(&m_database, &PIRUNDatabase::stationPhoneChanged, this, &MapLampsListModel::startLoadTimer);
+    load();
+}
+
+MapLampsListModel::~MapLampsListModel() = default;
+
+int MapLampsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lamps.size());
+}
+
+QVariant MapLampsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !isRow(index.row()))
+        return {};
+    const MapLamp &lamp = m_lamps[size_t(index.row())];
+    switch (role) {
+    case UidRole:
+        return lamp.uid.toString();
+    case TypeRole:
+        return lamp.type;
+    case StationPhoneRole:
+        return lamp.stationPhone;
+    case LatitudeRole:
+        return lamp.coordinate.latitude();
+    case LongitudeRole:
+        return lamp.coordinate.longitude();
+    case ColorRole:
+        return lamp.color;
+    case PowerWattRole:
+        return lamp.power;
+    case AnnotationRole:
+        return lamp.annotation;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MapLampsListModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names{
+        {UidRole, "uid"},         {TypeRole, "type"},   {StationPhoneRole, "stationPhone"},
+        {LatitudeRole, "latitude"}, {LongitudeRole, "longitude"}, {ColorRole, "color"},
+        {PowerWattRole, "powerWatt"}, {AnnotationRole, "annotation"}};
+    return names;
+}
+
+void MapLampsListModel::addLamp(const QString &phone, double latitude, double longitude, const QColor &color,
+                                int powerWatt, const QString &annotation)
+{
+    MapLamp lamp = newItem(MapLamp::Lamp, phone);
+    lamp.coordinate = QGeoCoordinate(latitude, longitude);
+    lamp.color = storableColor(color);
+    lamp.power = powerWatt;
+    lamp.annotation = annotation;
+    appendRow(lamp, true);
+}
+
+void MapLampsListModel::addPole(const QString &phone, double latitude, double longitude, const QColor &color)
+{
+    MapLamp pole = newItem(MapLamp::Pole, phone);
+    pole.coordinate = QGeoCoordinate(latitude, longitude);
+    pole.color = storableColor(color);
+    appendRow(pole, true);
+}
+
+void MapLampsListModel::addStation(const QString &phone, bool signalInsert)
+{
+    const auto station = m_stations.constFind(phone);
+    if (station == m_stations.cend() || !*station)
+        return;
+    MapLamp marker = newItem(MapLamp::StationMarker, phone);
+    marker.coordinate = toCoordinate(**station);
+    marker.color = storableColor(QColor());
+    appendRow(marker, signalInsert);
+}
+
+void MapLampsListModel::appendRow(const MapLamp &lamp, bool notify)
+{
+    const int row = rowCount();
+    if (notify)
+        beginInsertRows(QModelIndex(), row, row);
+    m_lamps.push_back(lamp);
+    if (notify)
+        endInsertRows();
+    m_database.addMapLamp(lamp);
+}
+
+void MapLampsListModel::changeLamp(int index, double latitude, double longitude, const QColor &color, int powerWatt,
+                                   const QString &annotation)
+{
+    if (!isRow(index))
+        return;
+    MapLamp &lamp = m_lamps[size_t(index)];
+    lamp.type = MapLamp::Lamp;
+    lamp.coordinate = QGeoCoordinate(latitude, longitude);
+    lamp.color = storableColor(color);
+    lamp.power = powerWatt;
+    lamp.annotation = annotation;
+    const MapLamp written = lamp;  // a view reacting to the change may touch the rows
+    emit dataChanged(this->index(index), this->index(index));
+    m_database.changeMapLamp(written);
+}
+
+void MapLampsListModel::changePole(int index, double latitude, double longitude, const QColor &color)
+{
+    if (!isRow(index))
+        return;
+    MapLamp &pole = m_lamps[size_t(index)];
+    pole.type = MapLamp::Pole;
+    pole.coordinate = QGeoCoordinate(latitude, longitude);
+    pole.color = storableColor(color);
+    const MapLamp written = pole;
+    emit dataChanged(this->index(index), this->index(index));
+    m_database.changeMapLamp(written);
+}
+
+void MapLampsListModel::remove(int index)
+{
+    if (!isRow(index))
+        return;
+    const QUuid uid = m_lamps[size_t(index)].uid;
+    beginRemoveRows(QModelIndex(), index, index);
+    m_lamps.erase(m_lamps.begin() + index);
+    endRemoveRows();
+    m_database.removeMapLamp(uid);
+}
+
+QVariant MapLampsListModel::get(int index) const
+{
+    if (!isRow(index))
+        return {};
+    const MapLamp &lamp = m_lamps[size_t(index)];
+    return QVariantMap{{QStringLiteral("uid"), lamp.uid},
+                       {QStringLiteral("type"), lamp.type},
+                       {QStringLiteral("stationPhone"), lamp.stationPhone},
+                       {QStringLiteral("latitude"), lamp.coordinate.latitude()},
+                       {QStringLiteral("longitude"), lamp.coordinate.longitude()},
+                       {QStringLiteral("color"), lamp.color},
+                       {QStringLiteral("powerWatt"), lamp.power},
+                       {QStringLiteral("annotation"), lamp.annotation}};
+}
+
+int MapLampsListModel::indexByUid(const QString &uidString) const
+{
+    const QUuid uid = QUuid::fromString(uidString);
+    for (size_t row = 0; row < m_lamps.size(); ++row) {
+        if (m_lamps[row].uid == uid)
+            return int(row);
+    }
+    return -1;
+}
+
+QString MapLampsListModel::lampUidForStation(const QString &phone) const
+{
+    for (const MapLamp &lamp : m_lamps) {
+        if (lamp.type == MapLamp::StationMarker && lamp.stationPhone == phone)
+            return lamp.uid.toString();
+    }
+    return QString();
+}
+
+void MapLampsListModel::startStationsUpdateTimer()
+{
+    m_stationsUpdateTimer.start();
+}
+
+void MapLampsListModel::startLoadTimer()
+{
+    m_loadTimer.start();
+}
+
+void MapLampsListModel::onStationsChanged()
+{
+    // A pending reload goes first: after a phone change the rows must carry the new phone before
+    // the markers are matched to the stations, or the station would get a second marker.
+    if (m_loadTimer.isActive()) {
+        m_loadTimer.stop();
+        load();
+    }
+    refreshStations();
+    removeOrphanItems();
+    addMissingStationMarkers(true);
+    updateStationMarkers(true);
+}
+
+// The stored rows, with the markers of the stations brought up to date inside the same reset.
+// Nothing is removed here: the database deletes a station's rows together with the station.
+void MapLampsListModel::load()
+{
+    beginResetModel();
+    m_lamps = m_database.getMapLamps();
+    refreshStations();
+    addMissingStationMarkers(false);
+    updateStationMarkers(false);
+    endResetModel();
+}
+
+void MapLampsListModel::refreshStations()
+{
+    m_stations.clear();
+    const QList<Station> stations = m_database.getStations();
+    m_stations.reserve(stations.size());
+    for (const Station &station : stations)
+        m_stations.insert(station.phone, station.coordinates);
+}
+
+// Rows whose station is gone: the database has deleted them with the station already.
+void MapLampsListModel::removeOrphanItems()
+{
+    for (int row = 0; row < rowCount();) {
+        if (m_stations.contains(m_lamps[size_t(row)].stationPhone)) {
+            ++row;
+            continue;
+        }
+        beginRemoveRows(QModelIndex(), row, row);
+        m_lamps.erase(m_lamps.begin() + row);
+        endRemoveRows();
+    }
+}
+
+void MapLampsListModel::addMissingStationMarkers(bool notify)
+{
+    QSet<QString> marked;
+    for (const MapLamp &lamp : m_lamps) {
+        if (lamp.type == MapLamp::StationMarker)
+            marked.insert(lamp.stationPhone);
+    }
+    for (auto station = m_stations.cbegin(); station != m_stations.cend(); ++station) {
+        if (!marked.contains(station.key()))
+            addStation(station.key(), notify);
+    }
+}
+
+// Every marker of a located station is set to the station's place and written, moved or not; a
+// marker of a station without coordinates stays where it was.
+void MapLampsListModel::updateStationMarkers(bool notify)
+{
+    for (size_t row = 0; row < m_lamps.size(); ++row) {
+        MapLamp &marker = m_lamps[row];
+        if (marker.type != MapLamp::StationMarker)
+            continue;
+        const auto station = m_stations.constFind(marker.stationPhone);
+        if (station == m_stations.cend() || !*station)
+            continue;
+        marker.coordinate = toCoordinate(**station);
+        const MapLamp written = marker;
+        if (notify) {
+            const QModelIndex changed = index(int(row));
+            emit dataChanged(changed, changed, {LatitudeRole, LongitudeRole});
+        }
+        m_database.changeMapLamp(written);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/MapObjects.h"
+#include "core/Station.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+class PIRUNDatabase;
+
+// The lamps, poles and station markers of the map, stored in the profile database. The model is
+// the table's one writer: every edit changes the row (and announces it) first and writes the
+// database after, so the database's lamp signal reaches the lines model once this model holds
+// the change. It also keeps one marker per located station at the station's coordinates.
+class MapLampsListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        UidRole = Qt::UserRole + 1,
+        TypeRole,
+        StationPhoneRole,
+        LatitudeRole,
+        LongitudeRole,
+        ColorRole,
+        PowerWattRole,
+        AnnotationRole
+    };
+
+    explicit MapLampsListModel(PIRUNDatabase &database, QObject *parent = nullptr);
+    ~MapLampsListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Colours the table cannot keep (invalid ones) are taken as black.
+    Q_INVOKABLE void addLamp(const QString &phone, double latitude, double longitude, const QColor &color,
+                             int powerWatt, const QString &annotation);
+    Q_INVOKABLE void addPole(const QString &phone, double latitude, double longitude, const QColor &color);
+    // Appends the marker of a known, located station; no check for one it already has.
+    Q_INVOKABLE void addStation(const QString &phone, bool signalInsert);
+    Q_INVOKABLE void changeLamp(int index, double latitude, double longitude, const QColor &color, int powerWatt,
+                                const QString &annotation);
+    // A lamp made a pole keeps its power and annotation.
+    Q_INVOKABLE void changePole(int index, double latitude, double longitude, const QColor &color);
+    Q_INVOKABLE void remove(int index);
+    // The row's values, "uid" as a uuid; invalid outside the list.
+    Q_INVOKABLE QVariant get(int index) const;
+    // Accepts the uid text with or without braces; -1 when no row has it.
+    Q_INVOKABLE int indexByUid(const QString &uidString) const;
+    // The braced uid text of the station's marker; empty when it has none.
+    Q_INVOKABLE QString lampUidForStation(const QString &phone) const;
+
+private slots:
+    void onStationsChanged();
+    void startStationsUpdateTimer();
+    void startLoadTimer();
+
+private:
+    void load();
+    void refreshStations();
+    void removeOrphanItems();
+    void addMissingStationMarkers(bool notify);
+    void updateStationMarkers(bool notify);
+    void appendRow(const MapLamp &lamp, bool notify);
+    bool isRow(int index) const { return index >= 0 && index < rowCount(); }
+
+    PIRUNDatabase &m_database;
+    // The coordinates of every stored station by phone (none while unknown).
+    QHash<QString, std::optional<Station::Coordinates>> m_stations;
+    std::vector<MapLamp> m_lamps;
+    QTimer m_stationsUpdateTimer;
+    QTimer m_loadTimer;
+};

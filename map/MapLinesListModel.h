@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/MapObjects.h"
+#include "map/MapLampIndex.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QGeoCoordinate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+#include <vector>
+
+class PIRUNDatabase;
+
+// One row of the lines model: the stored line with what the map draws of it.
+struct MapLineItem : MapLine
+{
+    QGeoCoordinate fromPoint;  // invalid while the start item is unknown
+    QGeoCoordinate toPoint;    // invalid while the end item is unknown
+    QColor color;              // invalid when neither end gives one
+};
+
+// The cable lines of the map, stored in the profile database, each with its end points, length
+// and a colour taken from its ends. The model is the table's one writer; it follows the lamps
+// through the database's lamp signals, so a moved, recoloured or removed lamp updates or removes
+// its lines at once.
+class MapLinesListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        StationPhoneRole = Qt::UserRole + 1,
+        FromIdRole,
+        ToIdRole,
+        FromPointRole,
+        ToPointRole,
+        CenterPointRole,
+        DistanceRole,
+        ColorRole
+    };
+
+    explicit MapLinesListModel(PIRUNDatabase &database, QObject *parent = nullptr);
+    ~MapLinesListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Uids as text, braces optional. A pair already listed, in either direction, is not added.
+    Q_INVOKABLE void addLine(const QString &phone, const QString &from, const QString &to);
+    Q_INVOKABLE void removeLine(int index);
+    // The row's values, "fromId" and "toId" as braced text; invalid outside the list.
+    Q_INVOKABLE QVariant get(int index) const;
+
+private slots:
+    void onLampChanged(const MapLamp &lamp);
+    void onLampRemoved(const QUuid &uid);
+
+private:
+    void load();
+    MapLineItem makeLineItem(const MapLine &line);
+    void updateLinesOfLamp(const QUuid &uid);
+    void removeLinesOfLamp(const QUuid &uid);
+    // The rows ending at each item, ascending; rebuilt whenever rows shift.
+    void indexRows();
+    void indexRow(int row);
+
+    PIRUNDatabase &m_database;
+    MapLampIndex m_lampsByUid;
+    std::vector<MapLineItem> m_lines;
+    QHash<QUuid, QList<int>> m_rowsByEnd;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
+#include "storage/PIRUNDatabase.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <optional>
+
+// A fresh profile database for the map models, with helpers that write stations as the
+// station writer does and read the tables back with the sqlite3 shell.
+class MapFixture
+{
+public:
+    using Place = std::optional<Station::Coordinates>;
+
+    static Station record(const QString &phone, const Place &place)
+    {
+        Station station;
+        station.name = QStringLiteral("Шкаф ") + phone;
+        station.phone = phone;
+        station.coordinates = place;
+        return station;
+    }
+
+    bool addStation(const QString &phone, const Place &place = std::nullopt)
+    {
+        return database.addStation(record(phone, place));
+    }
+
+    // Rewrites the stored station with another place (and phone), as a station edit does.
+    bool updateStation(const QString &phone, const Place &place, const QString &newPhone = QString())
+    {
+        for (Station station : database.getStations()) {
+            if (station.phone != phone)
+                continue;
+            station.coordinates = place;
+            if (!newPhone.isEmpty())
+                station.phone = newPhone;
+            return database.updateStation(phone, station);
+        }
+        return false;
+    }
+
+    // What `sqlite3 <profile db> "<sql>"` prints, without the last line break.
+    QString sqlite(const QString &sql) const
+    {
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {database.path(), sql});
+        if (!shell.waitForFinished(30000) || shell.exitCode() != 0)
+            return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(shell.readAllStandardError());
+        return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    }
+
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles{QString(), nullptr};
+    ProfileDatabase database{profiles};
+};

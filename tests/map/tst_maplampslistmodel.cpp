@@ -1,0 +1,347 @@
+#include "MapFixture.h"
+
+#include "map/MapLampsListModel.h"
+#include "map/MapLinesListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <memory>
+
+// The map's lamps, poles and station markers: edits, and the markers following the stations.
+class TestMapLampsListModel : public QObject
+{
+    Q_OBJECT
+
+private:
+    using Place = MapFixture::Place;
+    using Tester = QAbstractItemModelTester;
+
+    // Both models over the fixture's database, built as the program builds them, each checked.
+    struct Models
+    {
+        explicit Models(PIRUNDatabase &database)
+            : lamps(database)
+            , lines(database)
+        {
+        }
+        MapLampsListModel lamps;
+        MapLinesListModel lines;
+        Tester lampsTester{&lamps, Tester::FailureReportingMode::QtTest};
+        Tester linesTester{&lines, Tester::FailureReportingMode::QtTest};
+    };
+
+    static QVariant role(const MapLampsListModel &model, int row, int role)
+    {
+        return model.data(model.index(row), role);
+    }
+
+    // Counts the database's lamp-change signals per uid.
+    struct ChangeCounter
+    {
+        explicit ChangeCounter(PIRUNDatabase &database)
+        {
+            QObject::connect(&database, &PIRUNDatabase::mapLampChanged, &context,
+                             [this](const MapLamp &lamp) { ++counts[lamp.uid.toString()]; });
+        }
+        int of(const QString &uid) const { return counts.value(uid); }
+        QObject context;
+        QHash<QString, int> counts;
+    };
+
+private slots:
+    void initTestCase()
+    {
+        // The storage's refusals are expected where a test provokes them.
+        QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
+    }
+
+    void startUpMarksTheLocatedStation()
+    {
+        MapFixture fixture;
+        QVERIFY(fixture.addStation(QStringLiteral("+7901"), Station::Coordinates(55.75, 37.625)));
+        QVERIFY(fixture.addStation(QStringLiteral("+7902")));
+        {
+            Models models(fixture.database);
+            QCOMPARE(models.lamps.rowCount(), 1);
+            QCOMPARE(role(models.lamps, 0, MapLampsListModel::TypeRole).toInt(), int(MapLamp::StationMarker));
+            QCOMPARE(role(models.lamps, 0, MapLampsListModel::StationPhoneRole).toString(), QStringLiteral("+7901"));
+            QCOMPARE(role(models.lamps, 0, MapLampsListModel::ColorRole).value<QColor>(), QColor(Qt::black));
+            const QString uid = role(models.lamps, 0, MapLampsListModel::UidRole).toString();
+            QVERIFY(uid.startsWith(QLatin1Char('{')));
+            QCOMPARE(models.lamps.lampUidForStation(QStringLiteral("+7901")), uid);
+            QVERIFY(models.lamps.lampUidForStation(QStringLiteral("+7902")).isEmpty());
+        }
+        QCOMPARE(fixture.sqlite("SELECT type, latitude, longitude, color FROM MapLamps"),
+                 QStringLiteral("2|55.75|37.625|#000000"));
+
+        // The next start finds the marker stored and adds no second one.
+        Models again(fixture.database);
+        QCOMPARE(again.lamps.rowCount(), 1);
+        QCOMPARE(fixture.sqlite("SELECT count(*) FROM MapLamps"), QStringLiteral("1"));
+    }
+
+    void addLampStoresWhatTheRowShows_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<QColor>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("opaque") << QColor(255, 0, 0) << 150 << QColor(255, 0, 0) << "#ff0000";
+        QTest::newRow("half-transparent") << QColor(0, 128, 255, 128) << 0 << QColor(0, 128, 255, 128) << "#0080ff";
+        QTest::newRow("invalid taken as black") << QColor() << 75 << QColor(Qt::black) << "#000000";
+        QTest::newRow("named, large power") << QColor("darkgreen") << 2500 << QColor("darkgreen") << "#006400";
+    }
+
+    void addLampStoresWhatTheRowShows()
+    {
+        QFETCH(QColor, color);
+        QFETCH(int, power);
+        QFETCH(QColor, shown);
+        QFETCH(QString, stored);
+        MapFixture fixture;
+        QVERIFY(fixture.addStation(QStringLiteral("A")));
+        Models models(fixture.database);
+        const QString note = QStringLiteral("Опора №3");
+        models.lamps.addLamp(QStringLiteral("A"), 55.5, 37.25, color, power, note);
+        QCOMPARE(models.lamps.rowCount(), 1);
+        QCOMPARE(role(models.lamps, 0, MapLampsListModel::ColorRole).value<QColor>(), shown);
+        QCOMPARE(role(models.lamps, 0, MapLampsListModel::PowerWattRole).toInt(), power);
+        const QString uid = role(models.lamps, 0, MapLampsListModel::UidRole).toString();
+        const QString row = QStringLiteral("0|55.5|37.25|%1|%2|%3").arg(stored).arg(power).arg(note);
+        QCOMPARE(fixture.sqlite("SELECT uid FROM MapLamps"), uid);
+        QCOMPARE(fixture.sqlite("SELECT type, latitude, longitude, color, power, annotation FROM MapLamps"), row);
+
+        // Made a pole, it keeps its power and annotation, in the row and in the table.
+        models.lamps.changePole(0, 55.625, 37.5, QColor(0, 0, 255));
+        QCOMPARE(role(models.lamps, 0, MapLampsListModel::TypeRole).toInt(), int(MapLamp::Pole));
+        QCOMPARE(role(models.lamps, 0, MapLampsListModel::PowerWattRole).toInt(), power);
+        QCOMPARE(role(models.lamps, 0, MapLampsListModel::AnnotationRole).toString(), note);
+        QCOMPARE(fixture.sqlite("SELECT type, latitude, longitude, color, power, annotation FROM MapLamps"),
+                 QStringLiteral("1|55.625|37.5|#0000ff|%1|%2").arg(power).arg(note));
+
+        const QVariantMap got = models.lamps.get(0).toMap();
+        QCOMPARE(got.value("uid").value<QUuid>(), QUuid::fromString(uid));
+        QCOMPARE(got.value("powerWatt").toInt(), power);
+        QCOMPARE(got.value("annotation").toString(), note);
+    }
+
+    void editsAndLookups()
+    {
+        MapFixture fixture;
+        QVERIFY(fixture.addStation(QStringLiteral("A"), Station::Coordinates(1, 2)));
+        Models models(fixture.database);
+        models.lamps.addPole(QStringLiteral("A"), 1.5, 2.5, QColor());
+        const int pole = 1;
+        QCOMPARE(role(models.lamps, pole, MapLampsListModel::ColorRole).value<QColor>(), QColor(Qt::black));
+        QCOMPARE(role(models.lamps, pole, MapLampsListModel::PowerWattRole).toInt(), 0);
+
+        // A pole made a lamp takes the lamp's values; the uid and the station stay.
+        const QString uid = role(models.lamps, pole, MapLampsListModel::UidRole).toString();
+        QSignalSpy changed(&models.lamps, &QAbstractItemModel::dataChanged);
+        models.lamps.changeLamp(pole, 1.25, 2.25, QColor(), 60, QStringLiteral("x"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(role(models.lamps, pole, MapLampsListModel::TypeRole).toInt(), int(MapLamp::Lamp));
+        QCOMPARE(role(models.lamps, pole, MapLampsListModel::UidRole).toString(), uid);
+        QCOMPARE(fixture.sqlite(QStringLiteral("SELECT type, color, power, annotation FROM MapLamps WHERE uid = '%1'")
+                                    .arg(uid)),
+                 QStringLiteral("0|#000000|60|x"));
+
+        QCOMPARE(models.lamps.indexByUid(uid), pole);
+        QCOMPARE(models.lamps.indexByUid(uid.mid(1, uid.size() - 2)), pole);
+        QCOMPARE(models.lamps.indexByUid(QStringLiteral("no uuid")), -1);
+
+        // Indexes outside the list change nothing.
+        const QString before = fixture.sqlite("SELECT * FROM MapLamps");
+        const int rows = models.lamps.rowCount();
+        models.lamps.changeLamp(-1, 0, 0, QColor(Qt::red), 1, QString());
+        models.lamps.changePole(rows, 0, 0, QColor(Qt::red));
+        models.lamps.remove(rows);
+        models.lamps.remove(-1);
+        QCOMPARE(models.lamps.rowCount(), rows);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!models.lamps.get(rows).isValid());
+        QVERIFY(!models.lamps.get(-1).isValid());
+        QCOMPARE(fixture.sqlite("SELECT * FROM MapLamps"), before);
+
+        // A lamp of no station shows until the next load, which no longer has it.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+        models.lamps.addLamp(QStringLiteral("nobody"), 0, 0, QColor(Qt::red), 10, QString());
+        QCOMPARE(models.lamps.rowCount(), rows + 1);
+        QCOMPARE(fixture.sqlite("SELECT count(*) FROM MapLamps"), QString::number(rows));
+        MapLampsListModel reloaded(fixture.database);
+        QCOMPARE(reloaded.rowCount(), rows);
+    }
+
+    void markerFollowsItsStation()
+    {
+        MapFixture fixture;
+        const QString a = QStringLiteral("A");
+        const QString b = QStringLiteral("B");
+        QVERIFY(fixture.addStation(a));
+        QVERIFY(fixture.addStation(b, Station::Coordinates(10, 20)));
+        Models models(fixture.database);
+        ChangeCounter counter(fixture.database);
+        const QString markerB = models.lamps.lampUidForStation(b);
+        QCOMPARE(models.lamps.rowCount(), 1);
+
+        // Gets coordinates: one marker row inserted, and stored.
+        QSignalSpy inserted(&models.lamps, &QAbstractItemModel::rowsInserted);
+        QVERIFY(fixture.updateStation(a, Station::Coordinates(55.75, 37.625)));
+        QTRY_COMPARE_WITH_TIMEOUT(models.lamps.rowCount(), 2, 10000);
+        QCOMPARE(inserted.size(), 1);
+        const QString markerA = models.lamps.lampUidForStation(a);
+        QCOMPARE(models.lamps.indexByUid(markerA), 1);
+        QCOMPARE(fixture.sqlite(QStringLiteral("SELECT type, latitude, longitude FROM MapLamps WHERE uid = '%1'")
+                                    .arg(markerA)),
+                 QStringLiteral("2|55.75|37.625"));
+        models.lamps.addLamp(a, 55.7, 37.6, QColor(Qt::red), 100, QString());
+        models.lamps.addPole(a, 55.8, 37.7, QColor(Qt::blue));
+        models.lines.addLine(a, markerA, role(models.lamps, 2, MapLampsListModel::UidRole).toString());
+        models.lamps.addPole(b, 10.5, 20.5, QColor(Qt::blue));
+        models.lines.addLine(b, markerB, role(models.lamps, 4, MapLampsListModel::UidRole).toString());
+        QCOMPARE(models.lines.rowCount(), 2);
+
+        // Moves: the marker's latitude and longitude change in one notification; lamps stay.
+        QSignalSpy changed(&models.lamps, &QAbstractItemModel::dataChanged);
+        const int passesBefore = counter.of(markerB);
+        QVERIFY(fixture.updateStation(a, Station::Coordinates(56, 38.5)));
+        QTRY_COMPARE_WITH_TIMEOUT(role(models.lamps, 1, MapLampsListModel::LatitudeRole).toDouble(), 56.0, 10000);
+        QCOMPARE(role(models.lamps, 1, MapLampsListModel::LongitudeRole).toDouble(), 38.5);
+        QCOMPARE(counter.of(markerB), passesBefore + 1);
+        int notificationsOfA = 0;
+        for (const QList<QVariant> &signal : changed) {
+            if (signal.at(0).toModelIndex().row() != 1)
+                continue;
+            ++notificationsOfA;
+            QCOMPARE(signal.at(1).toModelIndex().row(), 1);
+            QCOMPARE(signal.at(2).value<QList<int>>(),
+                     (QList<int>{MapLampsListModel::LatitudeRole, MapLampsListModel::LongitudeRole}));
+        }
+        QCOMPARE(notificationsOfA, 1);
+        QCOMPARE(fixture.sqlite(QStringLiteral("SELECT latitude, longitude FROM MapLamps WHERE type = 2 AND uid = '%1'")
+                                    .arg(markerA)),
+                 QStringLiteral("56.0|38.5"));
+        QCOMPARE(role(models.lamps, 2, MapLampsListModel::LatitudeRole).toDouble(), 55.7);
+
+        // Loses them: the next pass (seen by the other marker's write) leaves it where it was.
+        const int passes = counter.of(markerB);
+        QVERIFY(fixture.updateStation(a, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(counter.of(markerB), passes + 1, 10000);
+        QCOMPARE(models.lamps.indexByUid(markerA), 1);
+        QCOMPARE(role(models.lamps, 1, MapLampsListModel::LatitudeRole).toDouble(), 56.0);
+        QCOMPARE(fixture.sqlite(QStringLiteral("SELECT latitude, longitude FROM MapLamps WHERE uid = '%1'").arg(markerA)),
+                 QStringLiteral("56.0|38.5"));
+
+        // Removed: its marker, lamp, pole and line leave both models; the tables follow.
+        QSignalSpy removed(&models.lamps, &QAbstractItemModel::rowsRemoved);
+        QVERIFY(fixture.database.removeStation(a));
+        QTRY_COMPARE_WITH_TIMEOUT(models.lamps.rowCount(), 2, 10000);
+        QCOMPARE(removed.size(), 3);
+        QCOMPARE(models.lamps.lampUidForStation(b), markerB);
+        QCOMPARE(models.lines.rowCount(), 1);
+        QCOMPARE(models.lines.data(models.lines.index(0), MapLinesListModel::StationPhoneRole).toString(), b);
+        QCOMPARE(fixture.sqlite("SELECT count(*) FROM MapLamps"), QStringLiteral("2"));
+        QCOMPARE(fixture.sqlite("SELECT count(*) FROM MapLines"), QStringLiteral("1"));
+    }
+
+    void burstOfStationWritesGivesOnePass()
+    {
+        MapFixture fixture;
+        const QStringList phones{"A", "B", "C"};
+        for (int i = 0; i < phones.size(); ++i)
+            QVERIFY(fixture.addStation(phones[i], Station::Coordinates(i, i)));
+        Models models(fixture.database);
+        ChangeCounter counter(fixture.database);
+
+        // The station writer stores a batch on its own thread; the signals arrive queued.
+        QList<QPair<QString, Station>> batch;
+        for (int i = 0; i < phones.size(); ++i)
+            batch.append({phones[i], MapFixture::record(phones[i], Station::Coordinates(i + 40, i + 50))});
+        bool written = false;
+        std::unique_ptr<QThread> writer(
+            QThread::create([&fixture, &written, batch] { written = fixture.database.updateStations(batch); }));
+        writer->start();
+        QVERIFY(writer->wait(30000));
+        QVERIFY(written);
+
+        for (int i = 0; i < phones.size(); ++i) {
+            const int row = models.lamps.indexByUid(models.lamps.lampUidForStation(phones[i]));
+            QTRY_COMPARE_WITH_TIMEOUT(role(models.lamps, row, MapLampsListModel::LatitudeRole).toDouble(),
+                                      double(i + 40), 10000);
+        }
+        QTest::qWait(400);  // four times the settling delay: a second pass would have run by now
+        for (const QString &phone : phones)
+            QCOMPARE(counter.of(models.lamps.lampUidForStation(phone)), 1);
+    }
+
+    void phoneChangeKeepsOneMarker()
+    {
+        MapFixture fixture;
+        QVERIFY(fixture.addStation(QStringLiteral("A"), Station::Coordinates(5, 6)));
+        Models models(fixture.database);
+        ChangeCounter counter(fixture.database);
+        const QString marker = models.lamps.lampUidForStation(QStringLiteral("A"));
+        models.lamps.addLamp(QStringLiteral("A"), 5.5, 6.5, QColor(Qt::green), 40, QString());
+        models.lines.addLine(QStringLiteral("A"), marker, role(models.lamps, 1, MapLampsListModel::UidRole).toString());
+
+        QSignalSpy lampsReset(&models.lamps, &QAbstractItemModel::modelReset);
+        QSignalSpy linesReset(&models.lines, &QAbstractItemModel::modelReset);
+        QVERIFY(fixture.updateStation(QStringLiteral("A"), Station::Coordinates(5, 6), QStringLiteral("A2")));
+        // The reload brings the new phone (and writes the marker), then the marker pass writes it.
+        QTRY_COMPARE_WITH_TIMEOUT(counter.of(marker), 2, 10000);
+        QCOMPARE(lampsReset.size(), 1);
+        QCOMPARE(linesReset.size(), 1);
+        QCOMPARE(models.lamps.rowCount(), 2);
+        for (int row = 0; row < models.lamps.rowCount(); ++row)
+            QCOMPARE(role(models.lamps, row, MapLampsListModel::StationPhoneRole).toString(), QStringLiteral("A2"));
+        QCOMPARE(models.lamps.lampUidForStation(QStringLiteral("A2")), marker);
+        QCOMPARE(models.lines.data(models.lines.index(0), MapLinesListModel::StationPhoneRole).toString(),
+                 QStringLiteral("A2"));
+        QCOMPARE(fixture.sqlite("SELECT count(*) FROM MapLamps WHERE type = 2"), QStringLiteral("1"));
+    }
+
+    void removedMarkerComesBackWithANewUid()
+    {
+        MapFixture fixture;
+        QVERIFY(fixture.addStation(QStringLiteral("A"), Station::Coordinates(5, 6)));
+        Models models(fixture.database);
+        const QString marker = models.lamps.lampUidForStation(QStringLiteral("A"));
+        models.lamps.remove(0);
+        QCOMPARE(models.lamps.rowCount(), 0);
+        QCOMPARE(fixture.sqlite("SELECT count(*) FROM MapLamps"), QStringLiteral("0"));
+
+        QVERIFY(fixture.updateStation(QStringLiteral("A"), Station::Coordinates(7, 8)));
+        QTRY_COMPARE_WITH_TIMEOUT(models.lamps.rowCount(), 1, 10000);
+        const QString renewed = models.lamps.lampUidForStation(QStringLiteral("A"));
+        QVERIFY(!renewed.isEmpty());
+        QVERIFY(renewed != marker);
+        QCOMPARE(fixture.sqlite("SELECT uid, latitude, longitude FROM MapLamps"), renewed + QStringLiteral("|7.0|8.0"));
+    }
+
+    void followsAProfileSwitch()
+    {
+        MapFixture fixture;
+        QVERIFY(fixture.addStation(QStringLiteral("A"), Station::Coordinates(5, 6)));
+        Models models(fixture.database);
+        models.lamps.addLamp(QStringLiteral("A"), 5.5, 6.5, QColor(Qt::green), 40, QString());
+        models.lines.addLine(QStringLiteral("A"), models.lamps.lampUidForStation(QStringLiteral("A")),
+                             role(models.lamps, 1, MapLampsListModel::UidRole).toString());
+
+        fixture.profiles.setCurrentProfile(QStringLiteral("second"));
+        QCOMPARE(models.lamps.rowCount(), 0);
+        QCOMPARE(models.lines.rowCount(), 0);
+        QVERIFY(fixture.addStation(QStringLiteral("Z"), Station::Coordinates(1, 1)));
+        QTRY_COMPARE_WITH_TIMEOUT(models.lamps.rowCount(), 1, 10000);
+
+        fixture.profiles.setCurrentProfile(QStringLiteral("default"));
+        QCOMPARE(models.lamps.rowCount(), 2);
+        QCOMPARE(models.lines.rowCount(), 1);
+        QCOMPARE(models.lines.data(models.lines.index(0), MapLinesListModel::ColorRole).value<QColor>(),
+                 QColor(Qt::green));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMapLampsListModel)
+#include "tst_maplampslistmodel.moc"
