@@ -4,6 +4,7 @@
 #include "NetworkedMRFHostDevice.h"
 #include "PacketData.h"
 #include "RadioType.h"
+#include "SerialLoRaHostDevice.h"
 
 #include <QMetaType>
 
@@ -16,6 +17,8 @@ void registerMetaTypes()
     qRegisterMetaType<PacketData>("PacketData");
     qRegisterMetaType<Radio::RadioType>("Radio::RadioType");
     qRegisterMetaType<NetworkedMRFHostDevice::CommandHeader>("NetworkedMRFHostDevice::CommandHeader");
+    // Created by type name, default-constructed: automatic port search.
+    qRegisterMetaType<SerialLoRaHostDevice>("SerialLoRaHostDevice");
 }
 
 } // namespace Radio
