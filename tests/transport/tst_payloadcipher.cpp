@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "protocol/PayloadCipher.h"
+#include "transport/PayloadCipher.h"
 
 // The cipher is checked against OpenSSL's command-line tool, which knows nothing of
 // our code: same key, same initial counter block, same bytes.

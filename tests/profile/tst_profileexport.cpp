@@ -4,6 +4,7 @@
 
 #include "profile/ProfileExport.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QDirIterator>
@@ -90,7 +91,7 @@ void TestProfileExport::exportReadsIndependentlyAndImportsByteForByte()
 {
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     Station station;
     station.phone = "+79990001122";
     station.name = QString::fromUtf8("Склад");
@@ -126,7 +127,7 @@ void TestProfileExport::exportReadsIndependentlyAndImportsByteForByte()
 
     // The station is in the imported database, read without the journal.
     ProfilesManager copy(QStringLiteral("copy"));
-    PIRUNDatabase copied(copy);
+    ProfileDatabase copied(copy);
     QCOMPARE(copied.getStations().size(), 1);
     QCOMPARE(copied.getStations().first().name, station.name);
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QFile>
@@ -280,7 +281,7 @@ void TestProfilesManager::switchToUnknownProfileCreatesIt()
     ProfilesManager manager(QString(), nullptr);
     {
         // A stored profile whose folder was deleted comes back empty.
-        PIRUNDatabase database(manager);
+        ProfileDatabase database(manager);
         QVERIFY(QFileInfo(root(home) + "/gone/" + ProfilesManager::databaseFileName()).size() > 0);
         manager.setCurrentProfile("west");
         QVERIFY(QFileInfo(root(home) + "/west/" + ProfilesManager::databaseFileName()).size() > 0);

@@ -1,4 +1,4 @@
-#include "protocol/PayloadCipher.h"
+#include "transport/PayloadCipher.h"
 
 #include <QDebug>
 

@@ -3,7 +3,7 @@
 
 Times come from python3-ephem (the sun's centre 0:50 below the horizon, no refraction model) and
 are cross-checked against python3-astral; both are minutes after local midnight of the
-local date, in the place's fixed zone. Run: /usr/bin/python3 tests/stations/sun_reference.py
+local date, in the place's fixed zone. Run: /usr/bin/python3 tests/core/sun_reference.py
 """
 import datetime
 

@@ -2,6 +2,7 @@
 
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QFile>
@@ -275,7 +276,7 @@ void TestPIRUNSettings::profileSwitchReloadsInOrder()
     ProfilesManager profiles(QString(), nullptr);
     QStringList log;
     // Built first, as the application manager builds it: it reopens before the settings reload.
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     connect(&database, &PIRUNDatabase::dbOpened, this, [&log] { log << "dbOpened"; });
     PIRUNSettings settings(profiles);
     settings.setSmsSendIntervalMSec(3000);

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QtTest>
@@ -26,7 +27,7 @@ void TestStationCopy::copiesStationScheduleStatusAndReadings()
     TestSupport::ScopedTimeZone zone("Asia/Yekaterinburg");
     ProfilesManager profiles(QString(), nullptr);
     QVERIFY(profiles.addProfile("north"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
 
     Station station;
     station.name = "Depot";
@@ -50,7 +51,7 @@ void TestStationCopy::copiesStationScheduleStatusAndReadings()
     QCOMPARE(database.path(), currentPath);  // the current profile is untouched
 
     ProfilesManager north(QStringLiteral("north"));
-    PIRUNDatabase other(north);
+    ProfileDatabase other(north);
     const QList<Station> copied = other.getStations();
     QCOMPARE(copied.size(), 1);
     Station expected = station;
