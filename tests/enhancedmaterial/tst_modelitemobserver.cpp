@@ -144,7 +144,7 @@ void TestModelItemObserver::rowPastTheEndObservesNothing()
     QCOMPARE(itemSpy.count(), 1); // bindings on `item` learn that the row is gone
 
     // Once the model has six rows, a layout change returns to the requested row number.
-    for (const QString &name : {"D", "E", "F"})
+    for (const char *name : {"D", "E", "F"})
         observed.model->appendRow(makeRow(name, 0));
     emit observed.model->layoutChanged();
     QCOMPARE(observer.currentIndex(), 5);
