@@ -6,6 +6,7 @@ import Fluid.Controls 1.1 as FLC
 import Fluid.Core 1.0 as FLCore
 import EnhancedMaterial 1.0 as EM
 import MapLayer 1.0
+import QtPositioning
 import StationsListModel 1.0
 import roboto_fonts 1.0
 import StationsPage 1.0 as Stations

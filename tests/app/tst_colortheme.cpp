@@ -138,9 +138,10 @@ void TestColorTheme::blendOutOfRange()
     QCOMPARE(beyond.redF(), 1.5f);
     QCOMPARE(beyond.alphaF(), 1.0f);
 
-    const QColor before = colors.blend(QColor(0x80, 0x80, 0x80), QColor(Qt::white), -1.0);
+    const QColor before = colors.blend(QColor(Qt::black), QColor(Qt::white), -0.5);
     QVERIFY(before.isValid());
-    QVERIFY(before.redF() < 0.0f);
+    QCOMPARE(before.redF(), -0.5f);
+    QCOMPARE(before.alphaF(), 1.0f);
 }
 
 QTEST_GUILESS_MAIN(TestColorTheme)

@@ -1,5 +1,7 @@
 #include "FakeStationsListModel.h"
 
+#include <QJSEngine>
+
 namespace {
 
 enum Roles { ObjectRole = Qt::UserRole + 1, NameRole, PhoneRole, StatusTextRole, StatusColorRole, UnseenRole };
@@ -50,6 +52,7 @@ QHash<int, QByteArray> FakeStationsListModel::roleNames() const
 FakeStationObject *FakeStationsListModel::addFakeStation(const QVariantMap &properties)
 {
     auto *station = new FakeStationObject(this);
+    QJSEngine::setObjectOwnership(station, QJSEngine::CppOwnership);
     station->assign(properties);
     station->log()->clear();
     beginInsertRows(QModelIndex(), count(), count());
@@ -84,6 +87,7 @@ void FakeStationsListModel::reset()
 
     delete m_dummy;
     m_dummy = new FakeStationObject(this);
+    QJSEngine::setObjectOwnership(m_dummy, QJSEngine::CppOwnership);
     m_dummy->setProperty("modemType", 2);
     m_dummy->setProperty("coordinates", QVariantList{0.0, 0.0});
     m_dummy->log()->clear();

@@ -1,6 +1,8 @@
 #include "Fakes.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -25,6 +27,15 @@ Fakes *Fakes::of(QQmlEngine *engine)
 
 void Fakes::publish()
 {
+    // The fakes are members: the engine must never collect one.
+    const QList<QObject *> members{&m_settings,    &m_profiles,  &m_logModel,    &m_modems,      &m_schedule,
+                                   &m_stations,    &m_massControl, &m_permissions, &m_manager,   m_lamps,
+                                   m_lines,        &m_nav,       &m_snackbar,    &m_refreshMenu, &m_leftSidebar,
+                                   &m_errorDialog, &m_dateDialog, &m_pageStack};
+    for (QObject *member : members)
+        QJSEngine::setObjectOwnership(member, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("fakes"), this);
     context->setContextProperty(QStringLiteral("pirunManager"), &m_manager);
@@ -95,9 +106,7 @@ void Fakes::reset()
 
 QObject *Fakes::addStation(const QVariantMap &properties)
 {
-    FakeStationObject *station = m_stations.addFakeStation(properties);
-    QJSEngine::setObjectOwnership(station, QJSEngine::CppOwnership);
-    return station;
+    return m_stations.addFakeStation(properties);
 }
 
 QObject *Fakes::createStation(const QVariantMap &properties)
@@ -151,4 +160,25 @@ bool Fakes::grab(QObject *window, const QString &fileName) const
     const QString path = QDir::isAbsolutePath(fileName) || shotsDir().isEmpty()
                              ? fileName : QDir(shotsDir()).filePath(fileName);
     return quickWindow->grabWindow().save(path);
+}
+
+void Fakes::sendKey(QObject *window, int key, const QString &phase) const
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    if (!quickWindow) {
+        if (auto *item = qobject_cast<QQuickItem *>(window))
+            quickWindow = item->window();
+    }
+    if (!quickWindow) {
+        qWarning("sendKey: no window");
+        return;
+    }
+    if (phase != QLatin1String("release")) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QGuiApplication::sendEvent(quickWindow, &press);
+    }
+    if (phase != QLatin1String("press")) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QGuiApplication::sendEvent(quickWindow, &release);
+    }
 }

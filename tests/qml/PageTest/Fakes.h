@@ -20,6 +20,9 @@ class QQuickWindow;
 //                                            builds it from that queue
 //     fakes.findObject(root, "objectName")   any object below root, popups and their content too
 //     fakes.grab(window, "file.png")         a picture of a whole window
+//     fakes.sendKey(window, Qt.Key_Back)     a key click in another window than the test's
+//                                            (TestCase's key functions reach only its own);
+//                                            "press" or "release" as third argument for half
 // and each fake by its role: fakes.settings, fakes.stations, fakes.nav, …
 class Fakes : public QObject
 {
@@ -71,6 +74,7 @@ public:
     Q_INVOKABLE void setModemQueue(const QVariantList &queue, int omittedCount = 0);
     Q_INVOKABLE QObject *findObject(QObject *root, const QString &objectName) const;
     Q_INVOKABLE bool grab(QObject *window, const QString &fileName) const;
+    Q_INVOKABLE void sendKey(QObject *window, int key, const QString &phase = QStringLiteral("click")) const;
 
 private:
     QQmlEngine *m_engine;

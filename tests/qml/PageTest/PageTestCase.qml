@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 
-// The TestCase of page tests. Before every test function the fakes return to their start state
-// and `setUp()` runs (define it instead of init(), which this type uses). Helpers:
+// The TestCase of page tests. Before every test function the fakes return to their start state,
+// any warning is made a failure (expect one with ignoreWarning()) and `setUp()` runs (define it
+// instead of init(), which this type uses). Helpers:
 //     find(root, "name")           the object of that objectName below root (fails the test when
 //                                  there is none)
 //     createPage(component, {...}) an object of the component in this test's window, destroyed
@@ -22,6 +23,7 @@ TestCase {
 
     function init() {
         fakes.reset()
+        failOnWarning(/.*/)
         setUp()
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import MapLayer 1.0
+import QtPositioning
 
 // The main window's map plug-in and title font, as the page tests publish them.
 QtObject {
