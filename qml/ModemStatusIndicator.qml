@@ -9,7 +9,7 @@ import StationsListModel 1.0
 // rest of the listed queue and the number of messages beyond it. Hosts size it by
 // `implicitHeight`: 32 px folded in, its content folded out.
 ListView {
-    id: indicator
+    id: statusStrip
 
     property bool expanded: false
 
@@ -69,11 +69,11 @@ ListView {
     header: QC2.ItemDelegate {
         id: headerRow
         objectName: "modemStatusHeader"
-        width: indicator.width
+        width: statusStrip.width
         height: 32
         padding: 0
-        enabled: indicator.canExpand
-        onClicked: indicator.expanded = !indicator.expanded
+        enabled: statusStrip.canExpand
+        onClicked: statusStrip.expanded = !statusStrip.expanded
 
         contentItem: Item {
             FLC.Icon {
@@ -81,8 +81,8 @@ ListView {
                 objectName: "modemStatusBriefIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 size: 20
-                name: indicator.iconForState(indicator.briefState)
-                color: indicator.colorForState(indicator.briefState)
+                name: statusStrip.iconForState(statusStrip.briefState)
+                color: statusStrip.colorForState(statusStrip.briefState)
                 visible: name !== ""
             }
             FLC.CaptionLabel {
@@ -92,7 +92,7 @@ ListView {
                 anchors.leftMargin: 12
                 anchors.right: arrow.left
                 anchors.rightMargin: 16
-                text: indicator.briefText
+                text: statusStrip.briefText
                 color: Material.secondaryTextColor
                 elide: Text.ElideRight
             }
@@ -103,9 +103,9 @@ ListView {
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 size: 20
-                name: indicator.expanded ? "navigation/expand_less" : "navigation/expand_more"
+                name: statusStrip.expanded ? "navigation/expand_less" : "navigation/expand_more"
                 color: Material.iconColor
-                visible: indicator.canExpand
+                visible: statusStrip.canExpand
             }
         }
     }
@@ -125,8 +125,8 @@ ListView {
             id: rowIcon
             anchors.verticalCenter: parent.verticalCenter
             size: 20
-            name: indicator.iconForState(row.modelData.state)
-            color: indicator.colorForState(row.modelData.state)
+            name: statusStrip.iconForState(row.modelData.state)
+            color: statusStrip.colorForState(row.modelData.state)
             visible: name !== ""
         }
         FLC.CaptionLabel {
@@ -142,9 +142,9 @@ ListView {
     }
 
     footer: Item {
-        readonly property bool shown: indicator.expanded && indicator.omittedCount > 0
+        readonly property bool shown: statusStrip.expanded && statusStrip.omittedCount > 0
 
-        width: indicator.width
+        width: statusStrip.width
         height: shown ? footerText.implicitHeight + 8 : 0
         visible: shown
 
@@ -155,7 +155,7 @@ ListView {
             anchors.right: parent.right
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("... И еще %1 в очереди").arg(indicator.omittedCount)
+            text: qsTr("... И еще %1 в очереди").arg(statusStrip.omittedCount)
             color: Material.secondaryTextColor
             elide: Text.ElideRight
         }

@@ -7,8 +7,8 @@ import QtTest
 // instead of init(), which this type uses). Helpers:
 //     find(root, "name")           the object of that objectName below root (fails the test when
 //                                  there is none)
-//     createPage(component, {...}) an object of the component in this test's window, destroyed
-//                                  after the test function
+//     createPage(component, {...}) an object of the component, shown in this test's window
+//                                  (1000 × 600), destroyed after the test function
 //     loadMainWindow({...})        the program's qrc:/main.qml over the fakes, 1000 × 600 unless
 //                                  given otherwise, once its first page shows
 //     shot(window, "name.png")     a picture into DRAVIN_SHOTS_DIR when the tests run to take
@@ -16,6 +16,10 @@ import QtTest
 TestCase {
     id: testCase
 
+    // The test's window takes this size; the TestCase itself stays hidden, so pages are shown
+    // beside it, on the window's content item.
+    width: 1000
+    height: 600
     when: windowShown
 
     function setUp() {
@@ -34,7 +38,7 @@ TestCase {
     }
 
     function createPage(component, properties) {
-        const object = createTemporaryObject(component, testCase, properties === undefined ? {} : properties)
+        const object = createTemporaryObject(component, testCase.parent, properties === undefined ? {} : properties)
         verify(object !== null, "could not create the object: " + component.errorString())
         return object
     }

@@ -229,6 +229,11 @@ PageTestCase {
         tryCompare(menu, "width", data.expected)
         compare(menu.x, Math.floor((window.contentItem.width - menu.width) / 2))
         compare(menu.y, Math.floor((window.contentItem.height - menu.height) / 2))
+
+        // It follows the window while open.
+        window.width = data.width + 200
+        tryCompare(menu, "width", Math.min(480, data.width + 200 - 96))
+        tryCompare(menu, "x", Math.floor((window.contentItem.width - menu.width) / 2))
     }
 
     // The window's shared objects reach the pages by name.
