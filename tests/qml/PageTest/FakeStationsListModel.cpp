@@ -127,21 +127,18 @@ bool FakeStationsListModel::copyStationToProfile(const QString &phone, const QSt
 bool FakeStationsListModel::removeStation(int index)
 {
     m_log.record(QStringLiteral("removeStation"), {index});
-    if (index < 0 || index >= count())
-        return false;
-    beginRemoveRows(QModelIndex(), index, index);
-    FakeStationObject *station = m_stations.takeAt(index);
-    endRemoveRows();
-    station->deleteLater();
-    emit countChanged();
-    return true;
+    return dropRow(index);
 }
 
 bool FakeStationsListModel::removeStationByPhone(const QString &phone)
 {
     m_log.record(QStringLiteral("removeStationByPhone"), {phone});
-    const int index = indexByPhone(phone);
-    if (index < 0)
+    return dropRow(indexByPhone(phone));
+}
+
+bool FakeStationsListModel::dropRow(int index)
+{
+    if (index < 0 || index >= count())
         return false;
     beginRemoveRows(QModelIndex(), index, index);
     FakeStationObject *station = m_stations.takeAt(index);

@@ -91,6 +91,7 @@ signals:
     void stationRefreshStarted(const QStringList &phones);
 
 private:
+    bool dropRow(int index);
     void watch(FakeStationObject *station);
     void rowChanged(FakeStationObject *station);
 
