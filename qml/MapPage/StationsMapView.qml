@@ -34,6 +34,14 @@ Map {
     // While the pointer, the wheel or a pinch drives the map, moves take effect at once.
     readonly property bool inputActive: mouseArea.active || pinch.active
     readonly property color accentColor: Material.accent
+    // The station whose own marker item is the pending start of a line; empty when none.
+    readonly property string lineFromStation: {
+        if (lineFrom === "")
+            return ""
+        const row = mapLampsListModel.indexByUid(lineFrom)
+        const lamp = row >= 0 ? mapLampsListModel.get(row) : undefined
+        return lamp && lamp.type === 2 ? lamp.stationPhone : ""
+    }
 
     signal stationClicked(string phone)
     signal lampClicked(string uid)
@@ -51,9 +59,18 @@ Map {
         return QtPositioning.coordinate(known ? coordinates[0] : 0, known ? coordinates[1] : 0)
     }
 
-    // Recreates every station marker and fits the map to the located stations of the list.
-    function followFilter() {
+    // The rows of the filtered list changed: every station marker is made anew and the map fits
+    // the located stations of the list. A search may change the rows many times in a row (each
+    // run of rows that leaves or enters sends its own notification); the station layers are
+    // emptied at the first and rebuilt and fitted once, when the changes are over.
+    function filterRowsChanged() {
         itemView.model = []
+        labelView.model = []
+        Qt.callLater(map.followFilter)
+    }
+
+    function followFilter() {
+        labelView.model = Qt.binding(() => map.filterModel)
         itemView.model = map.filterModel
         const phones = []
         for (let row = 0; row < map.filterModel.count; ++row) {
@@ -91,7 +108,7 @@ Map {
     Connections {
         target: map.filterModel
         ignoreUnknownSignals: true
-        function onCountChanged() { map.followFilter() }
+        function onCountChanged() { map.filterRowsChanged() }
     }
 
     Behavior on zoomLevel {
@@ -264,12 +281,14 @@ Map {
         }
     }
 
-    // Remove buttons at the centres of the selected station's lines while no start is pending.
+    // Remove buttons at the centres of the selected station's lines while no start is pending;
+    // drawn in the light theme like the labels, so that they stand out on the light tiles.
     MapItemView {
         id: lineRemoveView
         objectName: "lineRemoveView"
         z: 3
         model: map.state === "lines" ? mapLinesListModel : []
+        Material.theme: Material.Light
         delegate: MapQuickItem {
             coordinate: model.centerPoint
             zoomLevel: 18
@@ -438,11 +457,6 @@ Map {
             readonly property var coordinates: station ? station.coordinates : undefined
             readonly property bool selected: station !== null && station !== undefined
                                              && station.phone === map.selectedPhone
-            readonly property string rowPhone: model.phone
-            // The uid of the station's own marker item: a pending line start drawn on the disc.
-            property string lampUid: ""
-            onRowPhoneChanged: lampUid = mapLampsListModel.lampUidForStation(rowPhone)
-            Component.onCompleted: lampUid = mapLampsListModel.lampUidForStation(rowPhone)
 
             coordinate: map.placeOf(coordinates)
             zoomLevel: 18
@@ -462,7 +476,7 @@ Map {
                     height: 48
                     radius: width / 2
                     antialiasing: true
-                    color: map.state === "lines" && mapDelegate.lampUid !== "" && mapDelegate.lampUid === map.lineFrom
+                    color: map.state === "lines" && map.lineFromStation !== "" && model.phone === map.lineFromStation
                            ? map.accentColor : model.statusColor
                     border.width: mapDelegate.selected ? 4 : 2
                     border.color: mapDelegate.selected ? map.accentColor : "black"
@@ -483,17 +497,23 @@ Map {
                         }
                     }
 
-                    RoundButton {
+                    // A flat round button over the disc, made of plain items: a map holds
+                    // thousands of markers.
+                    MouseArea {
+                        id: stationButton
                         objectName: "stationButton"
                         anchors.fill: parent
-                        topInset: 0
-                        bottomInset: 0
-                        leftInset: 0
-                        rightInset: 0
-                        padding: 0
-                        flat: true
                         hoverEnabled: map.state === "" || mapDelegate.selected
                         onClicked: map.stationClicked(model.phone)
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            antialiasing: true
+                            color: stationButton.pressed ? Qt.rgba(0, 0, 0, 0.2)
+                                                         : stationButton.containsMouse ? Qt.rgba(0, 0, 0, 0.1)
+                                                                                       : "transparent"
+                        }
                     }
                 }
             }

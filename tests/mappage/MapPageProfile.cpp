@@ -23,11 +23,16 @@
 #include <sqlite3.h>
 
 // Built in the program's order; members go in the reverse order. The modems are the simulated
-// ones, so nothing reaches a serial port.
+// ones, so nothing reaches a serial port. An empty profile name leaves the profile switchable.
 struct MapPageProfile::Natives
 {
+    explicit Natives(const QString &fixedProfile)
+        : profiles(fixedProfile, nullptr)
+    {
+    }
+
     RuntimePermissionsManager permissions;
-    ProfilesManager profiles{QString(), nullptr};
+    ProfilesManager profiles;
     PIRUNDatabase database{profiles};
     PIRUNSettings settings{profiles, nullptr};
     PIRUNLogListModel logModel{database, nullptr};
@@ -109,10 +114,13 @@ bool fill(const QString &path, const MapPageProfile::Contents &contents)
                                                             .arg(station.place->first, 0, 'g', 17)
                                                             .arg(station.place->second, 0, 'g', 17))
                                              : QVariant();
+        const QVariant replyAge = station.replyAgeSeconds ? QVariant(*station.replyAgeSeconds) : QVariant();
         ok = ok
-            && sqlite.run("INSERT INTO Stations (name, phone_number, password, modem_type, coordinates)"
-                          " VALUES (?, ?, '1234', 0, ?)",
-                          {station.name, station.phone, place});
+            && sqlite.run("INSERT INTO Stations (name, phone_number, password, modem_type, coordinates,"
+                          " timezone_hours, last_status_reply)"
+                          " VALUES (?, ?, '1234', ?, ?, CASE WHEN ?5 IS NULL THEN NULL ELSE 3 END,"
+                          " strftime('%s', 'now') - ?5)",
+                          {station.name, station.phone, station.modemType, place, replyAge});
         for (int i = 0; ok && i < station.unseenAlerts; ++i) {
             ok = sqlite.run("INSERT INTO SystemLog (phone, station_name, type, message, timedate, seen)"
                             " VALUES (?, ?, 2, 'Авария', strftime('%s', 'now'), 0)",
@@ -148,6 +156,9 @@ MapPageProfile::Contents contentsFromQml(const QVariantMap &map)
         if (place.size() == 2)
             record.place = qMakePair(place.at(0).toDouble(), place.at(1).toDouble());
         record.unseenAlerts = station.value(QStringLiteral("alerts")).toInt();
+        record.modemType = station.value(QStringLiteral("modemType")).toInt();
+        if (station.contains(QStringLiteral("replyAge")))
+            record.replyAgeSeconds = station.value(QStringLiteral("replyAge")).toInt();
         contents.stations.append(record);
     }
     for (const QVariant &item : map.value(QStringLiteral("lamps")).toList()) {
@@ -169,6 +180,15 @@ MapPageProfile::Contents contentsFromQml(const QVariantMap &map)
     return contents;
 }
 
+// Profiles and their list live below the data and config folders of the private home.
+void useHome(const QTemporaryDir &home)
+{
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    QDir(home.path()).mkpath(QStringLiteral("config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+}
+
 MapPageProfile *profileOf(QQmlEngine *engine)
 {
     return qobject_cast<MapPageProfile *>(
@@ -179,17 +199,22 @@ MapPageProfile *profileOf(QQmlEngine *engine)
 
 MapPageProfile::MapPageProfile()
 {
-    // Profiles and their list live below the data and config folders: both are private.
-    QDir(m_home.path()).mkpath(QStringLiteral("data"));
-    QDir(m_home.path()).mkpath(QStringLiteral("config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
-    m_natives = std::make_unique<Natives>();
+    useHome(m_home);
+    m_natives = std::make_unique<Natives>(QString());
+}
+
+MapPageProfile::MapPageProfile(const Contents &contents)
+{
+    useHome(m_home);
+    const QString name = writeProfile(contents);
+    if (name.isEmpty())
+        qFatal("the profile could not be written");
+    m_natives = std::make_unique<Natives>(name);
 }
 
 MapPageProfile::~MapPageProfile() = default;
 
-bool MapPageProfile::open(const Contents &contents)
+QString MapPageProfile::writeProfile(const Contents &contents)
 {
     const QString name = QStringLiteral("mappage%1").arg(++m_opened);
     QString path;
@@ -199,7 +224,13 @@ bool MapPageProfile::open(const Contents &contents)
         PIRUNDatabase schema(profile);
         path = schema.path();
     }
-    if (!fill(path, contents))
+    return fill(path, contents) ? name : QString();
+}
+
+bool MapPageProfile::open(const Contents &contents)
+{
+    const QString name = writeProfile(contents);
+    if (name.isEmpty() || !m_natives->profiles.canChangeProfile())
         return false;
     m_natives->profiles.setCurrentProfile(name);
     return m_natives->profiles.currentProfile() == name;

@@ -22,7 +22,8 @@ class StationsListModel;
 // scene and the map view benchmark.
 //
 // QML reaches it as `mapProfile` once install() ran on the engine:
-//     mapProfile.open({stations: [{name: "A", phone: "1", coordinates: [55.7, 37.6], alerts: 1}],
+//     mapProfile.open({stations: [{name: "A", phone: "1", coordinates: [55.7, 37.6], alerts: 1,
+//                                  modemType: 0, replyAge: 60}],
 //                      lamps: [{uid: "{...}", type: 0, station: "1", latitude: 55.7, longitude: 37.6,
 //                               color: "#ff8000"}],
 //                      lines: [{station: "1", from: "{...}", to: "{...}"}]})
@@ -38,6 +39,9 @@ public:
         QString phone;
         std::optional<QPair<double, double>> place;  // latitude, longitude
         int unseenAlerts = 0;
+        int modemType = 0;  // StationEnums::Type
+        // The age of the last status reply (with a time zone of +3 hours); none while unknown.
+        std::optional<int> replyAgeSeconds;
     };
     struct Lamp
     {
@@ -61,7 +65,11 @@ public:
         QList<Line> lines;
     };
 
+    // The objects on an empty profile; open() switches them to profiles with contents.
     MapPageProfile();
+    // The objects built on a profile holding the contents, as the program starts on its stored
+    // profile; open() is refused. Stops the program when the profile cannot be written.
+    explicit MapPageProfile(const Contents &contents);
     ~MapPageProfile() override;
 
     // Builds a new profile holding the contents and makes it current, as the program switches
@@ -85,6 +93,9 @@ public:
 
 private:
     struct Natives;
+
+    // Writes a new profile holding the contents; its name, empty when it could not be written.
+    QString writeProfile(const Contents &contents);
 
     QTemporaryDir m_home;
     std::unique_ptr<Natives> m_natives;

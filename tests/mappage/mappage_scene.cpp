@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -54,18 +55,21 @@ MapPageProfile::Contents demo()
         int lamps;
         const char *color;
         int alerts;
+        int modemType;
+        std::optional<int> replyAge;  // seconds
     };
     const Site sites[] = {
-        {"ШУ Тверская", "+79001230001", 55.7572, 37.6130, -0.00012, 0.00040, 6, "#ff8f00", 1},
-        {"ШУ Охотный ряд", "+79001230002", 55.7545, 37.6215, 0.00030, 0.00004, 5, "#1e88e5", 0},
-        {"ШУ Манежная", "+79001230003", 55.7532, 37.6118, 0.00002, 0.00045, 4, "#8e24aa", 0},
-        {"ШУ Петровка", "+79001230004", 55.7598, 37.6190, -0.00025, -0.00020, 4, "#43a047", 3},
+        {"ШУ Тверская", "+79001230001", 55.7572, 37.6130, -0.00008, 0.00035, 6, "#ff8f00", 1, 0, 60},
+        {"ШУ Охотный ряд", "+79001230002", 55.7545, 37.6215, 0.00030, 0.00004, 5, "#1e88e5", 0, 0, 90000},
+        {"ШУ Манежная", "+79001230003", 55.7558, 37.6125, 0.00002, 0.00040, 4, "#8e24aa", 0, 2, std::nullopt},
+        {"ШУ Петровка", "+79001230004", 55.7598, 37.6190, -0.00025, -0.00020, 4, "#43a047", 3, 0, std::nullopt},
     };
     MapPageProfile::Contents contents;
     int next = 1;
     for (const Site &site : sites) {
         contents.stations.append({QString::fromUtf8(site.name), QString::fromLatin1(site.phone),
-                                  qMakePair(site.latitude, site.longitude), site.alerts});
+                                  qMakePair(site.latitude, site.longitude), site.alerts, site.modemType,
+                                  site.replyAge});
         QString previous;
         for (int i = 1; i <= site.lamps; ++i) {
             const QString lamp = uid(next++);
@@ -77,7 +81,7 @@ MapPageProfile::Contents demo()
             previous = lamp;
         }
     }
-    contents.stations.append({QStringLiteral("ШУ Без места"), QStringLiteral("+79001230005"), std::nullopt, 0});
+    contents.stations.append({QStringLiteral("ШУ Без места"), QStringLiteral("+79001230005"), std::nullopt, 0, 0, {}});
     return contents;
 }
 
@@ -138,8 +142,7 @@ int main(int argc, char *argv[])
             qCritical("the scene did not load");
             return 1;
         }
-        // The simulated cabinets answer the start-up requests within some seconds.
-        pause(dark ? 500 : 8000);
+        pause(500);
         for (const char *look : {"normal", "selected", "lamps", "lines", "lines-pending"}) {
             QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
             pause(900);

@@ -83,6 +83,13 @@ TestCase {
         return Array.prototype.slice.call(spy.signalArguments[index])
     }
 
+    // Waits for the view to come to the expected centre and zoom.
+    function tryView(view, expected, message) {
+        tryVerify(() => Math.abs(view.zoomLevel - expected.zoom) < 1e-9
+                  && Math.abs(view.center.latitude - expected.center.latitude) < 1e-9
+                  && Math.abs(view.center.longitude - expected.center.longitude) < 1e-9, 10000, message)
+    }
+
     function compareView(view, expected, message) {
         fuzzyCompare(view.zoomLevel, expected.zoom, 1e-9, message + ": zoom")
         fuzzyCompare(view.center.latitude, expected.center.latitude, 1e-9, message + ": latitude")

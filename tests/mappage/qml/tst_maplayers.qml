@@ -154,10 +154,10 @@ MapViewTestCase {
         compare(marker(view, 1).visible, data.shown, "marker")
     }
 
-    // Five stations; the search narrows them to two, then to two others, then changes its text
-    // without changing the two.
+    // Five stations; the search narrows them to two, then to two others (each change removes and
+    // inserts rows in several runs), then changes its text without changing the two.
     function test_filterChangesFitTheMatchingStations() {
-        const names = ["Парк Победы", "Парковая", "Лесная", "Лесхоз", "Речная"]
+        const names = ["Парк Победы", "Лесная", "Парковая", "Речная", "Лесхоз"]
         const places = [[55.70, 37.50], [55.72, 37.56], [55.80, 37.70], [55.83, 37.66], [55.60, 37.40]]
         const stations = names.map((name, i) => ({name: name, phone: "+7900000000" + (i + 1), coordinates: places[i]}))
         const view = openView({stations: stations})
@@ -166,13 +166,16 @@ MapViewTestCase {
 
         filter.searchText = "парк"
         compare(filter.count, 2)
-        compareView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000001", "+79000000002"])), "the two parks")
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000001", "+79000000003"])), "the two parks")
         compare(part(view, "itemView").count, 2, "markers of the filtered list")
         compare(part(view, "labelView").count, 2, "labels of the filtered list")
+        compare(part(view, "labelView").itemAt(1).sourceItem.children[0].children[0].text, "Парковая")
 
         filter.searchText = "лес"
         compare(filter.count, 2)
-        compareView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000003", "+79000000004"])), "the two forests")
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000002", "+79000000005"])), "the two forests")
+        compare(part(view, "itemView").count, 2)
+        compare(part(view, "labelView").count, 2)
 
         const elsewhere = QtPositioning.coordinate(55.5, 37.2)
         settle(view, elsewhere, 9)
@@ -194,7 +197,7 @@ MapViewTestCase {
         compare(filter.count, 1)
         filter.searchText = "нет такой"
         compare(filter.count, 0)
-        compare(part(view, "itemView").count, 0)
+        tryCompare(part(view, "itemView"), "count", 0)
         wait(100)
         compareView(view, {center: elsewhere, zoom: 9}, "nothing to fit")
     }
