@@ -71,6 +71,28 @@ MapViewTestCase {
         return part(view, "itemView").itemAt(row).sourceItem.children[0]
     }
 
+    // The view shows the plug-in's last map type, from the loopback tile server, unturned, with
+    // the attribution notice, whose link opens in the system's browser.
+    function test_tilesAndAttribution() {
+        const view = openView({stations: [located(1), located(2)]})
+        compare(view.activeMapType, view.supportedMapTypes[view.supportedMapTypes.length - 1])
+        compare(view.bearing, 0)
+        tryVerify(() => outside.tileRequests().some(path => /^\/\d+\/\d+\/\d+\.png$/.test(path)), 10000,
+                  "tiles asked of the loopback server")
+        const text = findChild(view, "copyrightText")
+        verify(text)
+        tryVerify(() => text.visible && text.width > 0 && text.parent.visible, 10000)
+        verify(text.text.indexOf("Данные карты") === 0, text.text)
+        let x = text.width - 1
+        while (x > 0 && text.linkAt(x, text.height / 2) === "")
+            --x
+        verify(x > 0, "no link in " + text.text)
+        const before = outside.openedLinks.length
+        mouseClick(text, x - 2, text.height / 2)
+        tryCompare(outside.openedLinks, "length", before + 1, 10000)
+        compare(outside.openedLinks[before], "https://www.openstreetmap.org/copyright")
+    }
+
     function test_initialFit_data() {
         return [
             {tag: "located stations", stations: [located(1), located(2), located(3)], sizeLater: false},
