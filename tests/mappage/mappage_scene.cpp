@@ -11,32 +11,17 @@
 #include "profile/PIRUNSettings.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUuid>
 
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return condition();
-}
-
-void pause(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 QString uid(int n)
 {
@@ -142,13 +127,13 @@ int main(int argc, char *argv[])
             qCritical("the scene did not load");
             return 1;
         }
-        pause(500);
+        QTest::qWait(500);
         for (const char *look : {"normal", "selected", "lamps", "lines", "lines-pending"}) {
             QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
-            pause(900);
-            if (!waitFor([&] { return map->pendingTileCount() == 0; }, 20000))
+            QTest::qWait(900);
+            if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
                 qWarning("tiles still loading for %s", look);
-            pause(400);
+            QTest::qWait(400);
             const QString file =
                 QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
             window->grabWindow().save(file);
