@@ -7,6 +7,7 @@
 #include "qml/QmlModules.h"
 #include "stations/StationMassControlHelper.h"
 #include "stations/StationObject.h"
+#include "statistics/CsvStatisticsTable.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -84,6 +85,7 @@ void PIRUNManager::registerQmlTypes()
             PIRUNManager *manager = managerOf(engine);
             return manager ? new StationMassControlHelper(manager->m_stationsList, nullptr) : nullptr;
         });
+    qmlRegisterType<CsvStatisticsTable>("CsvStatisticsTable", 1, 0, "CsvStatisticsTable");
     qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
                                               QStringLiteral("Use it for enums only"));
     StationEnums::registerQmlType();

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QLoggingCategory>
 
 #include <memory>
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
 
     QGuiApplication app(argc, argv);
+    // Month names and other locale texts are Russian whatever the machine is set to.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
 
     QCommandLineParser parser;

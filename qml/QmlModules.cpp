@@ -1,6 +1,7 @@
 #include "QmlModules.h"
 
 #include "map/layer/MapLayer.h"
+#include "qml/EnhancedMaterial/EnhancedMaterialTypes.h"
 #include "qml/Fluid/Core/MaterialIconProvider.h"
 
 #include <QQmlEngine>
@@ -11,6 +12,7 @@
 Q_IMPORT_QML_PLUGIN(Fluid_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Fluid_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(SortFilterProxyModelPlugin)
+Q_IMPORT_QML_PLUGIN(roboto_fontsPlugin)
 Q_IMPORT_QML_PLUGIN(MapPagePlugin)
 
 namespace QmlModules {
@@ -22,6 +24,7 @@ namespace {
 //     EnhancedMaterial::registerQmlTypes();
 void registerNativeTypes()
 {
+    EnhancedMaterial::registerQmlTypes();
     registerMapLayerTypes();
 }
 

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import QtPositioning
 import MapLayer 1.0
 import StationsListModel 1.0
+import roboto_fonts 1.0
 
 // The main window. Until the pages exist it shows the current profile and its stations.
 ApplicationWindow {
@@ -13,6 +14,11 @@ ApplicationWindow {
     width: 1280
     height: 800
     title: "Dravin Skelvar " + Qt.application.version
+    font.family: "Roboto"
+
+    RobotoFontLoader {
+        id: robotoFonts
+    }
 
     // The map provider of every map page; the tile server is a deployment setting.
     Plugin {

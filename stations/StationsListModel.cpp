@@ -57,6 +57,7 @@ StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIR
             Qt::QueuedConnection);
     connect(&m_modemManager, &ModemManager::queueChanged, this, &StationsListModel::modemStatusChanged);
     connect(&m_modemManager, &ModemManager::namesChanged, this, &StationsListModel::modemNameChanged);
+    connect(&m_exportRunner, &StatisticsExportRunner::finished, this, &StationsListModel::exportEnded);
     // Queued, so that every station object has attached to the new provider before the start-up
     // refresh (run on this signal) asks them for anything.
     connect(&m_modemManager, &ModemManager::availableChanged, this, &StationsListModel::modemAvailableChanged,

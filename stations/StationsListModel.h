@@ -3,8 +3,10 @@
 #include "core/Station.h"
 #include "stations/StationChangeWriter.h"
 #include "core/StationEnums.h"
+#include "statistics/StatisticsExportRunner.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QGeoRectangle>
 #include <QHash>
 #include <QStringList>
@@ -23,6 +25,7 @@ class PIRUNSettings;
 class ProfilesManager;
 class RuntimePermissionsManager;
 class StationObject;
+struct StatisticsExportRequest;
 
 // The operator's list of stations: one StationObject per stored station in display order,
 // with the change writer and the one-minute tick they share, the modem summary for the status
@@ -89,6 +92,15 @@ public:
     Q_INVOKABLE bool removeStationByPhone(const QString &phone);
     Q_INVOKABLE void moveStation(int from, int to);
     Q_INVOKABLE void refreshStations(const QStringList &phones, StationsListModel::RefreshTypes refreshTypes);
+    // The statistics exports (StationsListModelExport.cpp): each emits exportStarted, writes the
+    // file on the global thread pool and ends with exportEnded(ok).
+    Q_INVOKABLE void exportStatisticsForDate(const QUrl &fileUrl, const QStringList &filter, int format,
+                                             const QDateTime &from);
+    Q_INVOKABLE void exportConsumption(const QUrl &fileUrl, const QStringList &filter, int format,
+                                       const QDateTime &from, const QDateTime &to, bool byPhases);
+    Q_INVOKABLE void exportAveragePower(const QUrl &fileUrl, const QStringList &filter, int format,
+                                        const QDateTime &from, const QDateTime &to, bool byPhases,
+                                        int intervalSecs);
     Q_INVOKABLE QVariant getFocusRegionFor(const QStringList &phones) const;
     Q_INVOKABLE StationObject *getDummyStation();
     Q_INVOKABLE QVariantList getStationObjects(const QStringList &phones);
@@ -129,6 +141,7 @@ private:
     void logFromModem(const QString &type, const QByteArray &phone, const QString &message,
                       const QString &unknownName);
     static std::optional<QGeoCoordinate> countedCoordinate(const StationObject &station);
+    void startExport(StatisticsExportRequest request);
 
     RuntimePermissionsManager &m_permissions;
     PIRUNDatabase &m_database;
@@ -146,6 +159,8 @@ private:
     double m_averageLatitude = 0;
     QGeoRectangle m_focusRegion;
     bool m_startupRefreshDone = false;
+    // Last, so it is destroyed first: it waits for running exports, which read the database.
+    StatisticsExportRunner m_exportRunner;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(StationsListModel::RefreshTypes)

@@ -8,27 +8,40 @@ namespace TestSupport {
 
 PtyPair::PtyPair()
 {
-    if (!m_dir.isValid())
-        return;
+    start();
+}
+
+bool PtyPair::start()
+{
+    m_ready = false;
+    if (!m_dir.isValid() || m_socat.state() != QProcess::NotRunning)
+        return false;
     m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_socat.start(QStringLiteral("socat"),
                   {QStringLiteral("pty,raw,echo=0,link=") + devicePath(),
                    QStringLiteral("pty,raw,echo=0,link=") + peerPath()});
     if (!m_socat.waitForStarted(5000))
-        return;
+        return false;
     // socat makes the links only once both ptys exist.
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired() && m_socat.state() == QProcess::Running) {
         if (QFileInfo::exists(devicePath()) && QFileInfo::exists(peerPath())) {
             m_ready = true;
-            return;
+            return true;
         }
         QThread::msleep(10);
     }
+    return false;
 }
 
 PtyPair::~PtyPair()
 {
+    stop();
+}
+
+void PtyPair::stop()
+{
+    m_ready = false;
     if (m_socat.state() == QProcess::NotRunning)
         return;
     m_socat.terminate();

@@ -21,6 +21,11 @@ public:
     QString devicePath() const;
     QString peerPath() const;
 
+    // Ends socat, so both links vanish and the ends opened on them hang up, as when
+    // an adapter is pulled out; start() brings a new pair up under the same paths.
+    void stop();
+    bool start();
+
 private:
     QTemporaryDir m_dir;
     QProcess m_socat;

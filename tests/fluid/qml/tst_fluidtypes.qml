@@ -13,7 +13,7 @@ TestCase {
         "Page { appBar.maxActionCount: 2; appBar.height: 64; appBar.elevation: 0 }", "Action {}", "ListItem {}", "Placeholder { icon.name: 'content/filter_list'; text: 'x' }",
         "Card {}", "Subheader {}", "ThinDivider {}", "ToolButton {}", "Icon {}", "DisplayLabel {}",
         "HeadlineLabel {}", "TitleLabel {}", "SubheadingLabel {}", "DialogLabel {}", "BodyLabel {}",
-        "CaptionLabel {}"
+        "CaptionLabel {}", "DatePicker {}", "TimePicker { selectableModes: [FLC.TimePicker.Minute] }"
     ]
 
     function init() {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdio>
+
+// One figure of a benchmark, in the line format bench/run collects:
+//   <figure>: <value> <unit> (ratio <x> to <reference>)
+inline void printFigure(const char *figure, double value, const char *unit, double reference,
+                        const char *referenceName)
+{
+    std::printf("%s: %.2f %s (ratio %.2f to %s)\n", figure, value, unit, reference > 0 ? value / reference : 0.0,
+                referenceName);
+}

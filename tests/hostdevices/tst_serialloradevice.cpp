@@ -1,0 +1,575 @@
+#include "hostdevices/LoRaModemLine.h"
+#include "hostdevices/RadioMetaTypes.h"
+#include "hostdevices/SerialLoRaHostDevice.h"
+
+#include "DeviceSignalLog.h"
+#include "LogCapture.h"
+#include "PtyPair.h"
+#include "PythonCheck.h"
+#include "PythonPeer.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSerialPort>
+#include <QtTest>
+
+#include <memory>
+
+using TestSupport::PtyPair;
+using TestSupport::PythonPeer;
+
+namespace {
+
+constexpr int Patience = 15000;
+
+// Debug lines that contain `text`.
+int countLines(const LogCapture &log, const QString &text)
+{
+    return int(log.messages(QtDebugMsg).filter(text).size());
+}
+
+// 250 kHz, SF12: a 64-byte frame is about 1.4 s on the air, so a blocking sender
+// waits up to about 7 s and the listen window after a cycle is about 1.4 s.
+LoRaRadioConfig sendingConfig()
+{
+    LoRaRadioConfig config;
+    config.frequency = 868100000;
+    config.power = 14;
+    config.bandwidth = 8;
+    config.spreadingFactor = 12;
+    config.codingRate = 1;
+    config.preambleLength = 8;
+    return config;
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// Switches the traffic trace on for devices made during its lifetime.
+class ScopedDebug
+{
+public:
+    ScopedDebug() { qputenv("DRAVIN_LORA_DEBUG", "1"); }
+    ~ScopedDebug() { qunsetenv("DRAVIN_LORA_DEBUG"); }
+};
+
+// A python modem on the far end of a pty pair.
+struct Modem
+{
+    PtyPair pty;
+    std::unique_ptr<PythonPeer> peer;
+
+    bool start()
+    {
+        if (!pty.isReady())
+            return false;
+        peer = std::make_unique<PythonPeer>(QStringLiteral("tests/hostdevices/lora_modem.py"),
+                                            QStringList{pty.peerPath()});
+        return peer->isRunning();
+    }
+    QList<QJsonObject> commands() const { return peer->reportsWith(QStringLiteral("cmd")); }
+    QStringList kinds() const
+    {
+        QStringList found;
+        for (const QJsonObject &command : commands())
+            found.append(command.value(QStringLiteral("cmd")).toString());
+        return found;
+    }
+    QList<QJsonObject> setRfs() const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &command : commands()) {
+            if (command.value(QStringLiteral("cmd")) == QLatin1String("SETRF"))
+                found.append(command);
+        }
+        return found;
+    }
+    QStringList transmitted() const
+    {
+        QStringList found;
+        for (const QJsonObject &command : commands()) {
+            if (command.value(QStringLiteral("cmd")) == QLatin1String("TX"))
+                found.append(command.value(QStringLiteral("hex")).toString());
+        }
+        return found;
+    }
+    bool sawSetRfWithFrequency(quint64 frequency) const
+    {
+        for (const QJsonObject &setRf : setRfs()) {
+            if (setRf.value(QStringLiteral("fields")).toObject().value(QStringLiteral("FREQ")).toString()
+                == QString::number(frequency))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Gives the device the configuration and waits until the modem has it and the
+// device is attached with it.
+bool attachWith(SerialLoRaHostDevice &device, const Modem &modem, const LoRaRadioConfig &config)
+{
+    device.setConfig(config);
+    return QTest::qWaitFor([&] { return modem.sawSetRfWithFrequency(config.frequency) && device.isAttached(); },
+                           Patience);
+}
+
+QString listenWindowInPython()
+{
+    // Time on air after Semtech's SX127x formula (explicit header, CRC on), written
+    // out afresh, and the duty cycle's off-time.
+    return QStringLiteral(
+        "import json, math, sys\n"
+        "v = json.load(sys.stdin)['v']\n"
+        "def toa(bw, sf, cr, prl, pl):\n"
+        "    hz = {6: 62500, 7: 125000, 8: 250000, 9: 500000}.get(bw, 0)\n"
+        "    if hz == 0 or sf == 0:\n"
+        "        return 0\n"
+        "    ts = 1000.0 / (hz / 2 ** sf)\n"
+        "    de = 1 if ts > 16 else 0\n"
+        "    x = (8 * pl - 4 * sf + 28 + 16) / (4 * (sf - 2 * de))\n"
+        "    c = math.ceil(x) * (cr + 4)\n"
+        "    n = 8 + c if c > 0 else 8\n"
+        "    return math.ceil(ts * n + (prl + 4.25) * ts)\n"
+        "t = toa(v['bw'], v['sf'], v['cr'], v['prl'], v['reply']) + 5\n"
+        "share = {'duty50': 0.5, 'duty33': 1 / 3, 'duty25': 0.25, 'duty10': 0.1, 'duty1': 0.01}\n"
+        "if v['duty'] == 'duty100':\n"
+        "    w = 0 if v['sentWithoutReply'] else t\n"
+        "else:\n"
+        "    w = t * round(1 / share[v['duty']] - 1)\n"
+        "print(json.dumps({'v': w}))\n");
+}
+
+} // namespace
+
+class TestSerialLoRaDevice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void listenWindow_data();
+    void listenWindow();
+    void constructedByTypeName();
+    void modemLineSteps();
+
+    void attachesWithTheDefaultConfiguration();
+    void sendsQueuedPackets();
+    void failedTransmissionReconnects();
+    void reception_data();
+    void reception();
+    void repliesAndTimeOuts();
+    void queueHoldsSixteenAndDestructionIsPrompt();
+    void rewritesTheConfigurationAfter1025Packets();
+    void newConfigurationOrPortReconnects();
+    void silentModemIsDroppedAndFoundAgain();
+};
+
+void TestSerialLoRaDevice::initTestCase()
+{
+    Radio::registerMetaTypes();
+}
+
+void TestSerialLoRaDevice::listenWindow_data()
+{
+    QTest::addColumn<uint>("bandwidth");
+    QTest::addColumn<uint>("spreadingFactor");
+    QTest::addColumn<uint>("codingRate");
+    QTest::addColumn<uint>("preamble");
+    QTest::addColumn<uint>("replyLength");
+    QTest::addColumn<QString>("duty");
+    QTest::addColumn<bool>("sentWithoutReply");
+    const QStringList duties{"duty50", "duty100", "duty33", "duty25", "duty10", "duty1"};
+    for (const QString &duty : duties) {
+        QTest::addRow("bw7 sf12 cr1 64 %s", qPrintable(duty)) << 7u << 12u << 1u << 8u << 64u << duty << false;
+        QTest::addRow("bw9 sf7 cr2 20 %s", qPrintable(duty)) << 9u << 7u << 2u << 12u << 20u << duty << false;
+        QTest::addRow("bw6 sf11 cr4 255 %s sent without reply", qPrintable(duty))
+            << 6u << 11u << 4u << 8u << 255u << duty << true;
+    }
+    QTest::newRow("bw8 sf9 cr3 0 bytes") << 8u << 9u << 3u << 6u << 0u << "duty10" << false;
+    QTest::newRow("bw7 sf6 cr1 16 bytes") << 7u << 6u << 1u << 8u << 16u << "duty25" << true;
+    QTest::newRow("bw8 sf10 cr2 100 bytes") << 8u << 10u << 2u << 30u << 100u << "duty33" << false;
+    QTest::newRow("default configuration") << 0u << 0u << 0u << 8u << 64u << "duty50" << false;
+    QTest::newRow("default configuration duty1") << 0u << 0u << 0u << 8u << 64u << "duty1" << false;
+}
+
+void TestSerialLoRaDevice::listenWindow()
+{
+    QFETCH(uint, bandwidth);
+    QFETCH(uint, spreadingFactor);
+    QFETCH(uint, codingRate);
+    QFETCH(uint, preamble);
+    QFETCH(uint, replyLength);
+    QFETCH(QString, duty);
+    QFETCH(bool, sentWithoutReply);
+    LoRaRadioConfig config;
+    config.bandwidth = bandwidth;
+    config.spreadingFactor = spreadingFactor;
+    config.codingRate = codingRate;
+    config.preambleLength = preamble;
+    config.maximumReplyLength = replyLength;
+    config.dutyCycle = RadioDutyCycle::fromName(duty);
+    const QJsonObject input{{"bw", int(bandwidth)}, {"sf", int(spreadingFactor)}, {"cr", int(codingRate)},
+                            {"prl", int(preamble)}, {"reply", int(replyLength)}, {"duty", duty},
+                            {"sentWithoutReply", sentWithoutReply}};
+    const QJsonValue expected = TestSupport::runPythonCheck(listenWindowInPython(), input);
+    QVERIFY(expected.isDouble());
+    QCOMPARE(SerialLoRaHostDevice::listenWindowMs(config, sentWithoutReply), qint64(expected.toDouble()));
+    if (bandwidth == 7 && spreadingFactor == 12 && duty == QLatin1String("duty1"))
+        QCOMPARE(SerialLoRaHostDevice::listenWindowMs(config, false), qint64(277101));
+}
+
+void TestSerialLoRaDevice::constructedByTypeName()
+{
+    const QMetaType type = QMetaType::fromName("SerialLoRaHostDevice");
+    QVERIFY(type.isValid());
+    void *created = type.create();
+    QVERIFY(created);
+    auto *device = static_cast<SerialLoRaHostDevice *>(created);
+    QCOMPARE(device->name(), QStringLiteral("Serial LoRa ()"));
+    QVERIFY(!device->isAttached());
+    QVERIFY(!device->tryEnqueuePacket(PacketData(QUuid::createUuid(), "x"), LoRaRadioConfig()));
+    type.destroy(created);
+}
+
+void TestSerialLoRaDevice::modemLineSteps()
+{
+    QSerialPort closed;
+    QVERIFY(!LoRaModemLine::writeToPort(closed, "GETRF"));
+
+    Modem modem;
+    QVERIFY(modem.start());
+    QSerialPort port;
+    port.setPortName(modem.pty.devicePath());
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    QVERIFY(LoRaModemLine::writeToPort(port, QByteArray()));
+    QVERIFY(LoRaModemLine::probeModem(port));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.kinds(), QStringList{"GETRF"}, Patience);
+
+    const std::optional<QByteArray> ready = LoRaModemLine::exchange(port, "TX[cd]", 5000);
+    QVERIFY(ready);
+    QCOMPARE(*ready, QByteArray("READY"));
+
+    // The longest pause inside the answer to "GETRF".
+    modem.peer->send({{"getrfPieces", QJsonArray{"GETRF FREQ=1;", "PWR=2;", "BW=7;SF=9;CR=1;PRL=8;\r\n"}},
+                      {"pieceGap", 0.8}});
+    const int gap = LoRaModemLine::measureReplyGap(port);
+    QVERIFY2(gap >= 400 && gap < 3000, qPrintable(QString::number(gap)));
+
+    // A request without time to answer is written, and nothing is read.
+    QVERIFY(!LoRaModemLine::exchange(port, "TX[ab]", 0));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(), (QStringList{hex("cd"), hex("ab")}), Patience);
+
+    modem.peer->send({{"silent", true}});
+    QTest::qWait(100); // the answer to "TX[ab]" lands and is cleared by the probe
+    QVERIFY(!LoRaModemLine::probeModem(port));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.kinds().count(QStringLiteral("GETRF")), 3, Patience);
+}
+
+void TestSerialLoRaDevice::attachesWithTheDefaultConfiguration()
+{
+    Modem modem;
+    QVERIFY(modem.start());
+    SerialLoRaHostDevice device(modem.pty.devicePath());
+    DeviceSignalLog recorder(&device);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
+    QCOMPARE(device.name(), QStringLiteral("Serial LoRa (%1)").arg(modem.pty.devicePath()));
+    QCOMPARE(device.currentPortName(), modem.pty.devicePath());
+
+    QTRY_COMPARE_WITH_TIMEOUT(modem.kinds(), (QStringList{"GETRF", "SETRF"}), Patience);
+    const QJsonObject setRf = modem.setRfs().first();
+    QVERIFY(setRf.value(QStringLiteral("crlf")).toBool());
+    QVERIFY(setRf.value(QStringLiteral("endsWithSemicolon")).toBool());
+    QCOMPARE(setRf.value(QStringLiteral("order")).toArray(),
+             (QJsonArray{"FREQ", "PWR", "BW", "SF", "CR", "PRL", "MODE", "ADDR"}));
+    const QJsonObject fields = setRf.value(QStringLiteral("fields")).toObject();
+    QCOMPARE(fields, (QJsonObject{{"FREQ", "0"}, {"PWR", "0"}, {"BW", "0"}, {"SF", "0"}, {"CR", "0"},
+                                  {"PRL", "8"}, {"MODE", "N"}, {"ADDR", "EMPTY"}}));
+    QCOMPARE(recorder.count(QStringLiteral("detached")), 0);
+}
+
+void TestSerialLoRaDevice::sendsQueuedPackets()
+{
+    Modem modem;
+    QVERIFY(modem.start());
+    SerialLoRaHostDevice device(modem.pty.devicePath());
+    DeviceSignalLog recorder(&device);
+    QVERIFY(attachWith(device, modem, sendingConfig()));
+    const QJsonObject fields = modem.setRfs().last().value(QStringLiteral("fields")).toObject();
+    QCOMPARE(fields.value(QStringLiteral("BW")).toString(), QStringLiteral("8"));
+    QCOMPARE(fields.value(QStringLiteral("SF")).toString(), QStringLiteral("12"));
+    const int setRfsBefore = modem.setRfs().size();
+    const int detachedBefore = recorder.count(QStringLiteral("detached"));
+
+    // Raw bytes go out unchanged, brackets and zeros included.
+    const PacketData first(QUuid::createUuid(), QByteArray::fromHex("00305d5b00ff41"), false);
+    QVERIFY(device.enqueuePacket(first, device.config()));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(), QStringList{hex(first.data)}, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).first().packet.id, first.id);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).first().packet.data, first.data);
+
+    // Empty data: nothing reaches the modem, and the packet counts as sent.
+    const PacketData empty(QUuid::createUuid(), QByteArray());
+    QVERIFY(device.send(empty));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 2, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).last().packet.id, empty.id);
+
+    // Another configuration goes to the modem before its packet; the same one again does not.
+    LoRaRadioConfig other = sendingConfig();
+    other.frequency = 869525000;
+    other.power = 20;
+    const PacketData third(QUuid::createUuid(), QByteArray("third"), false);
+    const PacketData fourth(QUuid::createUuid(), QByteArray("fourth"), false);
+    QVERIFY(device.enqueuePacket(third, other));
+    QVERIFY(device.enqueuePacket(fourth, other));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 4, Patience);
+    QCOMPARE(modem.kinds().mid(modem.kinds().size() - 4), (QStringList{"TX", "SETRF", "TX", "TX"}));
+    QCOMPARE(modem.setRfs().size(), setRfsBefore + 1);
+    QVERIFY(modem.sawSetRfWithFrequency(869525000));
+    QCOMPARE(modem.transmitted().mid(1), (QStringList{hex("third"), hex("fourth")}));
+    QCOMPARE(recorder.count(QStringLiteral("timedOut")), 0);
+    QCOMPARE(recorder.count(QStringLiteral("detached")), detachedBefore);
+}
+
+void TestSerialLoRaDevice::failedTransmissionReconnects()
+{
+    LogCapture log;
+    ScopedDebug debug;
+    Modem modem;
+    QVERIFY(modem.start());
+    SerialLoRaHostDevice device(modem.pty.devicePath());
+    DeviceSignalLog recorder(&device);
+    QVERIFY(attachWith(device, modem, sendingConfig()));
+    const int attachedBefore = recorder.count(QStringLiteral("attached"));
+    const int getRfsBefore = modem.kinds().count(QStringLiteral("GETRF"));
+
+    QJsonArray refusals;
+    for (int i = 0; i < 10; ++i)
+        refusals.append(QStringLiteral("ERR:BUSY"));
+    modem.peer->send({{"txAnswers", refusals}});
+    const PacketData packet(QUuid::createUuid(), QByteArray("lost"), false);
+    QVERIFY(!device.enqueuePacket(packet, device.config()));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(), QStringList(10, hex("lost")), Patience);
+    QCOMPARE(countLines(log, QStringLiteral("TX_ERR: ERR:BUSY")), 10);
+
+    // The worker gives up the modem, searches anew and comes back.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")) >= 1, Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")) > attachedBefore, Patience);
+    QVERIFY(modem.kinds().count(QStringLiteral("GETRF")) > getRfsBefore);
+    QCOMPARE(recorder.count(QStringLiteral("sent")), 0);
+    QCOMPARE(recorder.count(QStringLiteral("timedOut")), 0);
+
+    // The failed packet is not sent later; the next one goes out.
+    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), Patience);
+    const PacketData next(QUuid::createUuid(), QByteArray("next"), false);
+    QVERIFY(device.enqueuePacket(next, device.config()));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().mid(10), QStringList{hex("next")}, Patience);
+}
+
+void TestSerialLoRaDevice::reception_data()
+{
+    QTest::addColumn<QByteArray>("heard");
+    QTest::addColumn<bool>("promiscuous");
+    QTest::addColumn<QByteArray>("frame"); // empty: dropped
+    QTest::addColumn<int>("rssi");
+    const QByteArray toUs = QByteArray::fromHex("12340030c0ffee");
+    const QByteArray toOther = QByteArray::fromHex("12340031c0ffee");
+    QTest::newRow("rssi") << "RX[" + toUs + "]RSSI=-87" << false << toUs << -87;
+    QTest::newRow("positive rssi, line end") << "RX[" + toUs + "]RSSI=12\r\n" << false << toUs << 12;
+    QTest::newRow("text around rssi") << "RX[" + toUs + "] SNR=7 RSSI=-120;" << false << toUs << -120;
+    QTest::newRow("no rssi") << "RX[" + toUs + "]" << false << toUs << 0;
+    QTest::newRow("no closing bracket") << "RX[" + toUs << false << toUs << 0;
+    QTest::newRow("bracket inside the frame") << "RX[" + toUs + "]]RSSI=-3" << false << toUs + "]" << -3;
+    QTest::newRow("rssi inside the brackets") << "RX[" + toUs + "RSSI=-5]" << false << toUs + "RSSI=-5" << 0;
+    QTest::newRow("rssi too large") << "RX[" + toUs + "]RSSI=99999999999" << false << toUs << 0;
+    QTest::newRow("other address") << "RX[" + toOther + "]RSSI=-60" << false << QByteArray() << 0;
+    QTest::newRow("other address, promiscuous") << "RX[" + toOther + "]RSSI=-60" << true << toOther << -60;
+    QTest::newRow("four bytes") << "RX[" + QByteArray::fromHex("12340030") + "]RSSI=-1" << false << QByteArray() << 0;
+    QTest::newRow("not a reception") << "ERROR " + toUs << false << QByteArray() << 0;
+}
+
+void TestSerialLoRaDevice::reception()
+{
+    QFETCH(QByteArray, heard);
+    QFETCH(bool, promiscuous);
+    QFETCH(QByteArray, frame);
+    QFETCH(int, rssi);
+    Modem modem;
+    QVERIFY(modem.start());
+    SerialLoRaHostDevice device(modem.pty.devicePath());
+    device.setId(QUuid::createUuid());
+    DeviceSignalLog recorder(&device);
+    LoRaRadioConfig config = sendingConfig();
+    config.promiscuous = promiscuous;
+    config.dutyCycle = RadioDutyCycle::Duty1; // long listens: no idle probe in the way
+    QVERIFY(attachWith(device, modem, config));
+
+    modem.peer->send({{"write", hex(heard)}});
+    // Then a frame that is always taken, so the first one has had its turn.
+    const QByteArray sentinel = QByteArray::fromHex("9999003001");
+    QTest::qWait(200);
+    modem.peer->send({{"write", hex("RX[" + sentinel + "]RSSI=-1")}});
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("received")) > 0 && recorder.of(QStringLiteral("received")).last().packet.data == sentinel,
+                             Patience);
+    QCOMPARE(recorder.count(QStringLiteral("received")), frame.isEmpty() ? 1 : 2);
+    if (!frame.isEmpty()) {
+        const DeviceSignal received = recorder.of(QStringLiteral("received")).first();
+        QCOMPARE(received.packet.data, frame);
+        QCOMPARE(received.value, rssi);
+        QCOMPARE(received.packet.id, device.id()); // idle: no request answered
+        QVERIFY(received.packet.replyExpected);
+    }
+}
+
+void TestSerialLoRaDevice::repliesAndTimeOuts()
+{
+    Modem modem;
+    QVERIFY(modem.start());
+    SerialLoRaHostDevice device(modem.pty.devicePath());
+    DeviceSignalLog recorder(&device);
+    QVERIFY(attachWith(device, modem, sendingConfig()));
+
+    const QByteArray reply = QByteArray::fromHex("77010030a1a2");
+    modem.peer->send({{"afterTx", QJsonArray{hex("RX[" + reply + "]RSSI=-91")}}});
+    const PacketData asked(QUuid::createUuid(), QByteArray("asked"));
+    QVERIFY(device.enqueuePacket(asked, device.config()));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("received")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("received")).first().packet.id, asked.id);
+    QCOMPARE(recorder.of(QStringLiteral("received")).first().packet.data, reply);
+    QCOMPARE(recorder.of(QStringLiteral("received")).first().value, -91);
+
+    // Unanswered, and answered only by a frame for someone else: one time-out, for the first.
+    const PacketData unanswered(QUuid::createUuid(), QByteArray("unanswered"));
+    QVERIFY(device.enqueuePacket(unanswered, device.config()));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("timedOut")), 1, Patience);
+    QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.id, unanswered.id);
+    modem.peer->send({{"afterTx", QJsonArray{hex("RX[" + QByteArray::fromHex("770100ffa1a2") + "]RSSI=-91")}}});
+    const PacketData misaddressed(QUuid::createUuid(), QByteArray("misaddressed"));
+    QVERIFY(device.enqueuePacket(misaddressed, device.config()));
+    const PacketData last(QUuid::createUuid(), QByteArray("last"), false);
+    QVERIFY(device.enqueuePacket(last, device.config()));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 4, Patience);
+    QCOMPARE(recorder.count(QStringLiteral("timedOut")), 1);
+    QCOMPARE(recorder.count(QStringLiteral("received")), 1);
+}
+
+void TestSerialLoRaDevice::queueHoldsSixteenAndDestructionIsPrompt()
+{
+    Modem modem;
+    QVERIFY(modem.start());
+    auto device = std::make_unique<SerialLoRaHostDevice>(modem.pty.devicePath());
+    QTRY_VERIFY_WITH_TIMEOUT(device->isAttached(), Patience);
+
+    // 62.5 kHz, SF12: one attempt at a 200-byte frame waits some 16 s for its answer.
+    LoRaRadioConfig slow = sendingConfig();
+    slow.bandwidth = 6;
+    QJsonArray silence;
+    for (int i = 0; i < 10; ++i)
+        silence.append(QJsonValue::Null);
+    modem.peer->send({{"txAnswers", silence}});
+    QVERIFY(device->tryEnqueuePacket(PacketData(QUuid::createUuid(), QByteArray(200, 'L')), slow));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, Patience);
+
+    // The packet being sent still counts: 14 more make 15, the 16th fits, the 17th not.
+    for (int i = 0; i < 14; ++i)
+        QVERIFY(device->tryEnqueuePacket(PacketData(QUuid::createUuid(), "q"), slow));
+    QVERIFY(device->tryEnqueuePacket(PacketData(QUuid::createUuid(), "sixteenth"), slow));
+    QVERIFY(!device->tryEnqueuePacket(PacketData(QUuid::createUuid(), "seventeenth"), slow));
+    QCOMPARE(modem.transmitted().size(), 1);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    device.reset();
+    QVERIFY2(elapsed.elapsed() < 8000, "destruction waited for the transmission");
+}
+
+void TestSerialLoRaDevice::rewritesTheConfigurationAfter1025Packets()
+{
+    Modem modem;
+    QVERIFY(modem.start());
+    SerialLoRaHostDevice device(modem.pty.devicePath());
+    DeviceSignalLog recorder(&device);
+    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(modem.setRfs().size(), 1, Patience);
+
+    // Packets without data go through the whole cycle but put nothing on the line.
+    const LoRaRadioConfig config = device.config();
+    int queued = 0;
+    const auto queueUpTo = [&](int total) {
+        while (queued < total && device.tryEnqueuePacket(PacketData(QUuid::createUuid(), QByteArray()), config))
+            ++queued;
+        return recorder.count(QStringLiteral("sent")) >= total;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return queueUpTo(1025); }, 120000));
+    QCOMPARE(recorder.count(QStringLiteral("sent")), 1025);
+    QCOMPARE(modem.setRfs().size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return queueUpTo(1026); }, Patience));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.setRfs().size(), 2, Patience);
+    QVERIFY(modem.transmitted().isEmpty());
+    QCOMPARE(recorder.count(QStringLiteral("detached")), 0);
+}
+
+void TestSerialLoRaDevice::newConfigurationOrPortReconnects()
+{
+    Modem first;
+    Modem second;
+    QVERIFY(first.start());
+    QVERIFY(second.start());
+    SerialLoRaHostDevice device(first.pty.devicePath());
+    DeviceSignalLog recorder(&device);
+    LoRaRadioConfig listening = sendingConfig();
+    listening.dutyCycle = RadioDutyCycle::Duty1; // listens about 140 s per cycle
+    QVERIFY(attachWith(device, first, listening));
+    const int detachedBefore = recorder.count(QStringLiteral("detached"));
+    const int attachedBefore = recorder.count(QStringLiteral("attached"));
+
+    // A new configuration cuts the listen short and is written on reconnecting.
+    LoRaRadioConfig next = listening;
+    next.frequency = 433175000;
+    device.setConfig(next);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), detachedBefore + 1, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), attachedBefore + 1, Patience);
+    QVERIFY(first.sawSetRfWithFrequency(433175000));
+    QCOMPARE(first.setRfs().last().value(QStringLiteral("fields")).toObject().value(QStringLiteral("FREQ")).toString(),
+             QStringLiteral("433175000"));
+
+    // A new port: the device leaves the first modem for the second.
+    device.setPortSpec(second.pty.devicePath());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), attachedBefore + 2, Patience);
+    QCOMPARE(recorder.count(QStringLiteral("detached")), detachedBefore + 2);
+    QCOMPARE(device.currentPortName(), second.pty.devicePath());
+    QCOMPARE(device.name(), QStringLiteral("Serial LoRa (%1)").arg(second.pty.devicePath()));
+    QVERIFY(second.sawSetRfWithFrequency(433175000));
+    QVERIFY(device.tryEnqueuePacket(PacketData(QUuid::createUuid(), QByteArray("moved"), false), next));
+    // The packet waits for the listen of the present cycle; another setConfig cuts it short.
+    device.setConfig(next);
+    QTRY_COMPARE_WITH_TIMEOUT(second.transmitted(), QStringList{hex("moved")}, Patience);
+    QVERIFY(first.transmitted().isEmpty());
+}
+
+void TestSerialLoRaDevice::silentModemIsDroppedAndFoundAgain()
+{
+    LogCapture log;
+    ScopedDebug debug;
+    Modem modem;
+    QVERIFY(modem.start());
+    // The default configuration listens 5 ms a cycle: 101 idle cycles pass quickly.
+    SerialLoRaHostDevice device(modem.pty.devicePath());
+    DeviceSignalLog recorder(&device);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
+
+    modem.peer->send({{"silent", true}});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), 1, Patience);
+    QCOMPARE(countLines(log, QStringLiteral("open port check failed")), 1);
+    QVERIFY(!device.isAttached());
+    QCOMPARE(device.name(), QStringLiteral("Serial LoRa ()"));
+
+    modem.peer->send({{"silent", false}});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 2, Patience);
+    QVERIFY(device.isAttached());
+}
+
+QTEST_GUILESS_MAIN(TestSerialLoRaDevice)
+#include "tst_serialloradevice.moc"
