@@ -47,6 +47,27 @@ MapViewTestCase {
         return Math.abs(a.latitude - b.latitude) < limit && Math.abs(a.longitude - b.longitude) < limit
     }
 
+    // The page's writes glide (centre 400 ms, zoom 500 ms); while the pointer holds the map they
+    // take effect at once.
+    function test_programmaticMovesGlide() {
+        const view = openView(stations())
+        settle(view, home, 12)
+        const target = QtPositioning.coordinate(55.76, 37.63)
+        view.center = target
+        verify(close(view.center, home, 1e-12), "the centre glides")
+        tryVerify(() => close(view.center, target, 1e-9), 10000, "the centre arrives")
+        view.zoomLevel = 14
+        fuzzyCompare(view.zoomLevel, 12, 1e-9, "the zoom glides")
+        tryVerify(() => Math.abs(view.zoomLevel - 14) < 1e-9, 10000, "the zoom arrives")
+
+        mousePress(view, 480, 380, Qt.LeftButton)
+        view.zoomLevel = 15
+        view.center = home
+        fuzzyCompare(view.zoomLevel, 15, 1e-9, "at once while pressed")
+        verify(close(view.center, home, 1e-9), "at once while pressed")
+        mouseRelease(view, 480, 380, Qt.LeftButton)
+    }
+
     function test_wheel_data() {
         return [
             {tag: "one notch in", zoom: 12, delta: 120, x: 320, y: 240},
