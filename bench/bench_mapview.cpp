@@ -2,7 +2,8 @@
 // stations, each with a lamp, its marker item and a cable line between them, all in sight of a
 // 1000 x 700 view at a fixed zoom and centre. Prints the mean frame time over small pan steps and
 // the time of one filter change (a search that keeps every other station: the station layers
-// rebuilt, the map fitted and the next frame drawn), for N = 1,000 and 10,000.
+// rebuilt, the map fitted and the next frame drawn), for N = 1,000 and 10,000; beside them the
+// time to build the view and the frame after a zoom step, which the filter's fit includes.
 #include "MapPageProfile.h"
 
 #include "map/layer/MapView.h"
@@ -117,6 +118,7 @@ struct Figures
 {
     Timing build;
     Timing frame;
+    Timing zoomFrame;
     Timing filter;
 };
 
@@ -205,6 +207,17 @@ Figures measure(int count)
         return timer.elapsed() / panSteps;
     });
 
+    // The frame after a zoom step: every map item is laid out anew, as after the filter's fit.
+    figures.zoomFrame = timeQuietly(profile.stations(), [&] {
+        timer.restart();
+        map->setZoomLevel(zoom + 0.3);
+        view->grabWindow();
+        const Timing step = timer.elapsed();
+        map->setZoomLevel(zoom);
+        view->grabWindow();
+        return step;
+    });
+
     QQuickItem *markers = scene->findChild<QQuickItem *>(QStringLiteral("itemView"));
     int kept = -1;
     figures.filter = timeQuietly(profile.stations(), [&] {
@@ -249,6 +262,7 @@ int main(int argc, char *argv[])
 
     print("map view build with its lamps and lines", small.build, large.build, false);
     print("map view pan frame", small.frame, large.frame, true);
+    print("map view zoom step frame", small.zoomFrame, large.zoomFrame, false);
     print("map view filter change to every other station", small.filter, large.filter, true);
     return 0;
 }
