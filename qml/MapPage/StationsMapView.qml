@@ -72,6 +72,8 @@ Map {
     function followFilter() {
         labelView.model = Qt.binding(() => map.filterModel)
         itemView.model = map.filterModel
+        if (!map.filterModel)
+            return
         const phones = []
         for (let row = 0; row < map.filterModel.count; ++row) {
             const station = map.filterModel.get(row).object
