@@ -29,6 +29,10 @@ Item {
         name: "CheckBoxAndSlider"
         when: windowShown
 
+        function init() {
+            failOnWarning(/.*/)
+        }
+
         function test_boxSide_data() {
             return [
                 { tag: "601 px: left", width: 601, left: true },

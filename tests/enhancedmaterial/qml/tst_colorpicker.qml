@@ -43,6 +43,10 @@ Item {
         name: "ColorPicker"
         when: windowShown
 
+        function init() {
+            failOnWarning(/.*/)
+        }
+
         function test_columns_data() {
             return [
                 { tag: "287 px: 5 columns", width: 287, columns: 5, colorRows: 4, shadeRows: 3 },

@@ -26,6 +26,10 @@ Item {
         name: "DateTimeFields"
         when: windowShown
 
+        function init() {
+            failOnWarning(/.*/)
+        }
+
         // Puts `text` into the field: "typed" key by key, "set" in one go, with the focus.
         function enter(field, text, how) {
             field.textInput.forceActiveFocus()

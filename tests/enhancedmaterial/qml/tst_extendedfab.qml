@@ -25,6 +25,10 @@ Item {
         name: "ExtendedFAB"
         when: windowShown
 
+        function init() {
+            failOnWarning(/.*/)
+        }
+
         function part(fab, name) {
             return findChild(fab, name)
         }

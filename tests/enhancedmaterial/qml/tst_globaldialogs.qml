@@ -115,13 +115,27 @@ Item {
             compare(menu.count, 1)
         }
 
-        function test_pickerDialogsWaitForTheirFiles() {
-            // The picker dialog files join the module later; asking for one until then gives
-            // nothing and leaves the loader empty.
-            ignoreWarning(/TimePickerDialog\.qml/)
-            ignoreWarning(/GlobalDialogs: could not load TimePickerDialog\.qml/)
-            compare(EM.GlobalDialogs.getTimeDialog(root, new Date(), () => {}), null)
-            compare(EM.GlobalDialogs.dialogLoader.item, null)
+        // One picker dialog at a time: a new request replaces the open one, and a closed
+        // dialog leaves the loader empty for a fresh one next time.
+        function test_oneDialogAtATime() {
+            const loader = EM.GlobalDialogs.dialogLoader
+            const time = EM.GlobalDialogs.getTimeDialog(root, new Date(), () => {})
+            verify(time !== null)
+            compare(loader.item, time)
+            tryCompare(time, "opened", true, 10000)
+            const date = EM.GlobalDialogs.getDateDialog(root, new Date(), () => {})
+            verify(date !== null && date !== time)
+            compare(loader.item, date)
+            compare(loader.source.toString().endsWith("DatePickerCalendarDialog.qml"), true)
+            tryCompare(date, "opened", true, 10000)
+            date.close()
+            tryCompare(loader, "item", null, 10000)
+            compare(loader.source.toString(), "")
+            const hour = EM.GlobalDialogs.getHourDialog(root, new Date(), () => {})
+            verify(hour !== null && hour !== time)
+            tryCompare(hour, "opened", true, 10000)
+            hour.close()
+            tryCompare(loader, "item", null, 10000)
         }
 
         function test_searchClearButton() {

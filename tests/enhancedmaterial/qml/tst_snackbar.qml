@@ -30,6 +30,7 @@ Item {
         property var timer: null
 
         function init() {
+            failOnWarning(/.*/)
             snackbar = createTemporaryObject(snackbarComponent, root)
             popup = findChild(snackbar, "snackbarPopup")
             queue = findChild(snackbar, "snackbarQueue")

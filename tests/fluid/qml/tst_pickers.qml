@@ -23,6 +23,10 @@ Item {
         name: "Pickers"
         when: windowShown
 
+        function init() {
+            failOnWarning(/.*/)
+        }
+
         function createDatePicker(date, properties) {
             const picker = createTemporaryObject(dateComponent, root,
                                                  Object.assign({ selectedDate: date }, properties || {}))
