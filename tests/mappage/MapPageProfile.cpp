@@ -6,7 +6,7 @@
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
 #include "stations/StationsListModel.h"
-#include "storage/PIRUNDatabase.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 #include "transport/ModemManager.h"
 
@@ -33,7 +33,7 @@ struct MapPageProfile::Natives
 
     RuntimePermissionsManager permissions;
     ProfilesManager profiles;
-    PIRUNDatabase database{profiles};
+    ProfileDatabase database{profiles};
     PIRUNSettings settings{profiles, nullptr};
     PIRUNLogListModel logModel{database, nullptr};
     ModemManager modemManager{&permissions, &settings, true, nullptr};
@@ -221,7 +221,7 @@ QString MapPageProfile::writeProfile(const Contents &contents)
     {
         // A manager bound to the new profile creates its database with the current schema.
         ProfilesManager profile(name);
-        PIRUNDatabase schema(profile);
+        ProfileDatabase schema(profile);
         path = schema.path();
     }
     return fill(path, contents) ? name : QString();
