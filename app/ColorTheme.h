@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QObject>
 
-// The palette behind the QML singleton Colors: the program's named colours and the theme switch.
+// The palette behind the QML singleton Colors: the program's named colours, the theme switch,
+// a colour mixer and the colour scale of a line's dimming level.
 class ColorTheme : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,13 @@ public:
     Theme theme() const { return m_theme; }
     void setTheme(Theme theme);
 
+    // The colour of a line dimmed to `brightness` percent: the off colour of the theme at 0 and
+    // below, green from 100 up, and between them a scale from dark red through red, orange and
+    // yellow, each channel interpolated between the two nearest points and cut to an integer.
+    Q_INVOKABLE QColor brightnessToColor(int brightness) const;
+    // first × (1 − mix) + second × mix per channel, alpha included; `mix` is not clamped.
+    Q_INVOKABLE QColor blend(const QColor &first, const QColor &second, double mix) const;
+
 signals:
     void themeChanged();
 
@@ -41,4 +49,13 @@ private:
     QColor m_yellow;
     QColor m_orange;
     Theme m_theme = ThemeLight;
+
+    // The points of the dimming scale.
+    QColor m_offLight;
+    QColor m_offDark;
+    QColor m_stop20;
+    QColor m_stop40;
+    QColor m_stop60;
+    QColor m_stop80;
+    QColor m_stop100;
 };

@@ -61,7 +61,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     QmlModules::install(m_engine);
     m_engine.addImportPath(QStringLiteral("qrc:/pirun"));
     m_engine.addImportPath(m_appDir + QStringLiteral("/qml"));
-    qWarning() << m_engine.importPathList();
+    qDebug() << "QML import paths:" << m_engine.importPathList();
     m_engine.setExtraFileSelectors({QStringLiteral("qt515")});
 
     m_engine.load(mainQml);

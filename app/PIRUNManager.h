@@ -3,11 +3,11 @@
 #include "map/MapLampsListModel.h"
 #include "map/MapLinesListModel.h"
 #include "profile/PIRUNSettings.h"
+#include "profile/ProfileDatabase.h"
 #include "profile/ProfilesManager.h"
 #include "core/RuntimePermissionsManager.h"
 #include "stations/StationScheduleListModel.h"
 #include "stations/StationsListModel.h"
-#include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 #include "transport/ModemManager.h"
 
@@ -43,7 +43,7 @@ private:
     QString m_appDir;
     bool m_debug = false;
     ProfilesManager m_profiles;
-    PIRUNDatabase m_database;
+    ProfileDatabase m_database;
     PIRUNSettings m_settings;
     PIRUNLogListModel m_logModel;
     ModemManager m_modemManager;

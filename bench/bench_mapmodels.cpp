@@ -6,6 +6,7 @@
 #include "map/MapLampsListModel.h"
 #include "map/MapLinesListModel.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QElapsedTimer>
@@ -121,7 +122,7 @@ Result run(const QString &profile, int count)
     QString path;
     {
         ProfilesManager profiles(profile);
-        PIRUNDatabase schema(profiles);
+        ProfileDatabase schema(profiles);
         path = schema.path();
     }
     if (!fillProfile(path, count)) {
@@ -131,7 +132,7 @@ Result run(const QString &profile, int count)
 
     Result result;
     ProfilesManager profiles(profile);
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     const Stopwatch construction;
     MapLampsListModel lamps(database);
     MapLinesListModel lines(database);

@@ -2,6 +2,7 @@
 // SQLite, and a refresh of every station queued on the simulated modem.
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/RuntimePermissionsManager.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
@@ -96,7 +97,7 @@ Result run(const QString &profile, int count)
     Result result;
     RuntimePermissionsManager permissions;
     ProfilesManager profiles(profile, nullptr);
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     PIRUNSettings settings(profiles, nullptr);
     settings.setLoraEnabled(false);
     for (int i = 0; i < count; ++i)

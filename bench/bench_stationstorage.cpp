@@ -2,6 +2,7 @@
 // stations read back; (b) 8,760 hourly readings of one station stored and a year's
 // daily series built. Each beside the same work done through the SQLite C API.
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/StationColumns.h"
 
@@ -290,8 +291,8 @@ int main(int argc, char **argv)
 
     ProfilesManager managedProfile(QStringLiteral("managed"));
     ProfilesManager rawProfile(QStringLiteral("raw"));
-    PIRUNDatabase managed(managedProfile);
-    PIRUNDatabase rawSchema(rawProfile);  // the same schema for the reference runs
+    ProfileDatabase managed(managedProfile);
+    ProfileDatabase rawSchema(rawProfile);  // the same schema for the reference runs
     const QString rawPath = rawSchema.path();
 
     // 10,000 stations in both files.

@@ -3,6 +3,7 @@
 // saved from series already read, beside the same cells written through plain libxlsxwriter
 // calls and the same CSV bytes written through a plain buffered file. Peak memory per figure.
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "statistics/SpreadsheetExport.h"
 #include "statistics/StatisticsExportJobs.h"
 #include "storage/PIRUNDatabase.h"
@@ -226,7 +227,7 @@ int main(int argc, char **argv)
     QTemporaryDir out;
 
     ProfilesManager profiles(QStringLiteral("bench"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     StatisticsExportRequest request;
     request.kind = StatisticsExportRequest::AveragePower;
     request.from = QDateTime(QDate(2023, 1, 1), QTime(0, 0));

@@ -2,6 +2,7 @@
 // log batcher, each against raw SQLite doing the same reads and writes.
 #include "core/Clock.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 
@@ -110,7 +111,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
 
     ProfilesManager profiles(QStringLiteral("bench"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     const QString path = profiles.currentProfileDir().filePath(ProfilesManager::databaseFileName());
 
     std::vector<LogMessage> stored;

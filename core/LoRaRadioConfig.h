@@ -6,11 +6,12 @@
 #include <QVariant>
 
 // How much of the time a transmitter may occupy the air. Value 0 is the fallback
-// for names that are not recognised, so it is not the first by share.
+// for names that are not recognised, so it is not the first by share. Any int is a
+// value of the type (a stored number outside the list must not be undefined).
 namespace RadioDutyCycle {
 Q_NAMESPACE
 
-enum DutyCycle {
+enum DutyCycle : int {
     Duty50 = 0,
     Duty100 = 1,
     Duty33 = 2,

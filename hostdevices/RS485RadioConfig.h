@@ -8,17 +8,18 @@
 #include <QVariant>
 
 // Serial-line settings of an RS485 port, in values of their own (8 data bits is 0);
-// the first enumerator of each is the default and the fall-back.
+// the first enumerator of each is the default and the fall-back. Any int is a value of
+// each type: a stored number outside the list must not be undefined.
 namespace RS485PortSettings {
 Q_NAMESPACE
 
-enum DataBits { DataBits8 = 0, DataBits7 = 1, DataBits6 = 2, DataBits5 = 3 };
+enum DataBits : int { DataBits8 = 0, DataBits7 = 1, DataBits6 = 2, DataBits5 = 3 };
 Q_ENUM_NS(DataBits)
-enum StopBits { StopBits1 = 0, StopBits1andHalf = 1, StopBits2 = 2 };
+enum StopBits : int { StopBits1 = 0, StopBits1andHalf = 1, StopBits2 = 2 };
 Q_ENUM_NS(StopBits)
-enum Parity { ParityNone = 0, ParityEven = 1, ParityOdd = 2, ParitySpace = 3, ParityMark = 4 };
+enum Parity : int { ParityNone = 0, ParityEven = 1, ParityOdd = 2, ParitySpace = 3, ParityMark = 4 };
 Q_ENUM_NS(Parity)
-enum FlowControl { ControlNone = 0, ControlHardware = 1, ControlSoftware = 2 };
+enum FlowControl : int { ControlNone = 0, ControlHardware = 1, ControlSoftware = 2 };
 Q_ENUM_NS(FlowControl)
 
 // Lower-case map names ("8bits", "1.5stop", "even", "hardware"); values outside an

@@ -128,7 +128,7 @@ bool ProfilesManager::addProfile(const QString &profile)
     {
         // Opening the database creates the folder and the file at the current schema.
         ProfilesManager temporary(profile);
-        PIRUNDatabase database(temporary);
+        PIRUNDatabase database(temporary.currentProfileDir().path());
         PIRUNSettings settings(temporary);
     }
     rescan();
@@ -208,7 +208,7 @@ QDir ProfilesManager::currentProfileDir() const
 
 QString ProfilesManager::databaseFileName()
 {
-    return QStringLiteral("com.dravin.skelvar.sqlite");
+    return PIRUNDatabase::fileName();
 }
 
 QString ProfilesManager::settingsFilePath() const

@@ -41,13 +41,13 @@ public:
     Q_INVOKABLE bool copyProfile(const QString &profile, const QString &newProfile);
     Q_INVOKABLE bool renameProfile(const QString &profile, const QString &newName);
 
-    // The profile export file (app/ProfileExport.cpp): a signature, then each of the
+    // The profile export file (ProfileExport.cpp): a signature, then each of the
     // profile's files as its name and zlib-compressed content, each prefixed by its length.
     Q_INVOKABLE bool exportProfile(const QString &profile, const QString &filePath);
     Q_INVOKABLE bool importProfile(const QUrl &fileUrl, const QString &profile);
 
     // Copies one station with its readings into another listed profile's database,
-    // leaving the current profile untouched (app/StationCopy.cpp).
+    // leaving the current profile untouched (StationCopy.cpp).
     bool addStationToProfile(const QString &profile, const Station &station,
                              const QList<AccumStatisticsPoint> &statistics);
 

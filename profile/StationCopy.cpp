@@ -9,8 +9,7 @@ bool ProfilesManager::addStationToProfile(const QString &profile, const Station 
 {
     if (!m_profileNames.contains(profile))
         return false;
-    ProfilesManager target(profile);
-    PIRUNDatabase database(target);
+    PIRUNDatabase database(ProfilesManager(profile).currentProfileDir().path());
     // A profile that already holds the phone refuses the station (unique phone).
     if (!database.addStation(station))
         return false;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "protocol/PayloadCipher.h"
 #include "storage/PIRUNLogListModel.h"
 #include "transport/LoRaPayload.h"
 
@@ -17,11 +16,7 @@ void LoRaStationSync::onReceivedEncoded(QByteArray data)
     // Two counter bytes and nothing behind them carry no reply.
     if (data.size() <= 2)
         return;
-    QByteArray payload = data;
-    if (!password().isEmpty()) {
-        const quint16 counter = quint16(quint8(data.at(0)) | (quint16(quint8(data.at(1))) << 8));
-        payload = transformPayload(data.mid(2), password().toUtf8(), counter);
-    }
+    const QByteArray payload = decryptFrame(data, password().toUtf8());
     // Every LoRa station hears every frame; a frame under another password decrypts
     // to noise that the split or the address check drops.
     const auto [sender, text] = splitLoRaPayload(payload);

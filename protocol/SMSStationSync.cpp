@@ -178,7 +178,8 @@ void SMSStationSync::sendCommand(QByteArray command, AbstractSMSProvider::Expect
 {
     if (!provider())
         return;
-    provider()->send(phone().toUtf8(), password().toUtf8(), command, expectedReplies);
+    // Every log line about the command, down to the transports' traces, shows this text.
+    provider()->send(phone().toUtf8(), password().toUtf8(), command, expectedReplies, commandTextForLog(command));
 }
 
 void SMSStationSync::sendText(const QString &text, int expectedReplies)
@@ -200,10 +201,10 @@ void SMSStationSync::writeLog(LogKind kind, const QString &text)
     if (!log)
         return;
     switch (kind) {
-    case LogKind::Info: log->logInfo(this, text); break;
-    case LogKind::Success: log->logSuccess(this, text); break;
-    case LogKind::Error: log->logError(this, text); break;
-    case LogKind::Alert: log->logAlert(this, text); break;
+    case LogKind::Info: log->logInfo(phone(), name(), text); break;
+    case LogKind::Success: log->logSuccess(phone(), name(), text); break;
+    case LogKind::Error: log->logError(phone(), name(), text); break;
+    case LogKind::Alert: log->logAlert(phone(), name(), text); break;
     }
 }
 

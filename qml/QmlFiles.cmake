@@ -1,4 +1,45 @@
-# The program's QML files, relative to this folder; each lands at qrc:/<path>.
+# The program's own QML, compiled ahead of time into every executable that loads it (the program
+# and the page tests): `dravin_add_program_qml(<executable>)`. Every file listed here lies
+# directly below "qrc:/" under its own file name (qrc:/main.qml, qrc:/LeftSidebar.qml, …),
+# beside the folder modules (qrc:/StationsPage/, …, see qml/PageModules.cmake), so a file of a
+# folder module reaches these types by importing "../" and main.qml sees them without an import.
+# Qt puts QML at the resource root only for an executable, hence one module per executable.
+#
+# A new root file is one more line in DRAVIN_QML_FILES (path relative to qml/); a statistics
+# page is one more line in DRAVIN_STATISTICS_QML_FILES (relative to statistics/).
 set(DRAVIN_QML_FILES
     main.qml
+    LeftSidebar.qml
+    RefreshMenu.qml
+    ModemStatusIndicator.qml
+    PlaceholderPage.qml
+    StationDisplayPage.qml
+    StationCoordinatesMap.qml
+    LogPage.qml
+    ProfilesPage.qml
+    AboutPage.qml
 )
+set(DRAVIN_STATISTICS_QML_FILES
+)
+
+function(dravin_add_program_qml target)
+    set(sources)
+    foreach(file IN LISTS DRAVIN_QML_FILES)
+        list(APPEND sources ${PROJECT_SOURCE_DIR}/qml/${file})
+    endforeach()
+    foreach(file IN LISTS DRAVIN_STATISTICS_QML_FILES)
+        list(APPEND sources ${PROJECT_SOURCE_DIR}/statistics/${file})
+    endforeach()
+    foreach(source IN LISTS sources)
+        get_filename_component(name ${source} NAME)
+        set_source_files_properties(${source} PROPERTIES QT_RESOURCE_ALIAS ${name})
+    endforeach()
+    qt_add_qml_module(${target}
+        URI Dravin
+        VERSION 1.0
+        NO_RESOURCE_TARGET_PATH
+        OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${target}_qml/Dravin
+        QML_FILES ${sources}
+    )
+    target_link_libraries(${target} PRIVATE dravinqmlmodules dravinpagemodules dravinappresources dravinresources)
+endfunction()

@@ -13,6 +13,7 @@ Q_IMPORT_QML_PLUGIN(Fluid_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Fluid_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(SortFilterProxyModelPlugin)
 Q_IMPORT_QML_PLUGIN(roboto_fontsPlugin)
+Q_IMPORT_QML_PLUGIN(MapPagePlugin)
 
 namespace QmlModules {
 

@@ -1,23 +1,67 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
-import QtQuick.Layouts
-import QtPositioning
+import QtQuick.Window
+import Fluid.Controls 1.1 as FLC
+import Fluid.Core 1.0 as FLCore
+import EnhancedMaterial 1.0 as EM
 import MapLayer 1.0
+import QtPositioning
 import StationsListModel 1.0
 import roboto_fonts 1.0
+import StationsPage 1.0 as Stations
+import SettingsPage 1.0 as Settings
+import SchedulePage 1.0 as Schedule
+import MassOperationsPage 1.0 as MassOp
 
-// The main window. Until the pages exist it shows the current profile and its stations.
-ApplicationWindow {
-    id: window
-    visible: true
-    width: 1280
-    height: 800
+// The application's one window. Everything the pages share lives here and is reached by its
+// identifier: the navigator `nav`, the drawer `leftSidebar`, `snackbar`, `showError`,
+// `refreshMenu`, `mapPlugin`, `magistralFont`, and the window's `dateDialog`.
+FLC.ApplicationWindow {
+    id: mainWindow
+
+    readonly property bool darkTheme: pirunSettings.darkTheme
+    property EM.DatePickerCalendarDialog dateDialog: EM.DatePickerCalendarDialog {
+        objectName: "dateDialog"
+        locale: mainWindow.locale
+    }
+    // Left of the pages and the app bar: the docked drawer's room.
+    readonly property real drawerRoom: leftSidebar.modal ? 0 : leftSidebar.width * leftSidebar.position
+
+    // Opens the error dialog; a missing or empty button text gives "Ок".
+    function showError(title, text, buttonText) {
+        if (buttonText === undefined || buttonText === null || buttonText === "")
+            buttonText = qsTr("Ок")
+        errorDialog.title = title
+        errorDialog.label = text
+        errorDialog.positiveButtonText = buttonText
+        errorDialog.open()
+    }
+
     title: "Dravin Skelvar " + Qt.application.version
+    locale: Qt.locale("ru_RU")
+    width: 1000
+    height: 600
+    visible: true
+    visibility: Qt.platform.os === "android" ? Window.FullScreen : Window.Maximized
     font.family: "Roboto"
+    color: Material.background
+
+    Material.theme: darkTheme ? Material.Dark : Material.Light
+    Material.accent: darkTheme ? Material.Green : Material.Blue
+    Material.primary: Material.color(Material.Grey, darkTheme ? Material.Shade900 : Material.Shade200)
+    Material.background: darkTheme ? "#1c1b1f" : Qt.rgba(0.976, 0.98, 0.98, 1)
+
+    appBar.animated: false
+    appBar.leftPadding: drawerRoom
+    pageStack.anchors.leftMargin: drawerRoom
 
     RobotoFontLoader {
-        id: robotoFonts
+    }
+
+    FontLoader {
+        id: magistralFont
+        source: "qrc:/fonts/MagistralC-Bold.otf"
     }
 
     // The map provider of every map page; the tile server is a deployment setting.
@@ -35,31 +79,110 @@ ApplicationWindow {
         }
     }
 
-    ColumnLayout {
+    EM.StackNavigator {
+        id: nav
+        objectName: "nav"
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        stackView: mainWindow.pageStack
+        initial: "stations"
 
-        Label {
-            text: qsTr("Профиль: %1").arg(profilesManager.currentProfile)
-            font.pixelSize: 20
-        }
-        Label {
-            text: qsTr("Станций: %1").arg(stationList.count)
-        }
-        Label {
-            text: StationsListModel.modemName
-        }
-        ListView {
-            id: stationList
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            model: StationsListModel
-            delegate: ItemDelegate {
-                width: ListView.view.width
-                text: model.name + "  " + model.phone + "  " + model.statusText
+        EM.StackItem {
+            link: "stations"
+            Stations.StationsListPage {
+                viewMode: pirunSettings.stationsViewMode === "map" ? "list" : pirunSettings.stationsViewMode
             }
         }
+        EM.StackItem {
+            link: "map"
+            preload: false
+            cache: true
+            PlaceholderPage {
+                property string viewMode: "map"
+                title: qsTr("Карта")
+            }
+        }
+        EM.StackItem {
+            link: "log"
+            LogPage {
+            }
+        }
+        EM.StackItem {
+            link: "settings"
+            Settings.SettingsPage {
+            }
+        }
+        EM.StackItem {
+            link: "about"
+            AboutPage {
+            }
+        }
+        EM.StackItem {
+            link: "profiles"
+            level: 2
+            ProfilesPage {
+            }
+        }
+        EM.StackItem {
+            link: "station"
+            level: 2
+            StationDisplayPage {
+                object: StationsListModel.getDummyStation()
+            }
+        }
+        EM.StackItem {
+            link: "station_map"
+            level: 3
+            preload: false
+            cache: false
+            StationCoordinatesMap {
+                object: StationsListModel.getDummyStation()
+            }
+        }
+        EM.StackItem {
+            link: "mass_schedule"
+            Schedule.MassSchedulePage {
+            }
+        }
+        EM.StackItem {
+            link: "mass_operations"
+            MassOp.MassOperationsPage {
+            }
+        }
+    }
+
+    EM.Dialog {
+        id: errorDialog
+        objectName: "errorDialog"
+
+        property string label
+
+        implicitWidth: 320
+        negativeButton.visible: false
+
+        FLC.DialogLabel {
+            objectName: "errorDialogLabel"
+            text: errorDialog.label
+            wrapMode: Text.Wrap
+        }
+    }
+
+    LeftSidebar {
+        id: leftSidebar
+        objectName: "leftSidebar"
+        y: 0
+    }
+
+    EM.Snackbar {
+        id: snackbar
+        objectName: "snackbar"
+    }
+
+    RefreshMenu {
+        id: refreshMenu
+        objectName: "refreshMenu"
+        parent: mainWindow.contentItem
+        x: Math.floor((parent.width - width) / 2)
+        y: Math.floor((parent.height - height) / 2)
+        width: Math.min(480, parent.width - 2 * FLCore.Device.gridUnit)
     }
 }

@@ -74,7 +74,7 @@ void StationObject::onStatisticsReceived(std::vector<StatisticsPoint> points)
     const QDateTime last = points.back().time;
     if (m_logModel) {
         const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
-        m_logModel->logInfo(this, tr("Обновлена статистика за период %1 - %2")
+        m_logModel->logInfo(phone(), name(), tr("Обновлена статистика за период %1 - %2")
                                       .arg(first.toString(format), last.toString(format)));
     }
     emit statisticsChanged(first, last);
@@ -154,9 +154,9 @@ void StationObject::onTimeReceived(const QDateTime &datetime, double timezoneHou
     const qint64 limit = qint64(m_settings ? m_settings->maxTimeSkewMinutes() : 0) * 60;
     if (m_logModel) {
         if (offset > limit)
-            m_logModel->logError(this, tr("Время на устройстве спешит на %1 минут").arg(offset / 60));
+            m_logModel->logError(phone(), name(), tr("Время на устройстве спешит на %1 минут").arg(offset / 60));
         else if (offset < -limit)
-            m_logModel->logError(this, tr("Время на устройстве отстает на %1 минут").arg(offset / -60));
+            m_logModel->logError(phone(), name(), tr("Время на устройстве отстает на %1 минут").arg(offset / -60));
     }
     emit timezoneHoursChanged();
     emit localTimeOffsetSecChanged();

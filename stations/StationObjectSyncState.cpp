@@ -149,7 +149,7 @@ void StationObject::autoRefresh()
             m_station.status.lastStatusReply.value_or(now.addSecs(-qint64(expiryMinutes) * 60));
         // Only a request that went out is worth a log line; without a modem this would repeat every minute.
         if (reference.secsTo(now) >= qint64(expiryMinutes) * 60 && requestStatus() && m_logModel)
-            m_logModel->logInfo(this, tr("Текущее состояние устарело, запущено автообновление"));
+            m_logModel->logInfo(phone(), name(), tr("Текущее состояние устарело, запущено автообновление"));
     }
 
     if (m_settings->refreshStatistics()) {
@@ -161,7 +161,7 @@ void StationObject::autoRefresh()
             const QDateTime to(local.date(), QTime(local.time().hour(), 0));
             const QDateTime from = to.addDays(-3);
             if (refreshStatisticsIncremental(from, to, 3600) > 0 && m_logModel)
-                m_logModel->logInfo(this, tr("Запущено автообновление статистики"));
+                m_logModel->logInfo(phone(), name(), tr("Запущено автообновление статистики"));
         }
     }
 }
@@ -203,7 +203,7 @@ void StationObject::verifyScheduleExecution()
     if (executed && !checked && !updated) {
         m_lastCheckedSchedulePoint = closest;
         if (m_logModel)
-            m_logModel->logInfo(this, tr("Запрос состояния для проверки выполнения расписания"));
+            m_logModel->logInfo(phone(), name(), tr("Запрос состояния для проверки выполнения расписания"));
         refreshStatus();
     }
 }

@@ -432,7 +432,7 @@ void StationsListModel::startStartupRefresh()
     if (m_settings.refreshStatusOnStartup()) {
         for (const auto &station : m_stations) {
             station->refreshStatus();
-            m_logModel.logInfo(station.get(), tr("Автоматическое обновление состояния при старте программы"));
+            m_logModel.logInfo(station->phone(), station->name(), tr("Автоматическое обновление состояния при старте программы"));
         }
     }
     if (m_settings.refreshStatisticsOnStartup()) {
@@ -440,7 +440,7 @@ void StationsListModel::startStartupRefresh()
             const QDateTime local = station->getLocalTime(Clock::currentDateTimeUtc(), Qt::LocalTime);
             const QDateTime to(local.date(), QTime(local.time().hour(), 0));
             station->refreshStatisticsIncremental(to.addDays(-3), to, 3600);
-            m_logModel.logInfo(station.get(), tr("Автоматическое обновление статистики при старте программы"));
+            m_logModel.logInfo(station->phone(), station->name(), tr("Автоматическое обновление статистики при старте программы"));
         }
     }
     m_startupRefreshDone = true;

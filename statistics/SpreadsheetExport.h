@@ -13,7 +13,7 @@ class SpreadsheetExport : public QObject
 {
     Q_OBJECT
 public:
-    enum FileFormat { Csv = 0, Xlsx = 1 };
+    enum FileFormat : int { Csv = 0, Xlsx = 1 }; // any int, as QML may pass one
     Q_ENUM(FileFormat)
 
     explicit SpreadsheetExport(QObject *parent = nullptr);

@@ -1,26 +1,27 @@
 #include "storage/PIRUNDatabase.h"
 
-#include "profile/ProfilesManager.h"
-
+#include <QDir>
 #include <QMutexLocker>
 
-PIRUNDatabase::PIRUNDatabase(ProfilesManager &profiles, QObject *parent)
+PIRUNDatabase::PIRUNDatabase(const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_profiles(profiles)
+    , m_manager(makeManager(folder))
 {
     qRegisterMetaType<MapLamp>();
     qRegisterMetaType<MapLine>();
-    m_manager = makeManager();
-    connect(&m_profiles, &ProfilesManager::currentProfileChanged, this, &PIRUNDatabase::changeProfile);
     initDatabase();
 }
 
 PIRUNDatabase::~PIRUNDatabase() = default;
 
-std::shared_ptr<DbManager> PIRUNDatabase::makeManager() const
+QString PIRUNDatabase::fileName()
 {
-    return std::make_shared<DbManager>(m_profiles.currentProfileDir(), ProfilesManager::databaseFileName(),
-                                       DbManager::Wal);
+    return QStringLiteral("com.dravin.skelvar.sqlite");
+}
+
+std::shared_ptr<DbManager> PIRUNDatabase::makeManager(const QString &folder)
+{
+    return std::make_shared<DbManager>(QDir(folder), fileName(), DbManager::Wal);
 }
 
 std::shared_ptr<DbManager> PIRUNDatabase::manager() const
@@ -40,10 +41,10 @@ QString PIRUNDatabase::path() const
     return manager()->path();
 }
 
-void PIRUNDatabase::changeProfile()
+void PIRUNDatabase::setFolder(const QString &folder)
 {
     emit aboutToChangeProfile();
-    std::shared_ptr<DbManager> replaced = makeManager();
+    std::shared_ptr<DbManager> replaced = makeManager(folder);
     {
         QMutexLocker locker(&m_managerMutex);
         m_manager.swap(replaced);

@@ -19,22 +19,26 @@
 #include <optional>
 #include <vector>
 
-class ProfilesManager;
-
-// The database of the current profile: brings the file to the current schema when
-// it opens it, follows profile switches and announces every change of stored data.
-// Every operation opens its own connection on the calling thread.
+// The database of one profile, kept in a file of fixed name inside the profile's folder:
+// brings the file to the current schema when it opens it, moves to another folder when the
+// profile changes and announces every change of stored data. Every operation opens its own
+// connection on the calling thread.
 class PIRUNDatabase : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kSchemaVersion = 15;
 
-    explicit PIRUNDatabase(ProfilesManager &profiles, QObject *parent = nullptr);
+    explicit PIRUNDatabase(const QString &folder, QObject *parent = nullptr);
     ~PIRUNDatabase() override;
 
-    // The database file of the current profile.
+    // The name of the database file inside a profile's folder.
+    static QString fileName();
+    // The database file in use.
     QString path() const;
+    // Stores into the database of another folder from now on: announces the switch first
+    // (aboutToChangeProfile), then opens the other file as at construction.
+    void setFolder(const QString &folder);
 
     // ---- Stations (PIRUNDatabaseStations.cpp) ----
     // Phones are compared as stored. The batched writers skip (with a warning) a pair
@@ -122,15 +126,12 @@ signals:
     void mapLineRemoved(MapLine line);
     void scheduleChanged(QString phone);
 
-private slots:
-    void changeProfile();
-
 private:
     // A connection for a data operation: foreign keys enforced, so deletions cascade.
     DbManager::Client openClient() const;
     // The manager of the moment; a caller's copy keeps it alive across a profile switch.
     std::shared_ptr<DbManager> manager() const;
-    std::shared_ptr<DbManager> makeManager() const;
+    static std::shared_ptr<DbManager> makeManager(const QString &folder);
 
     // Opening sequence and schema steps (PIRUNDatabaseSchema.cpp).
     void initDatabase();
@@ -164,7 +165,6 @@ private:
                                                      qint64 toSecs);
     StatisticsPoint closestPoint(const QString &phone, const QDateTime &date, bool later) const;
 
-    ProfilesManager &m_profiles;
     mutable QMutex m_managerMutex;
     std::shared_ptr<DbManager> m_manager;
 };

@@ -141,7 +141,9 @@ bool PIRUNDatabase::migrateSchema(DbManager::Client &client)
 
     DbManager::Transaction transaction(client);
     for (int v = version; v < kSchemaVersion; ++v) {
-        if (!(this->*steps[v])(&client)) {
+        // Taken out first: GCC's bounds check misreads a subscript inside `this->*`.
+        const Step step = steps[v];
+        if (!(this->*step)(&client)) {
             transaction.rollback();
             qWarning().noquote() << QStringLiteral("Can not migrate %1 from schema version %2 to %3; it stays at %4")
                                         .arg(manager()->path())

@@ -3,8 +3,6 @@
 #include "core/Clock.h"
 #include "storage/PIRUNDatabase.h"
 
-#include "protocol/AbstractStationSync.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -167,37 +165,29 @@ void PIRUNLogListModel::seenForPhone(const QString &phone)
     }
 }
 
-void PIRUNLogListModel::logInfo(AbstractStationSync *source, const QString &text)
+void PIRUNLogListModel::logInfo(const QString &phone, const QString &station, const QString &text)
 {
-    logFromSync(LogMessage::Info, source, text);
+    log(LogMessage::Info, phone, station, text);
 }
 
-void PIRUNLogListModel::logError(AbstractStationSync *source, const QString &text)
+void PIRUNLogListModel::logError(const QString &phone, const QString &station, const QString &text)
 {
-    logFromSync(LogMessage::Error, source, text);
+    log(LogMessage::Error, phone, station, text);
 }
 
-void PIRUNLogListModel::logAlert(AbstractStationSync *source, const QString &text)
+void PIRUNLogListModel::logAlert(const QString &phone, const QString &station, const QString &text)
 {
-    logFromSync(LogMessage::Alert, source, text);
+    log(LogMessage::Alert, phone, station, text);
 }
 
-void PIRUNLogListModel::logSuccess(AbstractStationSync *source, const QString &text)
+void PIRUNLogListModel::logSuccess(const QString &phone, const QString &station, const QString &text)
 {
-    logFromSync(LogMessage::Success, source, text);
+    log(LogMessage::Success, phone, station, text);
 }
 
-void PIRUNLogListModel::logSystem(AbstractStationSync *source, const QString &text)
+void PIRUNLogListModel::logSystem(const QString &phone, const QString &station, const QString &text)
 {
-    logFromSync(LogMessage::System, source, text);
-}
-
-void PIRUNLogListModel::logFromSync(int type, AbstractStationSync *source, const QString &text)
-{
-    if (source)
-        log(type, source->phone(), source->name(), text);
-    else
-        log(type, QString(), QString(), text);
+    log(LogMessage::System, phone, station, text);
 }
 
 void PIRUNLogListModel::addEntry(const LogMessage &entry)

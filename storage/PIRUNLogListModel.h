@@ -11,9 +11,7 @@
 #include <atomic>
 #include <vector>
 
-class AbstractStationSync;
 class PIRUNDatabase;
-class StationObject;
 
 // The system log for QML and the one place where log entries are made. Entries are collected
 // by a batcher and written once a second, as one batch, to the current profile's database;
@@ -49,19 +47,12 @@ public:
     Q_INVOKABLE void clearLog();
     Q_INVOKABLE void seenForPhone(const QString &phone);
 
-    // Log calls of the synchronisation objects: the entry takes their phone and station name.
-    void logInfo(AbstractStationSync *source, const QString &text);
-    void logError(AbstractStationSync *source, const QString &text);
-    void logAlert(AbstractStationSync *source, const QString &text);
-    void logSuccess(AbstractStationSync *source, const QString &text);
-    void logSystem(AbstractStationSync *source, const QString &text);
-
-    // Log calls of the station objects: the entry takes their phone and name.
-    void logInfo(StationObject *source, const QString &text);
-    void logError(StationObject *source, const QString &text);
-    void logAlert(StationObject *source, const QString &text);
-    void logSuccess(StationObject *source, const QString &text);
-    void logSystem(StationObject *source, const QString &text);
+    // An entry of one kind about a station, given by its phone and name (both empty for none).
+    void logInfo(const QString &phone, const QString &station, const QString &text);
+    void logError(const QString &phone, const QString &station, const QString &text);
+    void logAlert(const QString &phone, const QString &station, const QString &text);
+    void logSuccess(const QString &phone, const QString &station, const QString &text);
+    void logSystem(const QString &phone, const QString &station, const QString &text);
 
     // Hands an entry to the batcher; it is stored and listed on the next flush.
     void addEntry(const LogMessage &entry);
@@ -81,8 +72,6 @@ private:
     // The export text of the rows for a format (CSV or plain text).
     QString exportText(int format) const;
     void log(int type, const QString &phone, const QString &station, const QString &text);
-    void logFromSync(int type, AbstractStationSync *source, const QString &text);
-    void logFromStation(int type, StationObject *source, const QString &text);
     void writeBatch(const std::vector<LogMessage> &batch);
     void appendWritten(const std::vector<LogMessage> &entries, quint64 writtenGeneration);
 

@@ -1,24 +1,22 @@
 #include "transport/ATModemSMSProvider.h"
 
 #include "profile/PIRUNSettings.h"
-#include "protocol/CabinetCommands.h"
 #include "core/Station.h"
 #include "transport/SmsEncodings.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSerialPort>
-#include <QSerialPortInfo>
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
 
 namespace {
 
 // Switched on by DRAVIN_AT_DEBUG; every constructor reads it anew.
 std::atomic<bool> traceEnabled{false};
 
-// Longest single wait of the worker, so that the destructor never waits long for it.
+// Longest single wait of the worker, so that a stop never waits long for it.
 constexpr int WaitSliceMs = 50;
 
 constexpr char CtrlZ = '\x1a';
@@ -29,13 +27,6 @@ const QByteArray Prompt = QByteArrayLiteral(">");
 const QByteArray Error = QByteArrayLiteral("ERROR");
 
 } // namespace
-
-struct ATModemSMSProvider::Run
-{
-    std::unique_ptr<QSerialPort> port;
-    int autoMethod = PIRUNSettings::AtMethodText;
-    QElapsedTimer sinceInboxRead; // monotonic: a clock set back must not stop the reading
-};
 
 ATModemSMSProvider::ATModemSMSProvider(int sendIntervalMs, int responseTimeoutMs, const QString &port,
                                        int sendMethod, const AbstractSMSProvider::Queue &initialQueue,
@@ -48,174 +39,26 @@ ATModemSMSProvider::ATModemSMSProvider(int sendIntervalMs, int responseTimeoutMs
 ATModemSMSProvider::ATModemSMSProvider(int sendIntervalMs, int responseTimeoutMs, const QString &port,
                                        int sendMethod, const AbstractSMSProvider::Queue &initialQueue,
                                        const ATModemTimings &timings, QObject *parent)
-    : AbstractSMSProvider(sendIntervalMs, int(StationEnums::Type::GSM), 3, responseTimeoutMs, initialQueue, parent)
-    , manualPort(port)
+    : SerialModemProvider(sendIntervalMs, int(StationEnums::Type::GSM), 3, responseTimeoutMs, initialQueue, port,
+                          timings.portRetryMs, parent)
     , sendMethod(sendMethod)
     , timings(timings)
 {
-    // The whole worker runs inside the new thread, before its event loop would start.
-    connect(&workerThread, &QThread::started, this, &ATModemSMSProvider::workLoop, Qt::DirectConnection);
-    connect(&workerThread, &QThread::finished, this, &ATModemSMSProvider::restartThread, Qt::QueuedConnection);
     traceEnabled = qEnvironmentVariableIsSet("DRAVIN_AT_DEBUG");
-    workerThread.start(QThread::InheritPriority);
+    startWorker();
 }
 
 ATModemSMSProvider::~ATModemSMSProvider()
 {
-    stopSteps();
-    // The worker may be inside a long exchange: cut its waits short and wait for it,
-    // since it uses this object until it returns.
-    abandoned = true;
-    {
-        QMutexLocker locker(&portWaitMutex);
-        portWait.wakeAll();
-    }
-    {
-        QMutexLocker locker(&handoverMutex);
-        handoverCondition.wakeAll();
-    }
-    workerThread.wait();
-}
-
-void ATModemSMSProvider::stop()
-{
-    stopSteps();
-}
-
-void ATModemSMSProvider::stopSteps()
-{
-    AbstractSMSProvider::stop();
-    stopping = true;
-    disconnect(&workerThread, &QThread::finished, this, &ATModemSMSProvider::restartThread);
-    workerThread.requestInterruption();
-    emit stopped();
-}
-
-bool ATModemSMSProvider::isAvailable() const
-{
-    return available;
+    finishWorker();
 }
 
 QString ATModemSMSProvider::name() const
 {
-    QMutexLocker locker(&portNameMutex);
-    return QStringLiteral("ATModem (%1)").arg(portName);
+    return QStringLiteral("ATModem (%1)").arg(portName());
 }
 
-void ATModemSMSProvider::setPortName(const QString &name)
-{
-    QMutexLocker locker(&portNameMutex);
-    portName = name;
-}
-
-void ATModemSMSProvider::transmitMessage(AbstractSMSProvider::Message &message)
-{
-    {
-        QMutexLocker locker(&handoverMutex);
-        handover.push_back(message);
-    }
-    handoverCondition.wakeOne();
-}
-
-void ATModemSMSProvider::restartThread()
-{
-    // A finish queued before stop() must not bring the worker back.
-    if (!stopping)
-        workerThread.start(QThread::InheritPriority);
-}
-
-bool ATModemSMSProvider::shouldLeave() const
-{
-    return abandoned || workerThread.isInterruptionRequested();
-}
-
-void ATModemSMSProvider::workLoop()
-{
-    Run run;
-    QString found;
-    while (found.isEmpty() && !shouldLeave()) {
-        found = findPort();
-        if (found.isEmpty())
-            waitBeforeNextSearch();
-    }
-
-    run.port = std::make_unique<QSerialPort>();
-    if (!found.isEmpty()) {
-        run.port->setPortName(found);
-        available = init(*run.port);
-        setPortName(found);
-        emit availableChanged();
-        emit nameChanged();
-    }
-
-    run.autoMethod = sendMethod == PIRUNSettings::AtMethodPDU ? PIRUNSettings::AtMethodPDU
-                                                              : PIRUNSettings::AtMethodText;
-
-    while (!shouldLeave() && available) {
-        AbstractSMSProvider::Message message;
-        {
-            QMutexLocker locker(&handoverMutex);
-            if (!shouldLeave())
-                handoverCondition.wait(&handoverMutex, timings.handoverWaitMs);
-            if (shouldLeave())
-                break; // what is handed over stays for the next run
-            if (!handover.empty()) {
-                message = handover.front();
-                handover.erase(handover.begin());
-            }
-        }
-        if (!message.id.isNull() && !sendMessage(run, message))
-            break;
-        if (shouldLeave())
-            break;
-        // A run reads the inbox in its first turn.
-        if (!run.sinceInboxRead.isValid() || run.sinceInboxRead.hasExpired(timings.inboxIntervalMs - 1)) {
-            run.sinceInboxRead.start();
-            if (!readInbox(*run.port))
-                break;
-        }
-    }
-
-    available = false;
-    emit availableChanged();
-    run.port.reset(); // closes the port on the thread that opened it
-    workerThread.quit();
-}
-
-void ATModemSMSProvider::waitBeforeNextSearch()
-{
-    QMutexLocker locker(&portWaitMutex);
-    if (!abandoned)
-        portWait.wait(&portWaitMutex, timings.portRetryMs);
-}
-
-QString ATModemSMSProvider::findPort()
-{
-    // A configured port is used by its name or path alone: ptys and links such as
-    // /dev/serial/by-id/… never appear in the system's list.
-    if (!manualPort.isEmpty()) {
-        QSerialPort probe;
-        probe.setPortName(manualPort);
-        if (probe.open(QIODevice::ReadWrite) && probePort(probe)) {
-            qDebug().noquote() << "Port specified manually: " << manualPort;
-            return manualPort;
-        }
-        return {};
-    }
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports) {
-        if (shouldLeave())
-            break;
-        QSerialPort probe(info);
-        if (probe.open(QIODevice::ReadWrite) && probePort(probe)) {
-            qDebug().noquote() << "Found AT port" << info.portName();
-            return info.portName();
-        }
-    }
-    return {};
-}
-
-bool ATModemSMSProvider::probePort(QSerialPort &port)
+bool ATModemSMSProvider::probe(QSerialPort &port)
 {
     port.clear(QSerialPort::Input);
     port.readAll();
@@ -227,17 +70,30 @@ bool ATModemSMSProvider::probePort(QSerialPort &port)
     return reply.has_value();
 }
 
-bool ATModemSMSProvider::init(QSerialPort &port)
+void ATModemSMSProvider::converse(QSerialPort &port)
 {
-    if (!port.open(QIODevice::ReadWrite)) {
-        qWarning().noquote() << "Could not open modem port" << port.portName() << port.errorString();
-        return false;
-    }
     execCommand(port, "AT+CPMS=\"ME\",\"SM\",\"ME\"\r", Ok, timings.commandMs);
     execCommand(port, "AT+CMGF=1\r", Ok, timings.commandMs);
     execCommand(port, "AT+CNMI=0,0,0,0,0\r", Ok, timings.commandMs);
     execCommand(port, "AT+CSCS=\"UCS2\"\r", Ok, timings.commandMs);
-    return true;
+    setAvailable(true);
+
+    int autoMethod = sendMethod == PIRUNSettings::AtMethodPDU ? PIRUNSettings::AtMethodPDU
+                                                              : PIRUNSettings::AtMethodText;
+    QElapsedTimer sinceInboxRead; // monotonic: a clock set back must not stop the reading
+    while (!leaving()) {
+        const std::optional<AbstractSMSProvider::Message> message = takeHandedOver(timings.handoverWaitMs);
+        if (message && !sendMessage(port, autoMethod, *message))
+            return;
+        if (leaving())
+            return;
+        // A run reads the inbox in its first turn.
+        if (!sinceInboxRead.isValid() || sinceInboxRead.hasExpired(timings.inboxIntervalMs - 1)) {
+            sinceInboxRead.start();
+            if (!readInbox(port))
+                return;
+        }
+    }
 }
 
 std::optional<QByteArray> ATModemSMSProvider::execCommand(QSerialPort &port, const QByteArray &bytes,
@@ -257,14 +113,14 @@ std::optional<QByteArray> ATModemSMSProvider::execCommand(QSerialPort &port, con
     port.write(bytes);
     QElapsedTimer writing;
     writing.start();
-    while (port.bytesToWrite() > 0 && writing.elapsed() < timings.writeMs && !abandoned)
+    while (port.bytesToWrite() > 0 && writing.elapsed() < timings.writeMs && !leaving())
         port.waitForBytesWritten(WaitSliceMs);
 
     QByteArray buffer;
     bool failed = false;
     QElapsedTimer timer;
     timer.start();
-    while (!abandoned) {
+    while (!leaving()) {
         port.waitForReadyRead(int(std::clamp<qint64>(timeoutMs - timer.elapsed(), 1, WaitSliceMs)));
         buffer += port.readAll();
         failed = !failureText.isEmpty() && buffer.contains(failureText);
@@ -284,28 +140,31 @@ std::optional<QByteArray> ATModemSMSProvider::execCommand(QSerialPort &port, con
     return std::nullopt;
 }
 
-bool ATModemSMSProvider::sendMessage(Run &run, const AbstractSMSProvider::Message &message)
+bool ATModemSMSProvider::sendMessage(QSerialPort &port, int &autoMethod, const AbstractSMSProvider::Message &message)
 {
     SendResult result;
     if (sendMethod == PIRUNSettings::AtMethodText || sendMethod == PIRUNSettings::AtMethodPDU) {
-        result = sendWithMethod(*run.port, sendMethod, message);
+        result = sendWithMethod(port, sendMethod, message);
     } else {
         bool retried = false;
         for (;;) {
-            result = sendWithMethod(*run.port, run.autoMethod, message);
+            result = sendWithMethod(port, autoMethod, message);
             if (result != NoConfirmation)
                 break;
-            const bool toPdu = run.autoMethod == PIRUNSettings::AtMethodText;
-            run.autoMethod = toPdu ? PIRUNSettings::AtMethodPDU : PIRUNSettings::AtMethodText;
+            const bool toPdu = autoMethod == PIRUNSettings::AtMethodText;
+            autoMethod = toPdu ? PIRUNSettings::AtMethodPDU : PIRUNSettings::AtMethodText;
             emit logInfo(message.phone, tr("Автоматическая смена режима отправки SMS на %1")
                                             .arg(toPdu ? QStringLiteral("STRICT") : QStringLiteral("LAX")));
-            if (retried || shouldLeave())
+            if (retried || leaving())
                 break;
             retried = true;
         }
     }
 
-    const QString command = commandTextForLog(message.data);
+    if (leaving())
+        return false; // stopping: nobody is left to hear about this message
+
+    const QString &command = message.logText;
     switch (result) {
     case Sent:
         emit logInfo(message.phone, tr("Отправка SMS \"%1\"").arg(command));
@@ -342,11 +201,11 @@ ATModemSMSProvider::SendResult ATModemSMSProvider::sendTextMode(QSerialPort &por
     const QByteArray destination =
         encodeUcs2Hex(normalizePhone(QString::fromUtf8(message.phone), int(StationEnums::Type::GSM)));
     const QByteArray body = encodeUcs2Hex(QString::fromUtf8(message.password + ' ' + message.data));
-    const QByteArray bodyShown = "[*** " + commandTextForLog(message.data).toUtf8() + ']';
+    const QByteArray bodyShown = "[*** " + message.logText.toUtf8() + ']';
 
     if (!execCommand(port, "AT+CMGF=1\r", Ok, timings.commandMs))
         return NoAnswer;
-    qDebug().noquote() << "Sending sms:" << message.phone << ">" << commandTextForLog(message.data);
+    qDebug().noquote() << "Sending sms:" << message.phone << ">" << message.logText;
     if (!execCommand(port, "AT+CMGS=\"" + destination + "\"\r", Prompt, timings.promptMs))
         return NoAnswer;
     if (!execCommand(port, body + CtrlZ, Ok, timings.bodyMs, Error, body, bodyShown))
@@ -361,14 +220,14 @@ ATModemSMSProvider::SendResult ATModemSMSProvider::sendPduMode(QSerialPort &port
     if (tpdu.isEmpty())
         return TooLong;
     const QByteArray unit = "00" + tpdu;
-    const QByteArray unitShown = "[PDU *** " + commandTextForLog(message.data).toUtf8() + ']';
+    const QByteArray unitShown = "[PDU *** " + message.logText.toUtf8() + ']';
 
     if (!execCommand(port, "AT+CMGF=0\r", Ok, timings.commandMs))
         return NoAnswer;
     const bool prompted =
         execCommand(port, "AT+CMGS=" + QByteArray::number(tpdu.size() / 2) + '\r', Prompt, timings.promptMs)
             .has_value();
-    qDebug().noquote() << "Sending sms:" << message.phone << ">" << commandTextForLog(message.data);
+    qDebug().noquote() << "Sending sms:" << message.phone << ">" << message.logText;
     if (!prompted)
         return NoAnswer;
     if (!execCommand(port, unit + CtrlZ, Ok, timings.bodyMs, Error, unit, unitShown))

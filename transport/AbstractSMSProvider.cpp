@@ -27,6 +27,8 @@ AbstractSMSProvider::AbstractSMSProvider(int sendIntervalMs, int modemType, int 
 {
     // Whatever was on its way when the queue was saved goes out again.
     for (Message &message : m_queue) {
+        if (message.logText.isNull())
+            message.logText = QString::fromUtf8(message.data);
         if (message.state <= StateInternalError) {
             message.state = StateQueued;
             message.stateTime = QDateTime();
@@ -104,7 +106,8 @@ void AbstractSMSProvider::setSimCardIndex(int index)
     emit simCardIndexChanged();
 }
 
-void AbstractSMSProvider::send(QByteArray phone, QByteArray password, QByteArray data, ExpectedReplies)
+void AbstractSMSProvider::send(QByteArray phone, QByteArray password, QByteArray data, ExpectedReplies,
+                               QString logText)
 {
     bool wasEmpty;
     {
@@ -115,6 +118,7 @@ void AbstractSMSProvider::send(QByteArray phone, QByteArray password, QByteArray
         message.phone = phone;
         message.password = password;
         message.data = data;
+        message.logText = logText.isNull() ? QString::fromUtf8(data) : logText;
         m_queue.push_back(message);
     }
     // The first message goes out on the next pass of the event loop, not after an interval.
@@ -200,7 +204,7 @@ void AbstractSMSProvider::processQueue()
     }
 
     for (const Message &message : expired)
-        emit timeout(message.phone, message.data);
+        emit timeout(message.phone, message.data, message.logText);
     m_queueChangedTimer.start();
     m_sendTimer.start(m_sendIntervalMs);
 }
@@ -273,7 +277,7 @@ void AbstractSMSProvider::onMessageTimeout(QUuid id)
     Message message;
     if (!setMessageState(id, StateTimeout, false, &message))
         return;
-    emit timeout(message.phone, message.data);
+    emit timeout(message.phone, message.data, message.logText);
     m_queueChangedTimer.start();
 }
 

@@ -39,7 +39,8 @@ public:
         QUuid id;             // the only key by which a transport reports on a message
         QByteArray phone;     // station address, UTF-8
         QByteArray password;  // UTF-8; the transport decides how to combine it with the text
-        QByteArray data;      // the command text
+        QByteArray data;      // the command text, as it goes on the wire and nowhere else
+        QString logText;      // the command as every log line, trace and warning shows it
         QDateTime stateTime;  // UTC; null while queued; the response time-out runs from it
         qint32 state = StateQueued;
         bool removeMark = false;
@@ -86,7 +87,7 @@ signals:
     void received(QByteArray phone, QByteArray data);
     void receivedEncoded(QByteArray data);
     void sent(QByteArray phone, QByteArray data);
-    void timeout(QByteArray phone, QByteArray data);
+    void timeout(QByteArray phone, QByteArray data, QString logText);
     void logError(QByteArray phone, QString content);
     void logInfo(QByteArray phone, QString content);
     void stopped();
@@ -106,8 +107,10 @@ signals:
     void encodedReplyReceived(QByteArray blob);
 
 public slots:
+    // Queues a command. `logText` is how the command may be shown: whoever makes a command
+    // with a secret in it masks it there; a null text shows the command as it is.
     virtual void send(QByteArray phone, QByteArray password, QByteArray data,
-                      AbstractSMSProvider::ExpectedReplies expectedReplies = 1);
+                      AbstractSMSProvider::ExpectedReplies expectedReplies = 1, QString logText = QString());
     void startSendQueue();
 
 protected:

@@ -1,7 +1,6 @@
 #include "DebugSMSProvider.h"
 
 #include "core/Clock.h"
-#include "protocol/CabinetCommands.h"
 #include "transport/DebugStatistics.h"
 
 #include <QDebug>
@@ -137,8 +136,8 @@ const Station *DebugSMSProvider::simulatedStation(const QString &phone) const
 
 void DebugSMSProvider::transmitMessage(Message &message)
 {
-    qDebug() << "Sending DEBUG SMS:" << message.phone << " >> " << commandTextForLog(message.data);
-    emit logInfo(message.phone, tr("Отправлено DEBUG SMS: ") + commandTextForLog(message.data));
+    qDebug() << "Sending DEBUG SMS:" << message.phone << " >> " << message.logText;
+    emit logInfo(message.phone, tr("Отправлено DEBUG SMS: ") + message.logText);
     emit messageSent(message.id);
 
     const QString phone = QString::fromUtf8(message.phone);

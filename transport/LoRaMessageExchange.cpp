@@ -4,7 +4,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
-#include "protocol/PayloadCipher.h"
+#include "transport/PayloadCipher.h"
 #include "core/Station.h"
 #include "transport/LoRaPayload.h"
 #include "transport/LoRaSerialLink.h"
@@ -51,6 +51,11 @@ QByteArray LoRaMessageExchange::plainPayload(const AbstractSMSProvider::Message 
     return normalizePhone(QString::fromUtf8(message.phone), LoRaModemType).toUtf8() + ';' + message.data;
 }
 
+QByteArray LoRaMessageExchange::shownPayload(const AbstractSMSProvider::Message &message)
+{
+    return normalizePhone(QString::fromUtf8(message.phone), LoRaModemType).toUtf8() + ';' + message.logText.toUtf8();
+}
+
 std::pair<int, int> LoRaMessageExchange::parseRssiSnr(const QString &answer)
 {
     static const QRegularExpression signal(QStringLiteral("RSSI=(\\-\\d+)\\W*SNR=(\\-?\\d+)"));
@@ -58,14 +63,6 @@ std::pair<int, int> LoRaMessageExchange::parseRssiSnr(const QString &answer)
     if (!match.hasMatch())
         return { 0, 0 };
     return { toInt32OrZero(match.captured(1)), toInt32OrZero(match.captured(2)) };
-}
-
-QByteArray LoRaMessageExchange::decryptReply(const QByteArray &content, const QByteArray &password)
-{
-    if (password.isEmpty() || content.size() <= 2)
-        return content;
-    const quint16 counter = quint16(quint8(content.at(0)) | (quint16(quint8(content.at(1))) << 8));
-    return transformPayload(content.mid(2), password, counter);
 }
 
 bool LoRaMessageExchange::exchange(const AbstractSMSProvider::Message &message)
@@ -76,20 +73,22 @@ bool LoRaMessageExchange::exchange(const AbstractSMSProvider::Message &message)
         payload = m_cipher.transform(payload);
     }
     const QByteArray command = QByteArrayLiteral("TX[") + payload + ']';
+    // An encrypted payload hides the command anyway; a plain one is shown as logs show it.
+    const QByteArray shown = message.password.isEmpty() ? "TX[" + shownPayload(message) + ']' : command;
     if (LoRaSerialLink::tracing())
-        qDebug() << "CMD:" << command;
+        qDebug() << "CMD:" << shown;
 
     const int txTimeMs = int(m_config.timeOnAir(quint64(payload.size())));
     const int rxTimeMs = int(m_config.timeOnAir(MaximumFrameBytes));
     if (LoRaSerialLink::tracing())
         qDebug() << "TX time:" << txTimeMs;
 
-    const QString dataText = QString::fromUtf8(message.data);
+    const QString &dataText = message.logText;
     emit m_reporter.logInfo(message.phone,
                             tr("Отправка сообщения \"%1\" \nОжидаемое время передачи: %2 мс\nОжидаемое время приема: %3 мс")
                                 .arg(dataText, QString::number(txTimeMs), QString::number(rxTimeMs)));
 
-    const std::optional<QByteArray> answer = m_link.read(command, txTimeMs + AnswerMarginMs);
+    const std::optional<QByteArray> answer = m_link.read(command, txTimeMs + AnswerMarginMs, shown);
     if (LoRaSerialLink::interrupted())
         return false; // stopping: nobody is left to hear about this message
     if (!answer || !answer->startsWith("READY")) {
@@ -107,13 +106,13 @@ bool LoRaMessageExchange::exchange(const AbstractSMSProvider::Message &message)
 
 void LoRaMessageExchange::awaitReplies(const AbstractSMSProvider::Message &message, int rxTimeMs)
 {
-    const QString dataText = QString::fromUtf8(message.data);
+    const QString &dataText = message.logText;
     int pending = 1;
     int expected = 1;
     while (pending > 0 && !LoRaSerialLink::interrupted()) {
         const std::optional<QByteArray> answer = m_link.read(QByteArray(), rxTimeMs + AnswerMarginMs);
         if (answer && !answer->isEmpty()) {
-            const QByteArray content = decryptReply(parseRxLine(*answer), message.password);
+            const QByteArray content = decryptFrame(parseRxLine(*answer), message.password);
             const auto [sender, text] = splitLoRaPayload(content);
             if (!sender.isEmpty() && !text.isEmpty()) {
                 const int announced = announcedReplies(QString::fromUtf8(text));

@@ -28,11 +28,10 @@ public:
 
     // "<address>;<command>" with the address in its one normalised form.
     static QByteArray plainPayload(const AbstractSMSProvider::Message &message);
+    // The same with the command as logs show it.
+    static QByteArray shownPayload(const AbstractSMSProvider::Message &message);
     // RSSI and SNR reported after a received frame; 0 each when absent.
     static std::pair<int, int> parseRssiSnr(const QString &answer);
-    // The plain reply payload of a frame's content: with a password, and when there
-    // is more than the two counter bytes, the rest decrypted under that counter.
-    static QByteArray decryptReply(const QByteArray &content, const QByteArray &password);
 
 private:
     void awaitReplies(const AbstractSMSProvider::Message &message, int rxTimeMs);

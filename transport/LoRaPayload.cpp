@@ -1,5 +1,7 @@
 #include "transport/LoRaPayload.h"
 
+#include "transport/PayloadCipher.h"
+
 QByteArray parseRxLine(const QByteArray &received)
 {
     static const QByteArray prefix("RX[");
@@ -17,4 +19,12 @@ std::pair<QByteArray, QByteArray> splitLoRaPayload(const QByteArray &payload)
     if (separator < 0)
         return { payload, QByteArray() };
     return { payload.left(separator), payload.mid(separator + 1) };
+}
+
+QByteArray decryptFrame(const QByteArray &content, const QByteArray &password)
+{
+    if (password.isEmpty() || content.size() <= 2)
+        return content;
+    const quint16 counter = quint16(quint8(content.at(0)) | (quint16(quint8(content.at(1))) << 8));
+    return transformPayload(content.mid(2), password, counter);
 }

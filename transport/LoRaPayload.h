@@ -16,3 +16,8 @@ QByteArray parseRxLine(const QByteArray &received);
 // Splits "<sender>;<message>" at the first ";". Without one the whole payload is
 // the sender and the message is empty. Nothing is trimmed.
 std::pair<QByteArray, QByteArray> splitLoRaPayload(const QByteArray &payload);
+
+// The plain payload of a frame's content. With a password, and when there is more than
+// the two counter bytes (low byte first), the rest is decrypted under that counter;
+// otherwise the content is returned as it is.
+QByteArray decryptFrame(const QByteArray &content, const QByteArray &password);

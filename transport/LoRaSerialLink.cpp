@@ -52,7 +52,7 @@ bool LoRaSerialLink::waitForInput(int ms)
     }
 }
 
-bool LoRaSerialLink::writeLine(const QByteArray &bytes)
+bool LoRaSerialLink::writeLine(const QByteArray &bytes, const QByteArray &shownAs)
 {
     if (!m_port.isOpen()) {
         qWarning() << "LoRa IO port is not open! Could not write.";
@@ -61,7 +61,7 @@ bool LoRaSerialLink::writeLine(const QByteArray &bytes)
     if (bytes.isEmpty())
         return true;
     if (tracing())
-        qDebug() << m_port.portName() << "<<" << bytes;
+        qDebug() << m_port.portName() << "<<" << (shownAs.isEmpty() ? bytes : shownAs);
     m_port.write(bytes);
     QDeadlineTimer deadline(WriteTimeoutMs);
     while (m_port.bytesToWrite() > 0) {
@@ -87,21 +87,21 @@ std::optional<QByteArray> LoRaSerialLink::finishRead(const QByteArray &written, 
     return std::nullopt;
 }
 
-std::optional<QByteArray> LoRaSerialLink::readIdleGap(const QByteArray &bytes, int waitMs)
+std::optional<QByteArray> LoRaSerialLink::readIdleGap(const QByteArray &bytes, int waitMs, const QByteArray &shownAs)
 {
-    if (!writeLine(bytes) || waitMs <= 0)
+    if (!writeLine(bytes, shownAs) || waitMs <= 0)
         return std::nullopt;
     QByteArray collected;
     waitForInput(waitMs + IdleGapMs);
     do {
         collected += m_port.readAll();
     } while (!interrupted() && waitForInput(IdleGapMs));
-    return finishRead(bytes, collected);
+    return finishRead(shownAs.isEmpty() ? bytes : shownAs, collected);
 }
 
-std::optional<QByteArray> LoRaSerialLink::readBurst(const QByteArray &bytes, int waitMs)
+std::optional<QByteArray> LoRaSerialLink::readBurst(const QByteArray &bytes, int waitMs, const QByteArray &shownAs)
 {
-    if (!writeLine(bytes) || waitMs <= 0)
+    if (!writeLine(bytes, shownAs) || waitMs <= 0)
         return std::nullopt;
     QDeadlineTimer deadline(waitMs);
     QByteArray collected;
@@ -109,12 +109,12 @@ std::optional<QByteArray> LoRaSerialLink::readBurst(const QByteArray &bytes, int
     do {
         collected += m_port.readAll();
     } while (!deadline.hasExpired() && waitForInput(BurstGapMs));
-    return finishRead(bytes, collected);
+    return finishRead(shownAs.isEmpty() ? bytes : shownAs, collected);
 }
 
-std::optional<QByteArray> LoRaSerialLink::read(const QByteArray &bytes, int waitMs)
+std::optional<QByteArray> LoRaSerialLink::read(const QByteArray &bytes, int waitMs, const QByteArray &shownAs)
 {
-    return m_idleGapReads ? readIdleGap(bytes, waitMs) : readBurst(bytes, waitMs);
+    return m_idleGapReads ? readIdleGap(bytes, waitMs, shownAs) : readBurst(bytes, waitMs, shownAs);
 }
 
 int LoRaSerialLink::measureBreakTime()

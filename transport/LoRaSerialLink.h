@@ -18,11 +18,13 @@ class LoRaSerialLink
 public:
     explicit LoRaSerialLink(QSerialPort &port);
 
-    bool writeLine(const QByteArray &bytes);
-    std::optional<QByteArray> readIdleGap(const QByteArray &bytes, int waitMs);
-    std::optional<QByteArray> readBurst(const QByteArray &bytes, int waitMs);
+    // Each writes `bytes` first; a trace line shows `shownAs` in their place when given
+    // (written bytes that hold a secret).
+    bool writeLine(const QByteArray &bytes, const QByteArray &shownAs = {});
+    std::optional<QByteArray> readIdleGap(const QByteArray &bytes, int waitMs, const QByteArray &shownAs = {});
+    std::optional<QByteArray> readBurst(const QByteArray &bytes, int waitMs, const QByteArray &shownAs = {});
     // The reader chosen by the pace measurement.
-    std::optional<QByteArray> read(const QByteArray &bytes, int waitMs);
+    std::optional<QByteArray> read(const QByteArray &bytes, int waitMs, const QByteArray &shownAs = {});
 
     // Longest pause inside one answer to "GETRF", at least 2 ms.
     int measureBreakTime();

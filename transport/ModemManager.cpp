@@ -51,7 +51,7 @@ ModemManager::~ModemManager()
         for (const ProviderPtr &provider : *providers) {
             for (const AbstractSMSProvider::Message &message : provider->queue()) {
                 if (!isAnswered(message.state))
-                    qWarning() << "Dropping the unanswered message to" << message.phone << ":" << message.data;
+                    qWarning() << "Dropping the unanswered message to" << message.phone << ":" << message.logText;
             }
         }
     }
@@ -115,7 +115,7 @@ void ModemManager::connectProviders(const ProviderList &providers)
         connect(provider, &AbstractSMSProvider::logInfo, this, &ModemManager::info, Qt::QueuedConnection);
         connect(provider, &AbstractSMSProvider::logError, this, &ModemManager::error, Qt::QueuedConnection);
         connect(provider, &AbstractSMSProvider::timeout, this,
-                [this](QByteArray phone, QByteArray data) { emit timeout(phone, QString::fromUtf8(data)); },
+                [this](QByteArray phone, QByteArray, QString logText) { emit timeout(phone, logText); },
                 Qt::QueuedConnection);
         connect(provider, &AbstractSMSProvider::queueChanged, this, &ModemManager::queueChanged, Qt::QueuedConnection);
         connect(provider, &AbstractSMSProvider::nameChanged, this, &ModemManager::namesChanged, Qt::QueuedConnection);
@@ -176,7 +176,7 @@ void ModemManager::reportUnanswered(const AbstractSMSProvider &provider)
         if (isAnswered(message.state))
             continue;
         emit error(message.phone, tr("Команда отменена при смене модема (%1): %2")
-                                      .arg(provider.name(), QString::fromUtf8(message.data)));
+                                      .arg(provider.name(), message.logText));
     }
 }
 

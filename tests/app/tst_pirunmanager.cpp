@@ -2,6 +2,7 @@
 
 #include "app/LogOutput.h"
 #include "app/PIRUNManager.h"
+#include "profile/ProfileDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ private slots:
         QString databasePath;
         {
             ProfilesManager profiles(QStringLiteral("default"));
-            PIRUNDatabase database(profiles);
+            ProfileDatabase database(profiles);
             Station located;
             located.phone = QStringLiteral("+7901");
             located.coordinates = Station::Coordinates(55.75, 37.625);

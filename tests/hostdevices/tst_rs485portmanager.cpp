@@ -462,7 +462,6 @@ void TestRS485PortManager::vanishedPortIsNoticedWhileIdle()
 {
     OpenPort port;
     QVERIFY(port.open(false));
-    RS485PortManager &manager = port.manager;
     ManagerRecorder &recorder = port.recorder;
     const QString spec = port.spec;
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QProcess>
@@ -57,5 +58,5 @@ public:
 
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles{QString(), nullptr};
-    PIRUNDatabase database{profiles};
+    ProfileDatabase database{profiles};
 };

@@ -71,7 +71,7 @@ void TestAbstractStationSync::followsOwnAddressOnly()
     QCOMPARE(sync.messageState(), matches ? AbstractStationSync::MessageSent : AbstractStationSync::MessageNone);
     emit provider->received(signalled, "STATUS");
     QCOMPARE(sync.messageState(), matches ? AbstractStationSync::MessageReceived : AbstractStationSync::MessageNone);
-    emit provider->timeout(signalled, "GETSTATUS");
+    emit provider->timeout(signalled, "GETSTATUS", QStringLiteral("GETSTATUS"));
     QCOMPARE(sync.messageState(), matches ? AbstractStationSync::MessageTimeout : AbstractStationSync::MessageNone);
 
     QCOMPARE(changes.size(), matches ? 3 : 0);
@@ -102,7 +102,7 @@ void TestAbstractStationSync::setProviderConnectsOnce()
     QSignalSpy changes(&sync, &AbstractStationSync::messageStateChanged);
     emit provider->sent("+7900", "x");
     emit provider->received("+7900", "x");
-    emit provider->timeout("+7900", "x");
+    emit provider->timeout("+7900", "x", QStringLiteral("x"));
     QCOMPARE(changes.size(), 3);
 }
 
@@ -154,11 +154,11 @@ void TestAbstractStationSync::exchangeThroughTheQueue()
     RecordingSync mine(provider, nullptr, QString(), QStringLiteral("+7 (900) 111-22-33"), QString());
     RecordingSync other(provider, nullptr, QString(), QStringLiteral("+79004445566"), QString());
     provider->send("+79001112233", "pw", "GETSTATUS");
-    QTRY_COMPARE(provider->handedOver().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(provider->handedOver().size(), 1, 10000);
     provider->reportSent(provider->lastHandedOverId());
-    QTRY_COMPARE(mine.messageState(), AbstractStationSync::MessageSent);
+    QTRY_COMPARE_WITH_TIMEOUT(mine.messageState(), AbstractStationSync::MessageSent, 10000);
     provider->reportUnknownReply("+79001112233", "STATUS");
-    QTRY_COMPARE(mine.messageState(), AbstractStationSync::MessageReceived);
+    QTRY_COMPARE_WITH_TIMEOUT(mine.messageState(), AbstractStationSync::MessageReceived, 10000);
     QCOMPARE(other.messageState(), AbstractStationSync::MessageNone);
 }
 

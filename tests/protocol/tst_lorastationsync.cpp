@@ -1,4 +1,3 @@
-#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -9,49 +8,15 @@
 #include "PtyPair.h"
 #include "TestSupport.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/LoRaRadioConfig.h"
 #include "protocol/LoRaStationSync.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 #include "transport/LoRaSMSProvider.h"
 
-namespace {
-
-// An encrypted unsolicited payload as a cabinet sends it, made by OpenSSL's
-// command-line tool: counter bytes (low first), then AES-128-CTR of the payload
-// under the password bytes repeated to 16, with fourteen zeros and the counter as IV.
-QByteArray cabinetPayload(const QByteArray &password, quint8 low, quint8 high, const QByteArray &plain)
-{
-    QByteArray key;
-    while (key.size() < 16)
-        key += password;
-    QByteArray iv(16, '\0');
-    iv[14] = char(low);
-    iv[15] = char(high);
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  { QStringLiteral("enc"), QStringLiteral("-aes-128-ctr"), QStringLiteral("-nosalt"),
-                    QStringLiteral("-K"), QString::fromLatin1(key.left(16).toHex()),
-                    QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()) });
-    openssl.waitForStarted();
-    openssl.write(plain);
-    openssl.closeWriteChannel();
-    openssl.waitForFinished();
-    return QByteArray(1, char(low)) + char(high) + openssl.readAllStandardOutput();
-}
-
-LoRaRadioConfig fastRadio()
-{
-    LoRaRadioConfig config;
-    config.frequency = 868000000;
-    config.power = 14;
-    config.bandwidth = 9;
-    config.spreadingFactor = 7;
-    config.codingRate = 1;
-    return config;
-}
-
-} // namespace
+using TestSupport::cabinetFrameContent;
+using TestSupport::fastLoRaRadio;
 
 class TestLoRaStationSync : public QObject
 {
@@ -95,7 +60,7 @@ private slots:
         m_home = std::make_unique<TestSupport::ScopedDataHome>();
         m_profiles = std::make_unique<ProfilesManager>(QString(), nullptr);
         m_profiles->setCurrentProfile(QStringLiteral("A"));
-        m_database = std::make_unique<PIRUNDatabase>(*m_profiles);
+        m_database = std::make_unique<ProfileDatabase>(*m_profiles);
         m_log = std::make_unique<PIRUNLogListModel>(*m_database);
         m_provider = std::make_shared<FakeSMSProvider>(1);
         takeLog();
@@ -158,7 +123,7 @@ private slots:
         QSignalSpy ownTemperature(&own, &AbstractStationSync::temperatureReceived);
         QSignalSpy otherTemperature(&other, &AbstractStationSync::temperatureReceived);
 
-        emit m_provider->receivedEncoded(cabinetPayload(password.toUtf8(), 0x34, 0x12, "0030;TEMP: -7"));
+        emit m_provider->receivedEncoded(cabinetFrameContent(password.toUtf8(), 0x34, 0x12, "0030;TEMP: -7"));
         QCOMPARE(ownTemperature.size(), 1);
         QCOMPARE(ownTemperature.at(0).at(0).toInt(), -7);
         QCOMPARE(otherTemperature.size(), 0);
@@ -175,11 +140,11 @@ private slots:
         QTest::newRow("no password, two bytes only") << QString() << QByteArray("00") << 0;
         QTest::newRow("password, two bytes only") << QStringLiteral("pw") << QByteArray("\x01\x02", 2) << 0;
         QTest::newRow("password, one byte of payload")
-            << QStringLiteral("pw") << cabinetPayload("pw", 1, 0, "0") << 0;
+            << QStringLiteral("pw") << cabinetFrameContent("pw", 1, 0, "0") << 0;
         QTest::newRow("password, no separator")
-            << QStringLiteral("pw") << cabinetPayload("pw", 9, 9, "0030 TEMP: 5") << 0;
+            << QStringLiteral("pw") << cabinetFrameContent("pw", 9, 9, "0030 TEMP: 5") << 0;
         QTest::newRow("password, counter high byte set")
-            << QStringLiteral("pw") << cabinetPayload("pw", 0xFF, 0xFF, "0030;TEMP: 5") << 1;
+            << QStringLiteral("pw") << cabinetFrameContent("pw", 0xFF, 0xFF, "0030;TEMP: 5") << 1;
     }
     void encodedPayloadEdgeCases()
     {
@@ -199,24 +164,24 @@ private slots:
         TestSupport::PtyPair pty;
         QVERIFY(pty.isReady());
         TestSupport::FakeLoRaModem modem(pty.peerPath());
-        auto provider = std::make_shared<LoRaSMSProvider>(50, fastRadio(), pty.devicePath());
+        auto provider = std::make_shared<LoRaSMSProvider>(50, fastLoRaRadio(), pty.devicePath());
         LoRaStationSync plain(provider, m_log.get(), QStringLiteral("North"), QStringLiteral("0030"), QString());
         LoRaStationSync secret(provider, m_log.get(), QStringLiteral("South"), QStringLiteral("0040"),
                                QStringLiteral("secret"));
         QSignalSpy plainTemperature(&plain, &AbstractStationSync::temperatureReceived);
         QSignalSpy secretTemperature(&secret, &AbstractStationSync::temperatureReceived);
-        QTRY_VERIFY_WITH_TIMEOUT(provider->isAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(provider->isAvailable(), 15000);
 
         modem.queueFramesForNextTx({ "RX[0030;TEMP: 21] RSSI=-80 SNR=4" });
         plain.requestConfig();
-        QTRY_COMPARE_WITH_TIMEOUT(plainTemperature.size(), 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTemperature.size(), 1, 15000);
         QCOMPARE(plainTemperature.at(0).at(0).toInt(), 21);
         QCOMPARE(modem.transmitted().value(0), QByteArray("0030;GETCONFIG1"));
         QCOMPARE(plain.messageState(), AbstractStationSync::MessageReceived);
 
         // An alarm the cabinet sends on its own, encrypted under its password.
-        modem.write(QByteArrayLiteral("RX[") + cabinetPayload("secret", 0x10, 0x00, "0040;TEMP: 55") + "]\r\n");
-        QTRY_COMPARE_WITH_TIMEOUT(secretTemperature.size(), 1, 5000);
+        modem.write(QByteArrayLiteral("RX[") + cabinetFrameContent("secret", 0x10, 0x00, "0040;TEMP: 55") + "]\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(secretTemperature.size(), 1, 15000);
         QCOMPARE(secretTemperature.at(0).at(0).toInt(), 55);
         QCOMPARE(plainTemperature.size(), 1);
         QVERIFY(hasEntry(takeLog(), QString::fromUtf8("Получено сообщение \"TEMP: 55\"")));

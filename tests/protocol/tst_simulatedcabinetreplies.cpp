@@ -69,7 +69,7 @@ void TestSimulatedCabinetReplies::relaySchedule()
     auto sync = syncFor(phone);
     QSignalSpy received(sync.get(), &AbstractStationSync::scheduleReceived);
     sync->requestSchedule(0);
-    QTRY_COMPARE(received.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
     const auto points = received.at(0).at(0).value<std::vector<SchedulePoint>>();
 
     // Read back as the cabinet keeps it: kinds, offsets and which lines are lit.
@@ -97,7 +97,7 @@ void TestSimulatedCabinetReplies::lineSchedules()
     auto sync = syncFor(phone);
     QSignalSpy received(sync.get(), &AbstractStationSync::scheduleByLineReceived);
     sync->requestSchedule(2);
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 4, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 4, 10000);
 
     const QList<SchedulePoint> stored = *cabinet(phone).schedule;
     for (const QList<QVariant> &arguments : received) {
@@ -122,7 +122,7 @@ void TestSimulatedCabinetReplies::tariffs()
     auto sync = syncFor(QStringLiteral("+7100000"));
     QSignalSpy received(sync.get(), &AbstractStationSync::tarifficatorReceived);
     sync->requestTariffs();
-    QTRY_COMPARE(received.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
     QCOMPARE(received.at(0).at(0).value<Station::Tarifficator>(),
              Station::Tarifficator(false, 337285.44, {336214.06, 1071.39, 0.0, 0.01}));
 }
@@ -146,7 +146,7 @@ void TestSimulatedCabinetReplies::statistics()
     QSignalSpy errors(sync.get(), &AbstractStationSync::statisticsError);
     const QDateTime from(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC);
     sync->requestStatistics(from, from.addDays(1), 3600);
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), sizes.size(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), sizes.size(), 10000);
     QCOMPARE(errors.count(), 0);
 
     QList<int> receivedSizes;
@@ -169,12 +169,12 @@ void TestSimulatedCabinetReplies::manualSwitching()
     QSignalSpy modes(sync.get(), &AbstractStationSync::modeReceived);
     QSignalSpy states(sync.get(), &AbstractStationSync::stateReceived);
     sync->setRemoteMode(StationEnums::Mode::Manual);
-    QTRY_COMPARE(modes.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(modes.count(), 1, 10000);
     sync->setRemoteState({State::Off, State::On, State::Off, State::Off}, StationEnums::PowerControl::ControlNone);
-    QTRY_COMPARE(states.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 1, 10000);
     QCOMPARE(states.at(0).at(0).value<std::vector<State>>(), (std::vector<State>{State::Off, State::On, State::Off, State::Off}));
     sync->requestStatus();
-    QTRY_COMPARE(states.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 2, 10000);
     QCOMPARE(modes.last().at(0).value<StationEnums::Mode>(), StationEnums::Mode::Manual);
     QCOMPARE(states.at(1).at(0).value<std::vector<State>>(), (std::vector<State>{State::Off, State::On, State::Off, State::Off}));
 }

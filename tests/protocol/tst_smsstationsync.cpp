@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "protocol/SMSStationSync.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
@@ -26,14 +27,15 @@ public:
         QByteArray password;
         QByteArray data;
         int expectedReplies;
+        QString logText;
     };
     QList<Sent> sends;
 
     void send(QByteArray phone, QByteArray password, QByteArray data,
-              AbstractSMSProvider::ExpectedReplies expectedReplies = 1) override
+              AbstractSMSProvider::ExpectedReplies expectedReplies = 1, QString logText = QString()) override
     {
-        sends.append({phone, password, data, expectedReplies});
-        FakeSMSProvider::send(phone, password, data, expectedReplies);
+        sends.append({phone, password, data, expectedReplies, logText});
+        FakeSMSProvider::send(phone, password, data, expectedReplies, logText);
     }
 };
 
@@ -318,6 +320,10 @@ void TestSMSStationSync::newPasswordTravelsUnderTheOldOne()
     QCOMPARE(provider->sends.size(), 2);
     QCOMPARE(provider->sends.at(0).password, QByteArray("1234"));
     QCOMPARE(provider->sends.at(1).password, QByteArray("n3w"));
+    // The new password reaches the wire only: every log shows the command masked.
+    QCOMPARE(provider->sends.at(0).data, QByteArray("SETSMSPWD n3w"));
+    QCOMPARE(provider->sends.at(0).logText, QStringLiteral("SETSMSPWD ***"));
+    QCOMPARE(provider->sends.at(1).logText, QStringLiteral("GETSTATUS"));
 }
 
 void TestSMSStationSync::withoutTransportOnlyTheLogEntry()
@@ -338,7 +344,7 @@ void TestSMSStationSync::statusReply()
     provider->reportUnknownReply(stationPhone.toUtf8(),
                                  "MD: A\r\nC4: 1 0 0 1\r\nP: 1.5 2.5 3\r\nE: 15234.125\r\nTemp: -5\r\nRSSI: -64\r\n"
                                  "Time: 17.12.2026 13:05:09 6\r\nON: 14.12.2026 05:07\r\nTX: 123");
-    QTRY_COMPARE(states.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, 10000);
     QCOMPARE(sync.messageState(), AbstractStationSync::MessageReceived);
     const QString powerOn = QDateTime(QDate(2026, 12, 14), QTime(5, 7)).toString(Qt::TextDate);
     QCOMPARE(sync.events, (QStringList{
@@ -414,7 +420,7 @@ void TestSMSStationSync::otherAddressChangesNothing()
     QSignalSpy states(&sync, &AbstractStationSync::messageStateChanged);
     sync.onReceived("+79009999999", "MD: A\nSome error\nHello");
     provider->reportUnknownReply("+79009999999", "Temp: 5");
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // the transport's queued report
     QCOMPARE(sync.events, QStringList{});
     QCOMPARE(states.size(), 0);
     QCOMPARE(sync.messageState(), AbstractStationSync::MessageNone);
@@ -532,7 +538,7 @@ void TestSMSStationSync::entriesReachTheSystemLog()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
     profiles.setCurrentProfile(QStringLiteral("A"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     PIRUNLogListModel log(database);
     log.drainPending();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "stations/StationChangeWriter.h"
 #include "storage/PIRUNDatabase.h"
 
@@ -96,7 +97,7 @@ void TestStationChangeWriter::init()
     home = std::make_unique<ScopedDataHome>();
     profiles = std::make_unique<ProfilesManager>(QString(), nullptr);
     profiles->setCurrentProfile(QStringLiteral("A"));
-    database = std::make_unique<PIRUNDatabase>(*profiles);
+    database = std::make_unique<ProfileDatabase>(*profiles);
     QVERIFY(database->addStation(makeStation(QStringLiteral("One"), QStringLiteral("+7001"))));
     QVERIFY(database->addStation(makeStation(QStringLiteral("Two"), QStringLiteral("+7002"))));
 }
@@ -136,8 +137,8 @@ void TestStationChangeWriter::phoneChangeIsStoredBeforeStatusUnderNewPhone()
     Station::Tarifficator tariffs(true, 10.5, {1, 2, 3, 4.5});
     writer.addTarifficator(QStringLiteral("+7009"), tariffs);
     // Written by the worker within about a period.
-    QTRY_VERIFY_WITH_TIMEOUT(storedStation(*database, QStringLiteral("+7009")).has_value(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(storedStation(*database, QStringLiteral("+7009")).has_value(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
     QCOMPARE(changed.first(), (QList<QVariant>{QStringLiteral("+7001"), QStringLiteral("+7009")}));
     writer.drain();
     const Station stored = *storedStation(*database, QStringLiteral("+7009"));

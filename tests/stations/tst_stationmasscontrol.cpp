@@ -129,7 +129,7 @@ private slots:
         setup.helper->setStatus({0});
         StationObject *object = setup.list->getStationObject(QStringLiteral("A"));
         emit object->relayStateChanged();
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(); // the helper hears of it through a queued connection
         QCOMPARE(setup.helper->status(), QVariantList{0});
 
         // A new selection clears every flag and aggregates anew.
@@ -148,7 +148,7 @@ private slots:
         StationObject *object = setup.list->getStationObject(QStringLiteral("A"));
         object->setProperty("timezoneHours", 5.0);
         QCOMPARE(setup.helper->timezones(), QList<double>{3.0});
-        QTRY_COMPARE(setup.helper->timezones(), QList<double>{5.0});
+        QTRY_COMPARE_WITH_TIMEOUT(setup.helper->timezones(), QList<double>{5.0}, 10000);
         // A station deleted meanwhile keeps its last copy.
         setup.list->repopulateFromDb();
         QCOMPARE(setup.helper->stations(), QStringList{"A"});

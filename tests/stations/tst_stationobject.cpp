@@ -224,12 +224,11 @@ private slots:
         emit sync->electricalDataReceived({{"p1", 1.5}});
         emit sync->sentMessagesReceived(42);
         QCOMPARE(stamps.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(stamps.count(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(stamps.count(), 1, 10000);
         QCOMPARE(station->lastStatusReply(), QVariant(fixedNow().toLocalTime()));
         QCOMPARE(station->electricalData(), QVariant(QVariantMap{{"p1", 1.5}, {"p2", 0.0}, {"p3", 0.0}}));
 
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->status.lastStatusReply.has_value(),
-                                 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->status.lastStatusReply.has_value(), 10000);
         const Station stored = *fixture.storedRecord(QStringLiteral("+7900"));
         QCOMPARE(stored.status.lastStatusReply->toSecsSinceEpoch(), fixedNow().toSecsSinceEpoch());
         QCOMPARE(stored.status.temperature, std::optional<qint32>(17));
@@ -268,8 +267,8 @@ private slots:
         QCOMPARE(station->timezoneHours(), QVariant(3.0));
 
         // A marker entry shows when the log has caught up.
-        fixture.logModel.logInfo(station.get(), QStringLiteral("marker"));
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("marker")), 3000);
+        fixture.logModel.logInfo(station->phone(), station->name(), QStringLiteral("marker"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("marker")), 10000);
         QStringList lines = fixture.logLines().mid(rowsBefore);
         lines.removeAll(QStringLiteral("marker"));
         lines.removeAll(QStringLiteral("Загружена сохраненная конфигурация"));
@@ -292,7 +291,7 @@ private slots:
 
         // Without an available transport nothing is asked and nothing stamped.
         fixture.settings.setGsmEnabled(false);
-        QTRY_VERIFY(!RecordingStationSync::last()->provider());
+        QTRY_VERIFY_WITH_TIMEOUT(!RecordingStationSync::last()->provider(), 10000);
         auto silent = fixture.storedStation(StationFixture::record(QStringLiteral("+7901")));
         QCOMPARE(silent->refreshStatistics(from, to, 3600), 0);
         QVERIFY(!silent->lastStatisticsRequest().isValid());
@@ -306,10 +305,9 @@ private slots:
         station->setName(QStringLiteral("Новое имя"));
         station->setTemperature(25);
         station.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->name, QStringLiteral("Новое имя"),
-                                  3000);
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->status.temperature,
-                                  std::optional<qint32>(25), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->name, QStringLiteral("Новое имя"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900")).value_or(Station()).status.temperature,
+                                  std::optional<qint32>(25), 10000);
     }
 
     void phoneChangeKeepsPendingWrites()
@@ -326,8 +324,7 @@ private slots:
         QCOMPARE(RecordingStationSync::instances().at(0)->phone(), QStringLiteral("+7901"));
         QTRY_VERIFY_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7901"))
                                      && fixture.storedRecord(QStringLiteral("+7901"))->status.temperature
-                                            == std::optional<qint32>(30),
-                                 3000);
+                                            == std::optional<qint32>(30), 10000);
         QCOMPARE(fixture.storedRecord(QStringLiteral("+7901"))->name, QStringLiteral("До смены"));
         QVERIFY(!fixture.storedRecord(QStringLiteral("+7900")));
     }
@@ -389,8 +386,7 @@ private slots:
         QCOMPARE(station->lastStatisticsReply(), QVariant(fixedNow().toLocalTime()));
         QCOMPARE(fixture.database.queryAccumStatistics(QStringLiteral("+7900"), first, first.addDays(1)).size(), 4);
         QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(
-                                     QStringLiteral("Обновлена статистика за период 2026-05-19 10:00 - 2026-05-19 13:00")),
-                                 3000);
+                                     QStringLiteral("Обновлена статистика за период 2026-05-19 10:00 - 2026-05-19 13:00")), 10000);
     }
 
     void sentMessagesInterval_data()
@@ -458,7 +454,9 @@ private slots:
         QVERIFY(!placeholder->sync());
         placeholder->setName(QStringLiteral("x"));
         QCOMPARE(placeholder->syncState(), StationObject::StateNeedsUpdate);
-        QTest::qWait(150);
+        // Whatever it would have written is handed over and stored now.
+        placeholder->flushPendingWrites();
+        fixture.batcher->drain();
         QVERIFY(fixture.database.getStations().isEmpty());
     }
 

@@ -203,7 +203,7 @@ private slots:
         station->setProperty("schedule", QVariantList{QVariantMap{{"type", 0}, {"offset", 1000}, {"status", QVariantList{1}}},
                                                       QVariantMap{{"type", 1}, {"offset", 0}, {"status", QVariantList{0}}}});
         QCOMPARE(points.count(), 0); // queued
-        QTRY_COMPARE(setup.model->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(setup.model->count(), 2, 10000);
     }
 };
 

@@ -44,7 +44,7 @@ private slots:
     void storedOrder()
     {
         ListFixture fixture;
-        for (const QString &phone : {"A", "B", "C"})
+        for (const QString &phone : QStringList{"A", "B", "C"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         fixture.database.setStationsSortOrder({{"B", 0}, {"A", 1}});
         auto list = fixture.makeList();
@@ -73,7 +73,7 @@ private slots:
         QFETCH(int, to);
         QFETCH(QStringList, expected);
         ListFixture fixture;
-        for (const QString &phone : {"A", "B", "C", "D"})
+        for (const QString &phone : QStringList{"A", "B", "C", "D"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         auto list = fixture.makeList();
         list->moveStation(from, to);
@@ -138,7 +138,7 @@ private slots:
     void refreshStations()
     {
         ListFixture fixture;
-        for (const QString &phone : {"+7901", "+7902", "+7903"})
+        for (const QString &phone : QStringList{"+7901", "+7902", "+7903"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         auto list = fixture.makeList();
         QSignalSpy started(list.get(), &StationsListModel::stationRefreshStarted);
@@ -158,19 +158,18 @@ private slots:
     {
         ListFixture fixture;
         fixture.settings.setRefreshStatusOnStartup(true);
-        for (const QString &phone : {"+7901", "+7902"})
+        for (const QString &phone : QStringList{"+7901", "+7902"})
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         RecordingStationSync::calls().clear();
         auto list = fixture.makeList();
         QVERIFY(list->modemAvailable());
-        QTRY_COMPARE(statusRequests().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(statusRequests().size(), 2, 10000);
         list->startStartupRefresh();
         emit fixture.modemManager.availableChanged();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // the list hears of it through a queued connection
         QCOMPARE(statusRequests().size(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(
-            fixture.logLines().count(QStringLiteral("Автоматическое обновление состояния при старте программы")), 2,
-            3000);
+            fixture.logLines().count(QStringLiteral("Автоматическое обновление состояния при старте программы")), 2, 10000);
     }
 
     void modemSummary()
@@ -181,10 +180,10 @@ private slots:
         QCOMPARE(list->modemName(), QStringLiteral("Debug Modem"));
         QVERIFY(list->modemAvailable());
         fixture.settings.setLoraEnabled(true);
-        QTRY_COMPARE(list->modemName(), QStringLiteral("Debug Modem; Debug Modem"));
+        QTRY_COMPARE_WITH_TIMEOUT(list->modemName(), QStringLiteral("Debug Modem; Debug Modem"), 10000);
         fixture.settings.setGsmEnabled(false);
         fixture.settings.setLoraEnabled(false);
-        QTRY_VERIFY(!list->modemAvailable());
+        QTRY_VERIFY_WITH_TIMEOUT(!list->modemAvailable(), 10000);
         QCOMPARE(list->modemName(), QStringLiteral("None"));
         const QVariantMap summary = list->modemStatus().toMap();
         QCOMPARE(summary.value(QStringLiteral("queue")).toList().size(), 0);
@@ -242,8 +241,16 @@ private slots:
         station->setTemperature(12);
         fixture.profiles.setCurrentProfile(QStringLiteral("other"));
         QCOMPARE(list->rowCount(), 0);
-        QTest::qWait(1200);
-        QVERIFY(fixture.database.getStations().isEmpty());
+        // A change made in the other profile goes through the same writer after the switch:
+        // once it is stored, whatever was queued before it would have been stored too.
+        QVERIFY(list->addStation(QStringLiteral("Маяк"), QStringLiteral("+7902"), QString(), 0));
+        list->getStationObject(QStringLiteral("+7902"))->setTemperature(5);
+        const auto markerStored = [&fixture] {
+            const std::optional<Station> marker = fixture.storedRecord(QStringLiteral("+7902"));
+            return marker && marker->status.temperature == std::optional<qint32>(5);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(markerStored(), 10000);
+        QCOMPARE(fixture.database.getStations().size(), 1);
         fixture.profiles.setCurrentProfile(first);
         QCOMPARE(list->rowCount(), 1);
         const std::optional<Station> stored = fixture.storedRecord(QStringLiteral("+7901"));
@@ -258,7 +265,7 @@ private slots:
         auto list = fixture.makeList();
         list->logErrorMessage("+7 900 111-22-33", QStringLiteral("ошибка модема"));
         list->logErrorMessage("+7000", QStringLiteral("чужой номер"));
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("чужой номер")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("чужой номер")), 10000);
         const int nameRole = fixture.logModel.roleNames().key("stationName");
         const int messageRole = fixture.logModel.roleNames().key("message");
         QStringList names;

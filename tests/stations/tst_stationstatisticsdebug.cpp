@@ -2,6 +2,7 @@
 
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/RuntimePermissionsManager.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
@@ -30,7 +31,7 @@ void TestStationStatisticsDebug::refreshStatisticsStoresReadings()
     RuntimePermissionsManager permissions;
     ProfilesManager profiles(QString(), nullptr);
     profiles.setCurrentProfile(QStringLiteral("A"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     PIRUNSettings settings(profiles);
     settings.setSmsSendIntervalMSec(5);
     PIRUNLogListModel log(database);
@@ -43,7 +44,7 @@ void TestStationStatisticsDebug::refreshStatisticsStoresReadings()
         QVERIFY(station);
         const QDateTime from(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC);
         QVERIFY(station->refreshStatistics(from, from.addDays(1), 3600) > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(database.getAccumStatistics(phone, from, from.addDays(1), 0).size(), 25, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(database.getAccumStatistics(phone, from, from.addDays(1), 0).size(), 25, 10000);
         const QList<StatisticsPoint> stored = database.getAccumStatistics(phone, from, from.addDays(1), 0);
         for (int i = 1; i < stored.size(); ++i) {
             QCOMPARE(stored.at(i - 1).time.secsTo(stored.at(i).time), 3600);

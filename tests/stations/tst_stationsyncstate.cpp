@@ -182,7 +182,7 @@ private slots:
         station->onTick();
         QCOMPARE(requests("requestStatus").size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(
-            fixture.logLines().contains(QStringLiteral("Текущее состояние устарело, запущено автообновление")), 3000);
+            fixture.logLines().contains(QStringLiteral("Текущее состояние устарело, запущено автообновление")), 10000);
 
         // Without a modem nothing is sent, and nothing is logged every minute.
         fixture.settings.setGsmEnabled(false);
@@ -190,8 +190,11 @@ private slots:
         const int rows = fixture.logModel.rowCount();
         station->onTick();
         QCOMPARE(requests("requestStatus").size(), 0);
-        QTest::qWait(1300);
-        QCOMPARE(fixture.logModel.rowCount(), rows);
+        // Entries are stored in the order they were made: once a marker made after the tick
+        // is listed, anything the tick logged would be listed before it.
+        fixture.logModel.logInfo(QString(), QString(), QStringLiteral("marker"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("marker")), 10000);
+        QCOMPARE(fixture.logModel.rowCount(), rows + 1);
     }
 
     void scheduleExecutionCheck()
@@ -214,7 +217,7 @@ private slots:
         station->onTick();
         QCOMPARE(requests("requestStatus").size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(
-            fixture.logLines().contains(QStringLiteral("Запрос состояния для проверки выполнения расписания")), 3000);
+            fixture.logLines().contains(QStringLiteral("Запрос состояния для проверки выполнения расписания")), 10000);
 
         // A station without a place cannot place a point: the check is skipped, and ends.
         Station nowhere = record;
@@ -246,8 +249,7 @@ private slots:
         QCOMPARE(requests("requestStatistics"),
                  QStringList{QStringLiteral("requestStatistics %1 %2 3600")
                                  .arg(to.addDays(-3).toString(Qt::ISODate), to.toString(Qt::ISODate))});
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("Запущено автообновление статистики")),
-                                 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("Запущено автообновление статистики")), 10000);
     }
 
     void colourChangesAreAnnounced()
@@ -260,7 +262,7 @@ private slots:
         // Every tick evaluates and announces the state.
         fixture.tickTimer.setSingleShot(true);
         fixture.tickTimer.start(0);
-        QTRY_COMPARE(changed.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 10000);
     }
 };
 

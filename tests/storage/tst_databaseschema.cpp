@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QFile>
@@ -103,7 +104,7 @@ void TestDatabaseSchema::newFileHasCurrentSchema()
 {
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QStringLiteral("fresh"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     QCOMPARE(database.path(), databasePath(profiles));
     QVERIFY(QFile::exists(database.path()));
 
@@ -154,7 +155,7 @@ void TestDatabaseSchema::newFileHasCurrentSchema()
     const QString schema = schemaText(probe);
     QVERIFY(schema.contains("index AccumStatisticsSum_timedate_index on AccumStatisticsSum"));
     QVERIFY(schema.contains("index StationsSentMessages_timedate_index on StationsSentMessages"));
-    for (const QString &child : {"Schedules", "Statistics", "AccumStatisticsSum", "StationsSortOrder",
+    for (const QString &child : QStringList{"Schedules", "Statistics", "AccumStatisticsSum", "StationsSortOrder",
                                  "StationsSentMessages", "StationsTarifficators", "MapLamps", "MapLines"}) {
         const auto fks = probe.rows(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(child));
         QVERIFY2(std::any_of(fks.begin(), fks.end(),
@@ -179,10 +180,10 @@ void TestDatabaseSchema::migratedFileMatchesNewFile()
     QFETCH(QString, script);
     TestSupport::ScopedDataHome home;
     ProfilesManager fresh(QStringLiteral("fresh"));
-    { PIRUNDatabase database(fresh); }
+    { ProfileDatabase database(fresh); }
     ProfilesManager old(QStringLiteral("old"));
     QVERIFY(buildFixture(script, databasePath(old)));
-    PIRUNDatabase database(old);
+    ProfileDatabase database(old);
 
     SqliteProbe freshProbe(databasePath(fresh));
     SqliteProbe oldProbe(databasePath(old));
@@ -196,7 +197,7 @@ void TestDatabaseSchema::legacyVersionZeroIsReplaced()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QStringLiteral("legacy"));
     QVERIFY(buildFixture("schema-v0-legacy", databasePath(profiles)));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     SqliteProbe probe(database.path());
     QCOMPARE(probe.value("PRAGMA user_version").toInt(), 15);
     QCOMPARE(probe.value("SELECT count(*) FROM Stations").toInt(), 0);
@@ -209,7 +210,7 @@ void TestDatabaseSchema::rebuildConvertsStations()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QStringLiteral("p"));
     QVERIFY(buildFixture("schema-v12", databasePath(profiles)));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     SqliteProbe probe(database.path());
     QCOMPARE(probe.value("PRAGMA user_version").toInt(), 15);
 
@@ -268,7 +269,7 @@ void TestDatabaseSchema::failingStepKeepsOldVersion()
     QFETCH(int, version);
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     const QString path = profiles.profilesRoot().filePath("old/" + ProfilesManager::databaseFileName());
     QVERIFY(buildFixture(script, path));
     QString before;
@@ -294,7 +295,7 @@ void TestDatabaseSchema::logMessagesBecomeJsonPerRow()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QStringLiteral("p"));
     QVERIFY(buildFixture("schema-v14", databasePath(profiles)));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     SqliteProbe probe(database.path());
     const auto rows = probe.rows("SELECT message, typeof(message) FROM SystemLog ORDER BY id");
     QCOMPARE(rows.size(), 3);
@@ -318,7 +319,7 @@ void TestDatabaseSchema::newerVersionIsLeftAlone()
         before = schemaText(probe);
     }
     QTest::failOnWarning(QRegularExpression(".*"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     SqliteProbe probe(database.path());
     QCOMPARE(probe.value("PRAGMA user_version").toInt(), 16);
     QCOMPARE(schemaText(probe), before);
@@ -329,7 +330,7 @@ void TestDatabaseSchema::unreadableFileIsNotTouched()
 {
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     const QString path = profiles.profilesRoot().filePath("broken/" + ProfilesManager::databaseFileName());
     QDir().mkpath(QFileInfo(path).path());
     const QByteArray garbage(4096, 'z');
@@ -355,7 +356,7 @@ void TestDatabaseSchema::purgeAtOpening()
     const QDateTime now = QDateTime::fromString("2026-03-10T12:00:00Z", Qt::ISODate);
     TestSupport::ScopedClock clock(now);
     ProfilesManager profiles(QStringLiteral("p"));
-    { PIRUNDatabase database(profiles); }
+    { ProfileDatabase database(profiles); }
     {
         SqliteProbe probe(databasePath(profiles));
         const qint64 t = now.toSecsSinceEpoch();
@@ -365,7 +366,7 @@ void TestDatabaseSchema::purgeAtOpening()
         for (const QVariantList &row : rows)
             QVERIFY(probe.exec("INSERT INTO SystemLog (message, type, timedate, seen) VALUES (?, ?, ?, ?)", row));
     }
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     SqliteProbe probe(database.path());
     QStringList kept;
     for (const QVariantList &row : probe.rows("SELECT message FROM SystemLog ORDER BY id"))
@@ -378,12 +379,12 @@ void TestDatabaseSchema::stationDeletionCascades()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QStringLiteral("p"));
     QVERIFY(buildFixture("schema-v12", databasePath(profiles)));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     DbManager manager(profiles.currentProfileDir(), ProfilesManager::databaseFileName(), DbManager::Wal);
     DbManager::Client client = manager.open(DbManager::ForeignKeys::On);
     QVERIFY(client.exec("DELETE FROM Stations WHERE id = 1"));
     SqliteProbe probe(database.path());
-    for (const QString &child : {"Schedules", "AccumStatisticsSum", "StationsSortOrder", "StationsSentMessages",
+    for (const QString &child : QStringList{"Schedules", "AccumStatisticsSum", "StationsSortOrder", "StationsSentMessages",
                                  "StationsTarifficators", "MapLamps", "MapLines"})
         QVERIFY2(probe.value(QStringLiteral("SELECT count(*) FROM %1").arg(child)).toInt() == 0, qPrintable(child));
     QCOMPARE(probe.value("SELECT count(*) FROM Stations").toInt(), 1);
@@ -393,7 +394,7 @@ void TestDatabaseSchema::profileSwitchReopens()
 {
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     const QString first = database.path();
     QSignalSpy opened(&database, &PIRUNDatabase::dbOpened);
     profiles.setCurrentProfile(QStringLiteral("second"));

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
-#include "protocol/AbstractStationSync.h"
+#include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
 
@@ -82,22 +82,6 @@ QStringList rowTexts(const PIRUNLogListModel &model)
     return texts;
 }
 
-// The reporting side of the log calls: only its name and phone matter here.
-class SilentStationSync : public AbstractStationSync
-{
-public:
-    SilentStationSync(PIRUNLogListModel *log, const QString &name, const QString &phone)
-        : AbstractStationSync(nullptr, log, name, phone, QStringLiteral("pw"))
-    {
-    }
-    void requestConfig() override {}
-    void requestStatus() override {}
-    void requestSchedule(int) override {}
-    void requestStatistics(QDateTime, QDateTime, int) override {}
-    void requestTariffs() override {}
-    void sendCommand(QByteArray, AbstractSMSProvider::ExpectedReplies) override {}
-};
-
 const QDateTime baseTime(QDate(2026, 3, 14), QTime(12, 0, 0, 100));
 
 } // namespace
@@ -118,7 +102,7 @@ private slots:
     void neighboursOfOneSecondMerge();
     void loadShowsStoredEntriesAndLogsLoad();
     void typeTexts();
-    void logCallsOfSynchronisation();
+    void logCallsOfStations();
     void rolesAndInvalidIndexes();
     void entriesQueuedAtDestructionAreStored();
 
@@ -146,7 +130,7 @@ void TestLogModel::init()
     clock = std::make_unique<ScopedClock>(baseTime);
     profiles = std::make_unique<ProfilesManager>(QString(), nullptr);
     profiles->setCurrentProfile(QStringLiteral("A"));
-    database = std::make_unique<PIRUNDatabase>(*profiles);
+    database = std::make_unique<ProfileDatabase>(*profiles);
 }
 
 void TestLogModel::cleanup()
@@ -298,16 +282,17 @@ void TestLogModel::typeTexts()
     QCOMPARE(model.unseenAlertsCountForPhone(QStringLiteral("2")), 0);
 }
 
-void TestLogModel::logCallsOfSynchronisation()
+void TestLogModel::logCallsOfStations()
 {
     PIRUNLogListModel model(*database);
     emptyLog(model);
-    SilentStationSync sync(&model, QStringLiteral("Ш-7"), QStringLiteral("+79007"));
-    model.logInfo(&sync, QStringLiteral("i"));
-    model.logError(&sync, QStringLiteral("e"));
-    model.logAlert(&sync, QStringLiteral("a"));
-    model.logSuccess(&sync, QStringLiteral("s"));
-    model.logSystem(&sync, QStringLiteral("y"));
+    const QString phone = QStringLiteral("+79007");
+    const QString name = QStringLiteral("Ш-7");
+    model.logInfo(phone, name, QStringLiteral("i"));
+    model.logError(phone, name, QStringLiteral("e"));
+    model.logAlert(phone, name, QStringLiteral("a"));
+    model.logSuccess(phone, name, QStringLiteral("s"));
+    model.logSystem(phone, name, QStringLiteral("y"));
     flush(model);
     QCOMPARE(model.rowCount(), 5);
     const QStringList types{"info", "error", "alert", "success", "system"};

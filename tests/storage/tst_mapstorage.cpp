@@ -1,7 +1,7 @@
 #include "SqliteProbe.h"
+#include "StorageFixture.h"
 #include "TestSupport.h"
 
-#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QSignalSpy>
@@ -30,7 +30,6 @@ class TestMapStorage : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void lampRoundTrip();
@@ -39,21 +38,14 @@ private slots:
     void linesAndCascades();
 
 private:
-    std::unique_ptr<TestSupport::ScopedDataHome> m_home;
-    std::unique_ptr<ProfilesManager> m_profiles;
-    std::unique_ptr<PIRUNDatabase> m_db;
+    std::unique_ptr<TestSupport::StorageFixture> m_storage;
+    PIRUNDatabase *m_db = nullptr;
 };
-
-void TestMapStorage::initTestCase()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
-}
 
 void TestMapStorage::init()
 {
-    m_home = std::make_unique<TestSupport::ScopedDataHome>();
-    m_profiles = std::make_unique<ProfilesManager>(QStringLiteral("p"));
-    m_db = std::make_unique<PIRUNDatabase>(*m_profiles);
+    m_storage = std::make_unique<TestSupport::StorageFixture>();
+    m_db = &m_storage->database;
     for (const QString phone : {"A", "B"}) {
         Station s;
         s.phone = phone;
@@ -63,9 +55,8 @@ void TestMapStorage::init()
 
 void TestMapStorage::cleanup()
 {
-    m_db.reset();
-    m_profiles.reset();
-    m_home.reset();
+    m_db = nullptr;
+    m_storage.reset();
 }
 
 void TestMapStorage::lampRoundTrip()
@@ -73,7 +64,7 @@ void TestMapStorage::lampRoundTrip()
     MapLamp red = lamp("A");
     MapLamp pole = lamp("A", MapLamp::Pole);
     pole.color = QColor(0, 128, 255, 100);  // transparency is not stored
-    QSignalSpy added(m_db.get(), &PIRUNDatabase::mapLampAdded);
+    QSignalSpy added(m_db, &PIRUNDatabase::mapLampAdded);
     QVERIFY(m_db->addMapLamp(red));
     QVERIFY(m_db->addMapLamp(pole));
     QCOMPARE(added.size(), 2);
@@ -92,7 +83,7 @@ void TestMapStorage::lampRoundTrip()
     red.stationPhone = "B";
     red.power = 200;
     red.coordinate = QGeoCoordinate(1.5, -2.25);
-    QSignalSpy changed(m_db.get(), &PIRUNDatabase::mapLampChanged);
+    QSignalSpy changed(m_db, &PIRUNDatabase::mapLampChanged);
     QVERIFY(m_db->changeMapLamp(red));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(m_db->getMapLamps()[0], red);
@@ -124,10 +115,10 @@ void TestMapStorage::failures()
 
     int signalsSeen = 0;
     for (auto signal : {&PIRUNDatabase::mapLampAdded, &PIRUNDatabase::mapLampChanged})
-        connect(m_db.get(), signal, this, [&] { ++signalsSeen; });
-    connect(m_db.get(), &PIRUNDatabase::mapLampRemoved, this, [&] { ++signalsSeen; });
-    connect(m_db.get(), &PIRUNDatabase::mapLineAdded, this, [&] { ++signalsSeen; });
-    connect(m_db.get(), &PIRUNDatabase::mapLineRemoved, this, [&] { ++signalsSeen; });
+        connect(m_db, signal, this, [&] { ++signalsSeen; });
+    connect(m_db, &PIRUNDatabase::mapLampRemoved, this, [&] { ++signalsSeen; });
+    connect(m_db, &PIRUNDatabase::mapLineAdded, this, [&] { ++signalsSeen; });
+    connect(m_db, &PIRUNDatabase::mapLineRemoved, this, [&] { ++signalsSeen; });
 
     // Refusals by the schema or of the colour are logged; a write that matches nothing is not.
     const QStringList quiet{"change unknown", "remove unknown", "remove line unknown"};
@@ -165,7 +156,7 @@ void TestMapStorage::linesAndCascades()
     const MapLamp c = lamp("B", MapLamp::StationMarker);
     for (const MapLamp &l : {a, b, c})
         QVERIFY(m_db->addMapLamp(l));
-    QSignalSpy lineAdded(m_db.get(), &PIRUNDatabase::mapLineAdded);
+    QSignalSpy lineAdded(m_db, &PIRUNDatabase::mapLineAdded);
     QVERIFY(m_db->addMapLine({"A", a.uid, b.uid}));
     QVERIFY(m_db->addMapLine({"A", b.uid, a.uid}));
     QVERIFY(m_db->addMapLine({"B", c.uid, a.uid}));
@@ -173,13 +164,13 @@ void TestMapStorage::linesAndCascades()
     QCOMPARE(m_db->getMapLines().size(), size_t(3));
     QCOMPARE(m_db->getMapLines()[0], (MapLine{"A", a.uid, b.uid}));
 
-    QSignalSpy lineRemoved(m_db.get(), &PIRUNDatabase::mapLineRemoved);
+    QSignalSpy lineRemoved(m_db, &PIRUNDatabase::mapLineRemoved);
     QVERIFY(m_db->removeMapLine({"A", b.uid, a.uid}));
     QCOMPARE(lineRemoved.size(), 1);
     QCOMPARE(m_db->getMapLines().size(), size_t(2));
 
     // Removing a lamp takes its lines; removing a station its lamps and lines.
-    QSignalSpy lampRemoved(m_db.get(), &PIRUNDatabase::mapLampRemoved);
+    QSignalSpy lampRemoved(m_db, &PIRUNDatabase::mapLampRemoved);
     QVERIFY(m_db->removeMapLamp(b.uid));
     QCOMPARE(lampRemoved.first().first().toUuid(), b.uid);
     QCOMPARE(m_db->getMapLines(), (std::vector<MapLine>{{"B", c.uid, a.uid}}));

@@ -1,7 +1,7 @@
 #include "SqliteProbe.h"
+#include "StorageFixture.h"
 #include "TestSupport.h"
 
-#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QSignalSpy>
@@ -81,7 +81,6 @@ class TestStationStorage : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -101,34 +100,26 @@ private slots:
     void profileSwitchDuringWorkerWrites();
 
 private:
-    std::unique_ptr<TestSupport::ScopedDataHome> m_home;
-    std::unique_ptr<ProfilesManager> m_profiles;
-    std::unique_ptr<PIRUNDatabase> m_db;
+    std::unique_ptr<TestSupport::StorageFixture> m_storage;
+    PIRUNDatabase *m_db = nullptr;
 };
-
-void TestStationStorage::initTestCase()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
-}
 
 void TestStationStorage::init()
 {
-    m_home = std::make_unique<TestSupport::ScopedDataHome>();
-    m_profiles = std::make_unique<ProfilesManager>(QStringLiteral("p"));
-    m_db = std::make_unique<PIRUNDatabase>(*m_profiles);
+    m_storage = std::make_unique<TestSupport::StorageFixture>();
+    m_db = &m_storage->database;
 }
 
 void TestStationStorage::cleanup()
 {
-    m_db.reset();
-    m_profiles.reset();
-    m_home.reset();
+    m_db = nullptr;
+    m_storage.reset();
 }
 
 void TestStationStorage::fullStationRoundTrip()
 {
     const Station station = fullStation();
-    QSignalSpy added(m_db.get(), &PIRUNDatabase::stationAdded);
+    QSignalSpy added(m_db, &PIRUNDatabase::stationAdded);
     QVERIFY(m_db->addStation(station));
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().first().toString(), station.phone);
@@ -312,7 +303,7 @@ void TestStationStorage::scheduleEngagement()
 void TestStationStorage::tarifficatorRows()
 {
     QVERIFY(m_db->addStation(plainStation("1")));
-    QSignalSpy status(m_db.get(), &PIRUNDatabase::stationStatusUpdated);
+    QSignalSpy status(m_db, &PIRUNDatabase::stationStatusUpdated);
     QVERIFY(m_db->updateTarifficator("1", Station::Tarifficator(true, 3.5, {1.5, 0, 0, 2})));
     QVERIFY(m_db->updateTarifficator("1", Station::Tarifficator(true, 4.5, {1.5, 1, 0, 2})));
     QCOMPARE(status.size(), 2);
@@ -361,10 +352,10 @@ void TestStationStorage::updateSignalsAndPhoneChange()
     QVERIFY(m_db->addStation(plainStation("A")));
     QVERIFY(m_db->addStation(plainStation("C")));
     QStringList events;
-    connect(m_db.get(), &PIRUNDatabase::stationPhoneChanged, this,
+    connect(m_db, &PIRUNDatabase::stationPhoneChanged, this,
             [&](const QString &o, const QString &n) { events << "phone " + o + ">" + n; });
-    connect(m_db.get(), &PIRUNDatabase::stationUpdated, this, [&](const QString &p) { events << "updated " + p; });
-    connect(m_db.get(), &PIRUNDatabase::scheduleChanged, this, [&](const QString &p) { events << "schedule " + p; });
+    connect(m_db, &PIRUNDatabase::stationUpdated, this, [&](const QString &p) { events << "updated " + p; });
+    connect(m_db, &PIRUNDatabase::scheduleChanged, this, [&](const QString &p) { events << "schedule " + p; });
 
     Station b = plainStation("B");
     b.name = "renamed";
@@ -386,14 +377,14 @@ void TestStationStorage::unknownPhoneIsSkipped()
         status.temperature = i;
         statuses.append({phone, status});
     }
-    QSignalSpy updated(m_db.get(), &PIRUNDatabase::stationStatusUpdated);
+    QSignalSpy updated(m_db, &PIRUNDatabase::stationStatusUpdated);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("updateStationStatuses: no station with the phone \"4\""));
     QVERIFY(!m_db->updateStationStatuses(statuses));  // not every pair was written
     QCOMPARE(updated.size(), 9);
     for (const Station &s : m_db->getStations())
         QCOMPARE(s.status.temperature, std::optional<qint32>(s.phone.toInt()));
 
-    QSignalSpy stationUpdated(m_db.get(), &PIRUNDatabase::stationUpdated);
+    QSignalSpy stationUpdated(m_db, &PIRUNDatabase::stationUpdated);
     Station renamed = plainStation("1");
     renamed.name = "one";
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("updateStations: no station with the phone \"4\""));
@@ -411,10 +402,10 @@ void TestStationStorage::failingPairRollsBackTheCall()
     QVERIFY(m_db->addStation(plainStation("A")));
     QVERIFY(m_db->addStation(plainStation("B")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UNIQUE"));
-    QSignalSpy added(m_db.get(), &PIRUNDatabase::stationAdded);
+    QSignalSpy added(m_db, &PIRUNDatabase::stationAdded);
     QVERIFY(!m_db->addStation(plainStation("A")));  // the phone is unique
     QCOMPARE(added.size(), 0);
-    QSignalSpy updated(m_db.get(), &PIRUNDatabase::stationUpdated);
+    QSignalSpy updated(m_db, &PIRUNDatabase::stationUpdated);
     Station renamed = plainStation("A");
     renamed.name = "changed";
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UNIQUE"));
@@ -439,7 +430,7 @@ void TestStationStorage::removeCascadesAndFreesTheId()
                            " SELECT 'b', 0, id, 1, 2, '#000000', 0, '' FROM Stations"));
         QVERIFY(probe.exec("INSERT INTO MapLines (station_id, from_id, to_id) SELECT id, 1, 2 FROM Stations"));
     }
-    QSignalSpy removed(m_db.get(), &PIRUNDatabase::stationRemoved);
+    QSignalSpy removed(m_db, &PIRUNDatabase::stationRemoved);
     QVERIFY(m_db->removeStation(station.phone));
     QVERIFY(m_db->removeStation("nobody"));
     QCOMPARE(removed.size(), 2);
@@ -449,7 +440,7 @@ void TestStationStorage::removeCascadesAndFreesTheId()
     QVERIFY(m_db->addStation(next));
     SqliteProbe probe(m_db->path());
     QCOMPARE(probe.value("SELECT id FROM Stations").toInt(), 1);
-    for (const QString &table : {"Schedules", "Statistics", "AccumStatisticsSum", "StationsSortOrder",
+    for (const QString &table : QStringList{"Schedules", "Statistics", "AccumStatisticsSum", "StationsSortOrder",
                                  "StationsSentMessages", "StationsTarifficators", "MapLamps", "MapLines"})
         QVERIFY2(probe.value("SELECT count(*) FROM " + table).toInt() == 0, qPrintable(table));
     QCOMPARE(m_db->getStationSortOrder("next"), -1);
@@ -479,9 +470,9 @@ void TestStationStorage::batchedWritesSignalFromTheirThread()
 {
     QVERIFY(m_db->addStation(plainStation("1")));
     std::atomic<QThread *> emitter{nullptr};
-    connect(m_db.get(), &PIRUNDatabase::stationStatusUpdated, this,
+    connect(m_db, &PIRUNDatabase::stationStatusUpdated, this,
             [&] { emitter = QThread::currentThread(); }, Qt::DirectConnection);
-    QSignalSpy queued(m_db.get(), &PIRUNDatabase::stationStatusUpdated);
+    QSignalSpy queued(m_db, &PIRUNDatabase::stationStatusUpdated);
     QThread *worker = QThread::create([&] { m_db->updateStationStatuses("1", StationStatus()); });
     worker->start();
     QVERIFY(worker->wait(10000));
@@ -492,29 +483,31 @@ void TestStationStorage::batchedWritesSignalFromTheirThread()
 
 void TestStationStorage::profileSwitchDuringWorkerWrites()
 {
-    // The main manager switches profiles while a worker keeps writing through the
-    // database it follows: no operation may use a destroyed connection manager.
-    ProfilesManager profiles(QString(), nullptr);
-    PIRUNDatabase database(profiles);
-    QVERIFY(database.addStation(plainStation("1")));
+    // The database moves between two profile folders while a worker keeps writing through
+    // it: no operation may use a destroyed connection manager.
+    const QString first = m_storage->folder.filePath(QStringLiteral("default"));
+    const QString second = m_storage->folder.filePath(QStringLiteral("other"));
+    m_db->setFolder(first);
+    QVERIFY(m_db->addStation(plainStation("1")));
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};
     QThread *worker = QThread::create([&] {
         while (!stop) {
-            database.updateStationStatuses(QList<QPair<QString, StationStatus>>{{"1", StationStatus()}});
+            m_db->updateStationStatuses(QList<QPair<QString, StationStatus>>{{"1", StationStatus()}});
             ++calls;
         }
     });
     QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     worker->start();
     for (int i = 0; i < 10; ++i)
-        profiles.setCurrentProfile(i % 2 ? QStringLiteral("default") : QStringLiteral("other"));
-    QTRY_VERIFY(calls.load() > 10);
+        m_db->setFolder(i % 2 ? first : second);
+    QTRY_VERIFY_WITH_TIMEOUT(calls.load() > 10, 10000);
     stop = true;
     QVERIFY(worker->wait(30000));
     qInstallMessageHandler(previous);
     delete worker;
-    QVERIFY(database.path().contains("/default/"));
+    QVERIFY(m_db->path().contains("/default/"));
+    QCOMPARE(m_db->getStations().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStationStorage)

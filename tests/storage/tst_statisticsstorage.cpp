@@ -1,7 +1,7 @@
 #include "SqliteProbe.h"
+#include "StorageFixture.h"
 #include "TestSupport.h"
 
-#include "profile/ProfilesManager.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QtTest>
@@ -42,7 +42,6 @@ class TestStatisticsStorage : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -60,30 +59,22 @@ private slots:
     void replaceKeepsInstantsAndRollsBack();
 
 private:
-    std::unique_ptr<TestSupport::ScopedDataHome> m_home;
-    std::unique_ptr<ProfilesManager> m_profiles;
-    std::unique_ptr<PIRUNDatabase> m_db;
+    std::unique_ptr<TestSupport::StorageFixture> m_storage;
+    PIRUNDatabase *m_db = nullptr;
 };
-
-void TestStatisticsStorage::initTestCase()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
-}
 
 void TestStatisticsStorage::init()
 {
-    m_home = std::make_unique<TestSupport::ScopedDataHome>();
-    m_profiles = std::make_unique<ProfilesManager>(QStringLiteral("p"));
-    m_db = std::make_unique<PIRUNDatabase>(*m_profiles);
+    m_storage = std::make_unique<TestSupport::StorageFixture>();
+    m_db = &m_storage->database;
     QVERIFY(m_db->addStation(station("A")));
     QVERIFY(m_db->addStation(station("B")));
 }
 
 void TestStatisticsStorage::cleanup()
 {
-    m_db.reset();
-    m_profiles.reset();
-    m_home.reset();
+    m_db = nullptr;
+    m_storage.reset();
 }
 
 void TestStatisticsStorage::resample_data()

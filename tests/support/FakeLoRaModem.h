@@ -1,66 +1,91 @@
 #pragma once
 
+#include "PeerThread.h"
+
+#include "core/LoRaRadioConfig.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QObject>
+#include <QMutex>
 #include <QQueue>
-#include <QSerialPort>
-#include <QTimer>
+#include <QString>
+
+class QSerialPort;
+class QTimer;
 
 namespace TestSupport {
+
+// A fast radio (500 kHz, SF 7): a missing reply costs about two seconds.
+LoRaRadioConfig fastLoRaRadio();
+
+// The content of a frame as a cabinet sends it, encrypted by OpenSSL's command-line tool:
+// the counter bytes (low first), then AES-128-CTR of `plain` under the password bytes
+// repeated to 16, with fourteen zeros and the counter bytes as the initial block.
+QByteArray cabinetFrameContent(const QByteArray &password, quint8 low, quint8 high, const QByteArray &plain);
 
 // A scripted LoRa radio modem on the peer end of a pty pair. It speaks the modem's
 // text protocol without line framing: whatever arrives before a short quiet gap is
 // one command. "GETRF" is answered with the configuration line, "SETRF …" with an
 // echo, "TX[…]" with "READY" followed by the frames queued for that transmission.
-// Lives on the test's thread; runs from its event loop.
-class FakeLoRaModem : public QObject
+// It runs on a thread of its own, so it answers whatever the test's thread is doing;
+// every method may be called from the test's thread.
+class FakeLoRaModem
 {
-    Q_OBJECT
-
 public:
-    explicit FakeLoRaModem(const QString &peerPath, QObject *parent = nullptr);
+    explicit FakeLoRaModem(const QString &peerPath);
+    ~FakeLoRaModem();
+    FakeLoRaModem(const FakeLoRaModem &) = delete;
+    FakeLoRaModem &operator=(const FakeLoRaModem &) = delete;
 
-    bool isOpen() const { return m_port.isOpen(); }
+    bool isOpen() const;
 
-    void setGetRfAnswer(const QByteArray &answer) { m_getRfAnswer = answer; }
+    void setGetRfAnswer(const QByteArray &answer);
     // Writes the "GETRF" answer in two pieces with this pause between them.
-    void setGetRfPauseMs(int pauseMs) { m_getRfPauseMs = pauseMs; }
-    void setTxAnswer(const QByteArray &answer) { m_txAnswer = answer; }
+    void setGetRfPauseMs(int pauseMs);
+    // The answer to every "TX[…]" (at first "READY").
+    void setTxAnswer(const QByteArray &answer);
+    // The answer to the next "TX[…]" alone; the ones after it get the standing answer.
+    void answerNextTx(const QByteArray &answer);
     // A silent modem hears everything and answers nothing.
-    void setSilent(bool silent) { m_silent = silent; }
-    // Raw answers written, one after another, after the "READY" of the next "TX[…]".
-    void queueFramesForNextTx(const QList<QByteArray> &frames) { m_txScripts.enqueue(frames); }
-    void setFramePauseMs(int pauseMs) { m_framePauseMs = pauseMs; }
+    void setSilent(bool silent);
+    // Raw answers written, one after another, after the answer to the next "TX[…]".
+    void queueFramesForNextTx(const QList<QByteArray> &frames);
+    void setFramePauseMs(int pauseMs);
 
     // Writes raw bytes now, as if a frame had come over the air.
     void write(const QByteArray &bytes);
 
-    QList<QByteArray> commands() const { return m_commands; }
+    QList<QByteArray> commands() const;
     // Contents of the "TX[…]" commands, bytes as sent.
     QList<QByteArray> transmitted() const;
-    void clearCommands() { m_commands.clear(); }
+    void clearCommands();
 
     static QByteArray defaultGetRfAnswer();
 
-signals:
-    void commandReceived(const QByteArray &command);
-
 private:
+    // On the modem's thread.
     void onReadyRead();
     void handleCommand(const QByteArray &command);
+    void writeNow(const QByteArray &bytes);
     void writeFrames(QList<QByteArray> frames);
 
-    QSerialPort m_port;
-    QTimer m_quietGap;
-    QByteArray m_buffer;
+    mutable QMutex m_mutex; // guards the script and the record below
     QByteArray m_getRfAnswer;
     QByteArray m_txAnswer = QByteArrayLiteral("READY");
+    QQueue<QByteArray> m_nextTxAnswers;
     int m_getRfPauseMs = 0;
     int m_framePauseMs = 100;
     bool m_silent = false;
+    bool m_open = false;
     QQueue<QList<QByteArray>> m_txScripts;
     QList<QByteArray> m_commands;
+
+    // Owned by the modem's thread.
+    QSerialPort *m_port = nullptr;
+    QTimer *m_quietGap = nullptr;
+    QByteArray m_buffer;
+
+    PeerThread m_thread; // last: it stops before anything above goes
 };
 
 } // namespace TestSupport

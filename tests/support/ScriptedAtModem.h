@@ -1,9 +1,13 @@
 #pragma once
 
+#include "PeerThread.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QObject>
-#include <QSerialPort>
+#include <QMutex>
+#include <QString>
+
+class QSerialPort;
 
 namespace TestSupport {
 
@@ -11,15 +15,19 @@ namespace TestSupport {
 // cuts the input into commands (ended by CR) and message bodies (ended by Ctrl-Z)
 // and answers each from a script. Without a scripted reply it behaves like a willing
 // modem: "OK" to commands, the "> " prompt to AT+CMGS, "+CMGS: 1" and "OK" to a body.
-// It lives on the thread that creates it and answers from that thread's event loop.
-class ScriptedAtModem : public QObject
+// It runs on a thread of its own, so it answers whatever the test's thread is doing;
+// every method may be called from the test's thread.
+class ScriptedAtModem
 {
-    Q_OBJECT
 public:
     static constexpr char CtrlZ = '\x1a';
     static const QByteArray Ok;
 
-    explicit ScriptedAtModem(const QString &peerPath, QObject *parent = nullptr);
+    explicit ScriptedAtModem(const QString &peerPath);
+    ~ScriptedAtModem();
+    ScriptedAtModem(const ScriptedAtModem &) = delete;
+    ScriptedAtModem &operator=(const ScriptedAtModem &) = delete;
+
     bool open();
     void close();
 
@@ -29,16 +37,13 @@ public:
     // The same for message bodies (the text written after the prompt, up to Ctrl-Z).
     void respondToBody(const QByteArray &reply, int times = -1);
     // While silent the modem records what it gets and answers nothing.
-    void setSilent(bool silent) { m_silent = silent; }
-    void setEcho(bool echo) { m_echo = echo; }
+    void setSilent(bool silent);
+    void setEcho(bool echo);
 
-    QByteArray received() const { return m_received; }
-    QList<QByteArray> commands() const { return m_commands; } // with their CR or Ctrl-Z
+    QByteArray received() const;
+    QList<QByteArray> commands() const; // with their CR or Ctrl-Z
     int countCommands(const QByteArray &prefix) const;
     void clearReceived();
-
-signals:
-    void commandReceived(const QByteArray &command);
 
 private:
     struct Script
@@ -49,17 +54,23 @@ private:
         int times;
     };
 
+    // On the modem's thread.
     void onReadyRead();
     void answer(const QByteArray &command);
-    QByteArray defaultReply(const QByteArray &command) const;
+    static QByteArray defaultReply(const QByteArray &command);
 
-    QSerialPort m_port;
+    mutable QMutex m_mutex; // guards the script and the record below
     QByteArray m_received;
-    QByteArray m_pending;
     QList<QByteArray> m_commands;
     QList<Script> m_scripts;
     bool m_silent = false;
     bool m_echo = false;
+
+    // Owned by the modem's thread.
+    QSerialPort *m_port = nullptr;
+    QByteArray m_pending;
+
+    PeerThread m_thread; // last: it stops before anything above goes
 };
 
 } // namespace TestSupport

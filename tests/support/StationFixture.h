@@ -4,6 +4,7 @@
 
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/RuntimePermissionsManager.h"
 #include "stations/StationChangeWriter.h"
 #include "stations/StationObject.h"
@@ -40,7 +41,7 @@ public:
     TestSupport::ScopedDataHome home;
     RuntimePermissionsManager permissions;
     ProfilesManager profiles{QString(), nullptr};
-    PIRUNDatabase database{profiles};
+    ProfileDatabase database{profiles};
     PIRUNSettings settings{profiles, nullptr};
     PIRUNLogListModel logModel{database, nullptr};
     ModemManager modemManager{&permissions, &settings, true, nullptr};

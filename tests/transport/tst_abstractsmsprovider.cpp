@@ -80,7 +80,7 @@ void TestAbstractSMSProvider::firstSendGoesOutAtOnce()
     QSignalSpy queueChanged(&provider, &AbstractSMSProvider::queueChanged);
     provider.send("+7900", "pw", "GETSTATUS");
     provider.send("+7901", "pw", "GETSTATUS", 2);
-    QTRY_COMPARE(provider.handedOver().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(provider.handedOver().size(), 1, 10000);
     const Message first = provider.handedOver().first();
     QCOMPARE(first.phone, QByteArray("+7900"));
     QCOMPARE(first.password, QByteArray("pw"));
@@ -88,11 +88,11 @@ void TestAbstractSMSProvider::firstSendGoesOutAtOnce()
     QCOMPARE(first.state, int(AbstractSMSProvider::StateSending));
     QCOMPARE(first.stateTime, QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC));
     QVERIFY(!first.id.isNull());
-    QTRY_COMPARE(queueChanged.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(queueChanged.size(), 1, 10000);
 
     // The second waits for the interval and for the first to be sent.
     provider.reportSent(first.id);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(); // the report arrives queued, as from a worker
     QCOMPARE(provider.handedOver().size(), 1);
     provider.tick();
     QCOMPARE(provider.handedOver().size(), 2);
@@ -370,7 +370,7 @@ void TestAbstractSMSProvider::stopEndsHandOvers()
     provider.stop();
     QCOMPARE(stopped.size(), 1);
     provider.send("A", "pw", "GETSTATUS");
-    QTRY_COMPARE(queueChanged.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(queueChanged.size(), 1, 10000);
     provider.startSendQueue();
     provider.setSendInterval(5);
     provider.tick();
@@ -414,7 +414,7 @@ void TestAbstractSMSProvider::reportsFromAWorkerThread()
     }));
     worker->start();
     worker->wait();
-    QTRY_COMPARE(stateOf(provider, a), int(AbstractSMSProvider::StateReceivedReply));
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(provider, a), int(AbstractSMSProvider::StateReceivedReply), 10000);
     QCOMPARE(sent.size(), 1);
 }
 
@@ -425,7 +425,7 @@ void TestAbstractSMSProvider::realTimerPacesTheQueue()
     provider.setReportSentOnHandOver(true);
     for (const QByteArray phone : {"1", "2", "3"})
         provider.send(phone, "pw", "GETSTATUS");
-    QTRY_COMPARE(provider.handedOver().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(provider.handedOver().size(), 3, 10000);
     QCOMPARE(provider.handedOver().at(2).phone, QByteArray("3"));
     QTest::qWait(100);
     QCOMPARE(provider.handedOver().size(), 3);

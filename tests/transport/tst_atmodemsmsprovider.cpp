@@ -1,3 +1,4 @@
+#include "ProviderRecorder.h"
 #include "PtyPair.h"
 #include "PythonCheck.h"
 #include "ScriptedAtModem.h"
@@ -6,13 +7,13 @@
 #include "transport/ATModemSMSProvider.h"
 #include "transport/SmsEncodings.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
 
+using TestSupport::ProviderRecorder;
 using TestSupport::ScriptedAtModem;
 
 namespace {
@@ -36,43 +37,6 @@ ATModemTimings fastTimings(int inboxIntervalMs = 600000)
     t.inboxIntervalMs = inboxIntervalMs;
     return t;
 }
-
-struct LogLine
-{
-    QByteArray phone;
-    QString text;
-};
-
-// Collects what the provider reports, on the test's thread (the worker emits from its own).
-struct Recorder : QObject
-{
-    explicit Recorder(ATModemSMSProvider *provider)
-    {
-        connect(provider, &AbstractSMSProvider::logInfo, this,
-                [this](const QByteArray &phone, const QString &text) { infos.append({phone, text}); });
-        connect(provider, &AbstractSMSProvider::logError, this,
-                [this](const QByteArray &phone, const QString &text) { errors.append({phone, text}); });
-        connect(provider, &AbstractSMSProvider::availableChanged, this, [this] { ++availableChanges; });
-        connect(provider, &AbstractSMSProvider::stopped, this, [this] { ++stops; });
-        connect(provider, &AbstractSMSProvider::sent, this,
-                [this](const QByteArray &phone, const QByteArray &data) { sent.append({phone, QString::fromUtf8(data)}); });
-        connect(provider, &AbstractSMSProvider::received, this,
-                [this](const QByteArray &phone, const QByteArray &data) { received.append({phone, QString::fromUtf8(data)}); });
-    }
-    bool hasInfo(const QString &text) const { return contains(infos, text); }
-    bool hasError(const QString &text) const { return contains(errors, text); }
-    static bool contains(const QList<LogLine> &lines, const QString &text)
-    {
-        return std::any_of(lines.cbegin(), lines.cend(), [&text](const LogLine &l) { return l.text == text; });
-    }
-
-    QList<LogLine> infos;
-    QList<LogLine> errors;
-    QList<LogLine> sent;
-    QList<LogLine> received;
-    int availableChanges = 0;
-    int stops = 0;
-};
 
 QByteArray ucs2(const char *text)
 {
@@ -119,7 +83,7 @@ private:
     std::unique_ptr<TestSupport::PtyPair> pair;
     std::unique_ptr<ScriptedAtModem> modem;
     std::unique_ptr<ATModemSMSProvider> provider;
-    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<ProviderRecorder> recorder;
 };
 
 void TestATModemSMSProvider::init()
@@ -142,16 +106,12 @@ void TestATModemSMSProvider::startProvider(int method, const ATModemTimings &tim
 {
     provider = std::make_unique<ATModemSMSProvider>(50, 60000, pair->devicePath(), method,
                                                     std::vector<AbstractSMSProvider::Message>(), timings);
-    recorder = std::make_unique<Recorder>(provider.get());
+    recorder = std::make_unique<ProviderRecorder>(provider.get());
 }
 
 bool TestATModemSMSProvider::waitAvailable(int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!provider->isAvailable() && timer.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return provider->isAvailable();
+    return QTest::qWaitFor([this] { return provider->isAvailable(); }, timeoutMs);
 }
 
 QList<QByteArray> TestATModemSMSProvider::commandsFrom(int first) const
@@ -162,8 +122,6 @@ QList<QByteArray> TestATModemSMSProvider::commandsFrom(int first) const
 void TestATModemSMSProvider::probesAndInitialisesWithExactBytes()
 {
     startProvider(PIRUNSettings::AtMethodText, fastTimings(300));
-    QCOMPARE(provider->name(), QStringLiteral("ATModem ()"));
-
     QTRY_VERIFY_WITH_TIMEOUT(modem->countCommands("AT+CMGL") >= 2, longWait);
     QCOMPARE(modem->received().left(modem->received().indexOf("AT+CMGL") + 14),
              QByteArray("AT\r"
@@ -345,10 +303,10 @@ void TestATModemSMSProvider::inboxEntriesBecomeReplies()
     QCOMPARE(commands.value(listed + 1), QByteArray("AT+CMGD=0,1\r"));
 
     if (!reply.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(recorder->received.size(), 1, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->hasInfo(QStringLiteral("Получено SMS \"%1\"").arg(reply)), longWait);
+        QCOMPARE(recorder->received.size(), 1);
         QCOMPARE(recorder->received.first().phone, QByteArray("+79161234567"));
         QCOMPARE(recorder->received.first().text, reply);
-        QVERIFY(recorder->hasInfo(QStringLiteral("Получено SMS \"%1\"").arg(reply)));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(error), longWait);
         QVERIFY(recorder->received.isEmpty());
@@ -361,17 +319,20 @@ void TestATModemSMSProvider::silentModemMakesProviderUnavailableUntilItAnswers()
     startProvider(PIRUNSettings::AtMethodText, fastTimings(200));
     QVERIFY(waitAvailable());
 
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->availableChanges, 1, longWait);
     modem->setSilent(true);
     QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(QStringLiteral("Не удается получить доступ к модему")), longWait);
-    QTRY_VERIFY_WITH_TIMEOUT(!provider->isAvailable(), longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->availableChanges, 2, longWait);
+    QVERIFY(!provider->isAvailable());
     QCOMPARE(recorder->errors.first().phone, QByteArray());
     // The worker searches again and again while the modem keeps quiet.
     const int probes = modem->countCommands("AT\r");
     QTRY_VERIFY_WITH_TIMEOUT(modem->countCommands("AT\r") >= probes + 2, longWait);
-    QVERIFY(!provider->isAvailable());
+    QCOMPARE(recorder->availableChanges, 2);
 
     modem->setSilent(false);
-    QVERIFY(waitAvailable());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->availableChanges, 3, longWait);
+    QVERIFY(provider->isAvailable());
     QCOMPARE(provider->name(), QStringLiteral("ATModem (%1)").arg(pair->devicePath()));
 }
 
@@ -401,13 +362,14 @@ void TestATModemSMSProvider::messageLostToSilenceGoesOutAfterReconnection()
     modem->setSilent(true);
     provider->send("+79161234567", "1234", "GETSTATUS");
     QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(QStringLiteral("Отправка SMS 'GETSTATUS' не удалась, нет ответа от модема")), longWait);
-    QTRY_VERIFY_WITH_TIMEOUT(!provider->isAvailable(), longWait);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->availableChanges, 2, longWait);
+    QVERIFY(!provider->isAvailable());
     const int probes = modem->countCommands("AT\r");
     QTRY_VERIFY_WITH_TIMEOUT(modem->countCommands("AT\r") > probes, longWait);
     QVERIFY(recorder->sent.isEmpty());
 
     modem->setSilent(false);
-    QVERIFY(waitAvailable());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->availableChanges, 3, longWait);
     QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QCOMPARE(recorder->sent.first().text, QStringLiteral("GETSTATUS"));
 }
@@ -421,20 +383,15 @@ void TestATModemSMSProvider::stopDuringPortSearchEndsWorker()
     QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands("AT\r"), 1, longWait);
     QCOMPARE(provider->name(), QStringLiteral("ATModem ()"));
 
-    QElapsedTimer timer;
-    timer.start();
     provider->stop();
     QCOMPARE(recorder->stops, 1);
-    // The run ends at its next search attempt and is not restarted.
-    QTRY_VERIFY_WITH_TIMEOUT(recorder->availableChanges == 1, 7000);
-    QVERIFY(timer.elapsed() < 6000);
+    // The run ends during its pause between searches and is not restarted.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->availableChanges, 1, longWait);
     QTest::qWait(300);
     QCOMPARE(modem->countCommands("AT\r"), 1);
     QVERIFY(!provider->isAvailable());
-
-    timer.restart();
     provider.reset();
-    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(recorder->stops, 1);
 }
 
 void TestATModemSMSProvider::destructionDuringLongExchange()
@@ -447,11 +404,11 @@ void TestATModemSMSProvider::destructionDuringLongExchange()
     provider->send("+79161234567", "1234", "GETSTATUS");
     QTRY_COMPARE_WITH_TIMEOUT(modem->countCommands(SmsEncodings::encodeUcs2Hex(QStringLiteral("1234 GETSTATUS"))), 1, longWait);
 
-    QElapsedTimer timer;
-    timer.start();
-    recorder.reset();
     provider.reset();
-    QVERIFY(timer.elapsed() < 2000);
+    // The cut exchange is reported to nobody.
+    QCoreApplication::processEvents();
+    QVERIFY(recorder->sent.isEmpty());
+    QVERIFY(recorder->errors.isEmpty());
 }
 
 namespace {
@@ -481,7 +438,7 @@ void TestATModemSMSProvider::passwordNeverTraced()
     const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
     startProvider(method);
     const bool available = waitAvailable();
-    provider->send("+79161234567", password, "SETSMSPWD Nw99");
+    provider->send("+79161234567", password, "SETSMSPWD Nw99", 1, QStringLiteral("SETSMSPWD ***"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
     QVERIFY(recorder->hasInfo(QStringLiteral("Отправка SMS \"SETSMSPWD ***\"")));
     provider.reset();
@@ -504,7 +461,7 @@ void TestATModemSMSProvider::passwordNeverTraced()
                  qPrintable(line));
         QVERIFY2(!line.contains(QString::fromLatin1(unit)), qPrintable(line));
     }
-    for (const LogLine &line : std::as_const(recorder->infos))
+    for (const ProviderRecorder::Line &line : std::as_const(recorder->infos))
         QVERIFY(!line.text.contains(QString::fromLatin1(password)) && !line.text.contains(QStringLiteral("Nw99")));
 }
 

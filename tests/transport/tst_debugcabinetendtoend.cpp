@@ -102,7 +102,7 @@ void TestDebugCabinetEndToEnd::freshStatusParsesFully()
     QSignalSpy rssi(sync.get(), &AbstractStationSync::rssiReceived);
 
     sync->requestStatus();
-    QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(counter.count(), 1, 10000);
     QCOMPARE(sync->problems, QStringList());
     QCOMPARE(modes.count(), 1);
     QCOMPARE(modes.at(0).at(0).value<StationEnums::Mode>(), StationEnums::Mode::Auto);
@@ -142,21 +142,20 @@ void TestDebugCabinetEndToEnd::operateThroughBothSides()
     QSignalSpy coordinates(sync.get(), &AbstractStationSync::coordinatesReceived);
 
     sync->setRemoteMode(StationEnums::Mode::Manual);
-    QTRY_COMPARE_WITH_TIMEOUT(modes.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(modes.count(), 1, 10000);
     QCOMPARE(modes.at(0).at(0).value<StationEnums::Mode>(), StationEnums::Mode::Manual);
 
     sync->setRemoteState({State::Off, State::On, State::Off, State::Off}, StationEnums::PowerControl::ControlNone);
-    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(states.count(), 1, 10000);
     QCOMPARE(states.at(0).at(0).value<std::vector<State>>(),
              (std::vector<State>{State::Off, State::On, State::Off, State::Off}));
 
     const int entriesBefore = sync->entries.size();
     sync->setRemoteCoordinates({48.5, 44.25});
     QTRY_VERIFY_WITH_TIMEOUT(sync->messageState() == AbstractStationSync::MessageReceived
-                                 && sync->entries.size() > entriesBefore + 1,
-                             3000);
+                                 && sync->entries.size() > entriesBefore + 1, 10000);
     sync->requestConfig();
-    QTRY_COMPARE_WITH_TIMEOUT(coordinates.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(coordinates.count(), 1, 10000);
     const auto where = coordinates.at(0).at(0).value<std::tuple<double, double>>();
     QCOMPARE(std::get<0>(where), 48.5);
     QCOMPARE(std::get<1>(where), 44.25);

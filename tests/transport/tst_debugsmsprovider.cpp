@@ -60,11 +60,15 @@ QList<QByteArray> TestDebugSMSProvider::exchange(const QByteArray &phone, const 
     QSignalSpy received(m_provider.get(), &AbstractSMSProvider::received);
     QSignalSpy sent(m_provider.get(), &AbstractSMSProvider::sent);
     m_provider->send(phone, QByteArray(), command);
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 2000); }();
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 10000); }();
     if (expectedReplies > 0) {
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(received.count(), expectedReplies, 3000); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(received.count(), expectedReplies, 10000); }();
     } else {
-        QTest::qWait(350); // past the longest delay of a single reply
+        // Every reply is scheduled as the command is taken, at most 29 scaled seconds ahead:
+        // a timer started once it was sent fires after any of them.
+        bool settled = false;
+        QTimer::singleShot(350, Qt::PreciseTimer, m_provider.get(), [&settled] { settled = true; });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(settled, 10000); }();
     }
     QList<QByteArray> replies;
     for (const QList<QVariant> &arguments : received) {
@@ -88,7 +92,7 @@ void TestDebugSMSProvider::identity()
 
     QSignalSpy info(m_provider.get(), &AbstractSMSProvider::logInfo);
     exchange("+7100000", "AUTO", 1);
-    QTRY_COMPARE(info.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(info.count(), 2, 10000);
     QCOMPARE(info.at(0).at(1).toString(), QStringLiteral("Отправлено DEBUG SMS: AUTO"));
     QCOMPARE(info.at(1).at(1).toString(), QStringLiteral("Получено DEBUG SMS: AUTO MODE"));
 }

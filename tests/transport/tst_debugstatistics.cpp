@@ -204,7 +204,7 @@ void TestDebugStatistics::answeredOffTheGuiThread()
     });
     // Fewer than three powers are completed in the stored record at once.
     QCOMPARE(station.status.currentPower, (QList<double>{100.0, 100.0, 100.0}));
-    QTRY_COMPARE(indices, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    QTRY_COMPARE_WITH_TIMEOUT(indices, (QList<int>{0, 1, 2, 3, 4, 5, 6}), 10000);
     QCOMPARE(decodeAll(messages, "GETSTAT ", 4).size(), size_t(25));
 
     // A year of readings is computed without holding up this thread.
@@ -225,7 +225,8 @@ void TestDebugStatistics::noAnswerForUnreadablePeriods()
     DebugStatistics::answerStatistics(&context, "GETSTAT T1=xx; T2=yy; INT=01:00;", station, false, 1, count);
     DebugStatistics::answerStatistics(&context, statisticsCommand(dayStart, dayStart.addSecs(-3600), 3600).toLatin1(),
                                       station, false, 1, count);
-    QTest::qWait(200);
+    // Every computation started for them has ended (its watcher is gone) and delivered nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(context.children().isEmpty(), 10000);
     QCOMPARE(delivered, 0);
 }
 
@@ -241,8 +242,15 @@ QList<QByteArray> TestDebugStatistics::askSimulatedCabinet(const QByteArray &pho
         QObject::connect(&provider, &AbstractSMSProvider::received,
                          [&](const QByteArray &, const QByteArray &data) { messages << data; });
         provider.send(phone, QByteArray(), command);
-        QTest::qWaitFor([&] { return messages.size() >= replies; }, 5000);
-        QTest::qWait(60); // nothing more comes
+        // The cabinet schedules all its replies at once, reply i at most 3i + 3 scaled seconds
+        // later. A timer started after the first one came fires after every reply the cabinet
+        // sends for the command, a further one included.
+        if (QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000)) {
+            bool settled = false;
+            QTimer::singleShot((3 * replies + 3) * 10, Qt::PreciseTimer, &provider, [&settled] { settled = true; });
+            if (!QTest::qWaitFor([&settled] { return settled; }, 10000))
+                qWarning("the simulated cabinet's replies did not settle");
+        }
     }
     DebugSMSProvider::setTestSeams(1.0, nullptr);
     return messages;

@@ -2,6 +2,7 @@
 
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
 #include "core/RuntimePermissionsManager.h"
 #include "protocol/SMSStationSync.h"
 #include "storage/PIRUNDatabase.h"
@@ -39,7 +40,7 @@ void TestDebugStatisticsStored::readingsReachTheDatabase()
     TestSupport::ScopedClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0), Qt::UTC));
     ProfilesManager profiles(QString(), nullptr);
     profiles.setCurrentProfile(QStringLiteral("A"));
-    PIRUNDatabase database(profiles);
+    ProfileDatabase database(profiles);
     PIRUNSettings settings(profiles);
     settings.setSmsSendIntervalMSec(5);
     RuntimePermissionsManager permissions;
@@ -65,7 +66,7 @@ void TestDebugStatisticsStored::readingsReachTheDatabase()
         QSignalSpy errors(&sync, &AbstractStationSync::statisticsError);
         const QDateTime from(QDate(2026, 12, 16), QTime(0, 0), Qt::UTC);
         sync.requestStatistics(from, from.addDays(1), 3600);
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(25), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(25), 10000);
         QCOMPARE(errors.count(), 0);
 
         const QList<StatisticsPoint> stored =

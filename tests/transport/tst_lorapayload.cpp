@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FakeLoRaModem.h"
 #include "transport/LoRaPayload.h"
 
 class TestLoRaPayload : public QObject
@@ -49,6 +50,15 @@ private slots:
         const auto [gotSender, gotMessage] = ::splitLoRaPayload(payload);
         QCOMPARE(gotSender, sender);
         QCOMPARE(gotMessage, message);
+    }
+
+    void frameDecryption()
+    {
+        // With a password, contents of two bytes or less are read as plain text.
+        QCOMPARE(decryptFrame("ab", "pw"), QByteArray("ab"));
+        QCOMPARE(decryptFrame("0030;OK", QByteArray()), QByteArray("0030;OK"));
+        const QByteArray content = TestSupport::cabinetFrameContent("pw", 0x01, 0x00, "0031;a reply of 17b");
+        QCOMPARE(decryptFrame(content, "pw"), QByteArray("0031;a reply of 17b"));
     }
 };
 

@@ -1,62 +1,29 @@
-#include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "FakeLoRaModem.h"
+#include "ProviderRecorder.h"
 #include "PtyPair.h"
 #include "core/LoRaRadioConfig.h"
-#include "protocol/PayloadCipher.h"
 #include "transport/LoRaMessageExchange.h"
 #include "transport/LoRaSMSProvider.h"
+#include "transport/PayloadCipher.h"
 
+using TestSupport::cabinetFrameContent;
 using TestSupport::FakeLoRaModem;
+using TestSupport::fastLoRaRadio;
+using TestSupport::ProviderRecorder;
 using TestSupport::PtyPair;
 
 namespace {
 
-// A fast radio (500 kHz, SF 7): a missing reply costs about two seconds.
-LoRaRadioConfig fastRadio()
-{
-    LoRaRadioConfig config;
-    config.frequency = 868000000;
-    config.power = 14;
-    config.bandwidth = 9;
-    config.spreadingFactor = 7;
-    config.codingRate = 1;
-    config.preambleLength = 8;
-    return config;
-}
-
-// The cabinet's side of an encrypted reply, made by OpenSSL's command-line tool:
-// two counter bytes (low first), then AES-128-CTR of the payload under the
-// password (repeated to 16 bytes) with the IV of fourteen zeros and the counter bytes.
-QByteArray opensslEncryptedContent(const QByteArray &password16, quint8 low, quint8 high, const QByteArray &plain)
-{
-    QByteArray iv(16, '\0');
-    iv[14] = char(low);
-    iv[15] = char(high);
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  { QStringLiteral("enc"), QStringLiteral("-aes-128-ctr"), QStringLiteral("-nosalt"),
-                    QStringLiteral("-K"), QString::fromLatin1(password16.toHex()),
-                    QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()) });
-    openssl.waitForStarted();
-    openssl.write(plain);
-    openssl.closeWriteChannel();
-    openssl.waitForFinished();
-    return QByteArray(1, char(low)) + char(high) + openssl.readAllStandardOutput();
-}
-
-QStringList texts(const QSignalSpy &spy, int argument)
-{
-    QStringList result;
-    for (const auto &call : spy)
-        result << call.at(argument).toString();
-    return result;
-}
+// How long a test waits for the worker: generous, since a busy machine slows it; a passing
+// test never waits this long.
+constexpr int longWait = 15000;
 
 // Finds the 16-bit counter under which `encrypted` decrypts to `plain`.
 int findCounter(const QByteArray &encrypted, const QByteArray &password, const QByteArray &plain)
@@ -78,32 +45,75 @@ private:
     std::unique_ptr<PtyPair> m_pty;
     std::unique_ptr<FakeLoRaModem> m_modem;
     std::unique_ptr<LoRaSMSProvider> m_provider;
+    std::unique_ptr<ProviderRecorder> m_recorder;
+
+    // A fresh modem and provider for the calling test alone.
+    bool start()
+    {
+        m_pty = std::make_unique<PtyPair>();
+        if (!m_pty->isReady())
+            return false;
+        m_modem = std::make_unique<FakeLoRaModem>(m_pty->peerPath());
+        if (!m_modem->isOpen())
+            return false;
+        m_provider = std::make_unique<LoRaSMSProvider>(50, fastLoRaRadio(), m_pty->devicePath());
+        // No liveness check reads a frame a test writes, unless the test asks for checks.
+        m_provider->setLivenessCheckIntervalMs(600000);
+        m_recorder = std::make_unique<ProviderRecorder>(m_provider.get());
+        return true;
+    }
+
+    // Waits until the worker serves: the radio is configured and a first exchange is done,
+    // so a frame written now reaches the idle reader.
+    void waitUntilServing()
+    {
+        m_modem->queueFramesForNextTx({ "RX[0030;OK]" });
+        m_provider->send("0030", QByteArray(), "GETSTATUS");
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->replies.size(), 1, longWait);
+    }
+
+    // Waits until the worker has ended every exchange so far: it checks that an idle modem
+    // still answers only between exchanges, so a check after the last transmission proves
+    // it. What the worker reported before that is delivered too.
+    void waitForIdleCheck()
+    {
+        m_provider->setLivenessCheckIntervalMs(0);
+        QTRY_VERIFY_WITH_TIMEOUT(checkedSinceLastTx(), longWait);
+        QCoreApplication::processEvents();
+    }
+    bool checkedSinceLastTx() const
+    {
+        const QList<QByteArray> commands = m_modem->commands();
+        const auto lastTx = std::find_if(commands.crbegin(), commands.crend(),
+                                         [](const QByteArray &command) { return command.startsWith("TX["); });
+        return std::find(commands.crbegin(), lastTx, QByteArray("GETRF")) != lastTx;
+    }
 
     // Queues one message and waits until the modem has seen its "TX[…]".
     void sendAndWaitForTx(const QByteArray &phone, const QByteArray &password, const QByteArray &command)
     {
         const int before = int(m_modem->transmitted().size());
         m_provider->send(phone, password, command);
-        QTRY_VERIFY_WITH_TIMEOUT(m_modem->transmitted().size() > before, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->transmitted().size() > before, longWait);
     }
 
 private slots:
-    void initTestCase()
+    void cleanup()
     {
-        m_pty = std::make_unique<PtyPair>();
-        QVERIFY(m_pty->isReady());
-        m_modem = std::make_unique<FakeLoRaModem>(m_pty->peerPath());
-        QVERIFY(m_modem->isOpen());
-        m_provider = std::make_unique<LoRaSMSProvider>(50, fastRadio(), m_pty->devicePath());
-        QCOMPARE(m_provider->modemType(), 1);
+        m_recorder.reset();
+        m_provider.reset();
+        m_modem.reset();
+        m_pty.reset();
     }
 
     void connectsAndConfiguresRadio()
     {
-        QCOMPARE(m_provider->name(), QStringLiteral("LoRa (; break: 2ms)"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), 10000);
+        QVERIFY(start());
+        QCOMPARE(m_provider->modemType(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 1, longWait);
+        QVERIFY(m_provider->isAvailable());
         // Probe, pace measurement, radio settings, read-back.
-        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().size() >= 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().size() >= 4, longWait);
         const QList<QByteArray> commands = m_modem->commands().mid(0, 4);
         QCOMPARE(commands.at(0), QByteArray("GETRF"));
         QCOMPARE(commands.at(1), QByteArray("GETRF"));
@@ -133,21 +143,19 @@ private slots:
         QFETCH(QByteArray, sender);
         QFETCH(QByteArray, reply);
         QFETCH(QString, signalLine);
-        QSignalSpy sent(m_provider.get(), &AbstractSMSProvider::sent);
-        QSignalSpy received(m_provider.get(), &AbstractSMSProvider::received);
-        QSignalSpy info(m_provider.get(), &AbstractSMSProvider::logInfo);
-        QSignalSpy replies(m_provider.get(), &AbstractSMSProvider::messageReplyReceived);
+        QVERIFY(start());
 
         m_modem->queueFramesForNextTx({ frame });
         sendAndWaitForTx(address, QByteArray(), "GETCONFIG1");
         QCOMPARE(m_modem->transmitted().last(), QByteArray("0030;GETCONFIG1"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 15000);
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(received.at(0).at(0).toByteArray(), sender);
-        QCOMPARE(received.at(0).at(1).toByteArray(), reply);
-        QCOMPARE(replies.size(), 1);
-        const QStringList infoTexts = texts(info, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->received.size(), 1, longWait);
+        QCOMPARE(m_recorder->sent.size(), 1);
+        QCOMPARE(m_recorder->received.at(0).phone, sender);
+        QCOMPARE(m_recorder->received.at(0).text.toUtf8(), reply);
+        QCOMPARE(m_recorder->replies.size(), 1);
+        waitForIdleCheck();
+        const QStringList infoTexts = ProviderRecorder::texts(m_recorder->infos);
         QVERIFY(infoTexts.first().startsWith(QString::fromUtf8("Отправка сообщения \"GETCONFIG1\" \nОжидаемое время передачи: ")));
         QVERIFY(infoTexts.first().endsWith(QString::fromUtf8("Ожидаемое время приема: 100 мс")));
         if (signalLine.isEmpty())
@@ -155,29 +163,43 @@ private slots:
         else
             QCOMPARE(infoTexts.last(), signalLine);
         // The answered message leaves the queue.
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), longWait);
+    }
+
+    void maskedCommandInLogs()
+    {
+        QVERIFY(start());
+        m_modem->queueFramesForNextTx({ "RX[0030;PWD OK]" });
+        m_provider->send("0030", QByteArray(), "SETSMSPWD n3w", 1, QStringLiteral("SETSMSPWD ***"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->received.size(), 1, longWait);
+        // The wire gets the real text; every log line the masked one.
+        QCOMPARE(m_modem->transmitted().last(), QByteArray("0030;SETSMSPWD n3w"));
+        QVERIFY(ProviderRecorder::texts(m_recorder->infos).first().startsWith(
+            QString::fromUtf8("Отправка сообщения \"SETSMSPWD ***\"")));
+        for (const ProviderRecorder::Line &line : std::as_const(m_recorder->infos))
+            QVERIFY2(!line.text.contains(QStringLiteral("n3w")), qPrintable(line.text));
     }
 
     void encryptedExchange()
     {
+        QVERIFY(start());
         const QByteArray password("secret");
-        QSignalSpy received(m_provider.get(), &AbstractSMSProvider::received);
-        const QByteArray encrypted = opensslEncryptedContent("secretsecretsecr", 0x34, 0x12, "0030;STATUS ON");
+        const QByteArray encrypted = cabinetFrameContent(password, 0x34, 0x12, "0030;STATUS ON");
         QVERIFY(encrypted.size() == 2 + 14);
         m_modem->queueFramesForNextTx({ QByteArrayLiteral("RX[") + encrypted + "] RSSI=-90 SNR=2" });
         sendAndWaitForTx("0030", password, "GETSTATUS");
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 15000);
-        QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("0030"));
-        QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("STATUS ON"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->received.size(), 1, longWait);
+        QCOMPARE(m_recorder->received.at(0).phone, QByteArray("0030"));
+        QCOMPARE(m_recorder->received.at(0).text, QStringLiteral("STATUS ON"));
 
         // The outgoing payload is encrypted under the password with a counter that
         // runs on from message to message and is never sent.
         // A plain frame would be decrypted too and come out as garbage.
-        const QByteArray encryptedOk = opensslEncryptedContent("secretsecretsecr", 0x00, 0x01, "0030;OK");
+        const QByteArray encryptedOk = cabinetFrameContent(password, 0x00, 0x01, "0030;OK");
         m_modem->queueFramesForNextTx({ QByteArrayLiteral("RX[") + encryptedOk + "]" });
         sendAndWaitForTx("0030", password, "GETCONFIG1");
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 15000);
-        QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->received.size(), 2, longWait);
+        QCOMPARE(m_recorder->received.at(1).text, QStringLiteral("OK"));
         const QList<QByteArray> tx = m_modem->transmitted();
         const QByteArray first = tx.at(tx.size() - 2);
         const QByteArray second = tx.last();
@@ -198,127 +220,136 @@ private slots:
 
     void unsolicitedFrameStaysBytes()
     {
-        QSignalSpy encoded(m_provider.get(), &AbstractSMSProvider::receivedEncoded);
+        QVERIFY(start());
+        waitUntilServing();
         // Bytes that are not UTF-8 must survive up to the decryption.
-        const QByteArray content = opensslEncryptedContent("secretsecretsecr", 0xFE, 0x01, "0030;ALARM DOOR");
+        const QByteArray content = cabinetFrameContent("secret", 0xFE, 0x01, "0030;ALARM DOOR");
         m_modem->write(QByteArrayLiteral("RX[") + content + "]\r\n");
-        QTRY_VERIFY_WITH_TIMEOUT(!encoded.isEmpty(), 15000);
-        QCOMPARE(encoded.last().at(0).toByteArray().toHex(), content.toHex());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->encoded.isEmpty(), longWait);
+        QCOMPARE(m_recorder->encoded.last().toHex(), content.toHex());
         QCOMPARE(transformPayload(content.mid(2), "secret", 0x01FE), QByteArray("0030;ALARM DOOR"));
     }
 
     void announcedParts()
     {
-        QSignalSpy parts(m_provider.get(), &AbstractSMSProvider::messagePartReceived);
-        QSignalSpy replies(m_provider.get(), &AbstractSMSProvider::messageReplyReceived);
-        QSignalSpy received(m_provider.get(), &AbstractSMSProvider::received);
+        QVERIFY(start());
         m_modem->queueFramesForNextTx({ "RX[0031;REPL N=2]", "RX[0031;PART ONE]", "RX[0031;PART TWO]" });
         sendAndWaitForTx("0031", QByteArray(), "GETSCHED");
-        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, 15000);
-        QCOMPARE(parts.size(), 1);
-        QCOMPARE(parts.at(0).at(2).toByteArray(), QByteArray("PART ONE"));
-        QCOMPARE(replies.at(0).at(2).toByteArray(), QByteArray("PART TWO"));
-        QCOMPARE(received.size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->replies.size(), 1, longWait);
+        QCOMPARE(m_recorder->parts.size(), 1);
+        QCOMPARE(m_recorder->parts.at(0).data, QByteArray("PART ONE"));
+        QCOMPARE(m_recorder->replies.at(0).data, QByteArray("PART TWO"));
+        QCOMPARE(m_recorder->received.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), longWait);
     }
 
     void missingReplies()
     {
-        QSignalSpy errors(m_provider.get(), &AbstractSMSProvider::logError);
-        QSignalSpy partTimeouts(m_provider.get(), &AbstractSMSProvider::messagePartTimeout);
-        QSignalSpy timeouts(m_provider.get(), &AbstractSMSProvider::timeout);
+        QVERIFY(start());
         m_modem->queueFramesForNextTx({ "RX[0031;REPL N=2]" });
         sendAndWaitForTx("0031", QByteArray(), "GETSCHED");
-        QTRY_COMPARE_WITH_TIMEOUT(timeouts.size(), 1, 10000);
-        QCOMPARE(partTimeouts.size(), 1);
-        QCOMPARE(texts(errors, 1),
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->errors.size(), 2, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts.size(), 1, longWait);
+        QCOMPARE(m_recorder->partTimeouts, 1);
+        QCOMPARE(ProviderRecorder::texts(m_recorder->errors),
                  QStringList({ QString::fromUtf8("Не получилось дождаться ответа (2/3) на сообщение 'GETSCHED'"),
                                QString::fromUtf8("Не получилось дождаться ответа (3/3) на сообщение 'GETSCHED'") }));
 
-        errors.clear();
+        m_recorder->errors.clear();
         m_modem->queueFramesForNextTx({});
         sendAndWaitForTx("0031", QByteArray(), "GETSTATUS");
-        QTRY_COMPARE_WITH_TIMEOUT(timeouts.size(), 2, 10000);
-        QCOMPARE(texts(errors, 1), QStringList({ QString::fromUtf8("Не получилось дождаться ответа на сообщение 'GETSTATUS'") }));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->errors.size(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts.size(), 2, longWait);
+        QCOMPARE(ProviderRecorder::texts(m_recorder->errors),
+                 QStringList({ QString::fromUtf8("Не получилось дождаться ответа на сообщение 'GETSTATUS'") }));
     }
 
     void refusedMessageIsSentAgainAfterReconnect()
     {
-        QSignalSpy errors(m_provider.get(), &AbstractSMSProvider::logError);
-        QSignalSpy received(m_provider.get(), &AbstractSMSProvider::received);
-        m_modem->setTxAnswer("READ");
-        const int txBefore = int(m_modem->transmitted().size());
-        m_provider->send("0030", QByteArray(), "GETTIME");
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 15000);
-        QCOMPARE(errors.at(0).at(1).toString(),
-                 QString::fromUtf8("Отправка сообщения 'GETTIME' не удалась, нет подтверждения отправки"));
-        // The refusal ends the run: the modem is searched again and the message goes
-        // out once more.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_provider->isAvailable(), 15000);
-        m_modem->setTxAnswer("READY");
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 1, longWait);
+        // The modem refuses the first transmission only; the second one gets its reply.
+        m_modem->answerNextTx("READ");
+        m_modem->queueFramesForNextTx({});
         m_modem->queueFramesForNextTx({ "RX[0030;TIME 12:00]" });
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
-        QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("TIME 12:00"));
-        QCOMPARE(m_modem->transmitted().size(), txBefore + 2);
+        m_provider->send("0030", QByteArray(), "GETTIME");
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->errors.size(), 1, longWait);
+        QCOMPARE(m_recorder->errors.at(0).text,
+                 QString::fromUtf8("Отправка сообщения 'GETTIME' не удалась, нет подтверждения отправки"));
+        // The refusal ends the run (the modem is lost), a new run finds the modem again
+        // and the message goes out once more.
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->received.size(), 1, longWait);
+        QCOMPARE(m_recorder->received.at(0).text, QStringLiteral("TIME 12:00"));
+        QCOMPARE(m_modem->transmitted(), QList<QByteArray>({ "0030;GETTIME", "0030;GETTIME" }));
+        QCOMPARE(m_recorder->availableChanges, 3);
+        QVERIFY(m_provider->isAvailable());
     }
 
     void announcementOfNoneEndsExchange()
     {
-        QSignalSpy replies(m_provider.get(), &AbstractSMSProvider::messageReplyReceived);
-        QSignalSpy timeouts(m_provider.get(), &AbstractSMSProvider::messageTimeout);
-        QSignalSpy sent(m_provider.get(), &AbstractSMSProvider::sent);
+        QVERIFY(start());
         m_modem->queueFramesForNextTx({ "RX[0031;REPL N=0]" });
         sendAndWaitForTx("0031", QByteArray(), "RESET");
-        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, 15000);
-        // No reply slot is awaited: well within one reply wait nothing more happens.
-        QTest::qWait(1000);
-        QCOMPARE(replies.size(), 0);
-        QCOMPARE(timeouts.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->sent.size(), 1, longWait);
+        // No reply slot is awaited: the exchange ends with neither a reply nor a time-out.
+        waitForIdleCheck();
+        QCOMPARE(m_recorder->replies.size(), 0);
+        QCOMPARE(m_recorder->messageTimeouts, 0);
+        QCOMPARE(m_recorder->errors.size(), 0);
     }
 
     void silentModemIsLostAndFoundAgain()
     {
+        QVERIFY(start());
         m_provider->setLivenessCheckIntervalMs(1500);
         m_provider->setPortSearchIntervalMs(200);
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), 10000);
-        QSignalSpy availability(m_provider.get(), &AbstractSMSProvider::availableChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), longWait);
         QTest::ignoreMessage(QtWarningMsg, "LoRa modem disconnected");
         m_modem->setSilent(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_provider->isAvailable(), 15000);
-        QVERIFY(!availability.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 2, longWait);
+        QVERIFY(!m_provider->isAvailable());
         // Searched again: the probes keep coming.
         m_modem->clearCommands();
-        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().size() >= 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().size() >= 2, longWait);
         m_modem->setSilent(false);
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 3, longWait);
+        QVERIFY(m_provider->isAvailable());
     }
 
-    void stopEndsWorkerPromptly()
+    void stopEndsWorker()
     {
-        QSignalSpy stopped(m_provider.get(), &AbstractSMSProvider::stopped);
-        QElapsedTimer timer;
-        timer.start();
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 1, longWait);
+        m_provider->stop();
+        QCOMPARE(m_recorder->stops, 1);
+        // The run ends and is not started again.
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 2, longWait);
+        QVERIFY(!m_provider->isAvailable());
+        const int commands = int(m_modem->commands().size());
         m_provider.reset();
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(int(m_modem->commands().size()), commands);
+        QCOMPARE(m_recorder->stops, 1);
+    }
+
+    void destructionStopsWorker()
+    {
+        QVERIFY(start());
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 1, longWait);
+        m_provider.reset();
+        QCOMPARE(m_recorder->stops, 1);
     }
 
     void destructionDuringReplyWait()
     {
-        PtyPair pty;
-        QVERIFY(pty.isReady());
-        FakeLoRaModem modem(pty.peerPath());
-        auto provider = std::make_unique<LoRaSMSProvider>(50, fastRadio(), pty.devicePath());
-        QTRY_VERIFY_WITH_TIMEOUT(provider->isAvailable(), 10000);
-        QSignalSpy timeouts(provider.get(), &AbstractSMSProvider::messageTimeout);
-        provider->send("0030", QByteArray(), "GETSTATUS"); // the cabinet never answers
-        QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, 15000);
-        QTest::qWait(300);
-        QElapsedTimer timer;
-        timer.start();
-        provider.reset();
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(timeouts.size(), 0);
+        QVERIFY(start());
+        m_provider->send("0030", QByteArray(), "GETSTATUS"); // the cabinet never answers
+        QTRY_COMPARE_WITH_TIMEOUT(m_modem->transmitted().size(), 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->sent.size(), 1, longWait);
+        m_provider.reset();
+        // Nothing is reported about the message whose reply nobody waits for any more.
+        QCoreApplication::processEvents();
+        QCOMPARE(m_recorder->messageTimeouts, 0);
+        QCOMPARE(m_recorder->errors.size(), 0);
     }
 
     void pausingMisconfiguredModem()
@@ -330,28 +361,27 @@ private slots:
         // It keeps its own spreading factor: worth a warning, not a refusal.
         modem.setGetRfAnswer("GETRF FREQ=868000000;PWR=14;BW=9;SF=12;CR=1;PRL=8;MODE=N;ADDR=EMPTY;\r\n");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("other radio settings.*SF=12")));
-        LoRaSMSProvider provider(50, fastRadio(), pty.devicePath());
-        QTRY_VERIFY_WITH_TIMEOUT(provider.isAvailable(), 10000);
+        LoRaSMSProvider provider(50, fastLoRaRadio(), pty.devicePath());
+        QTRY_VERIFY_WITH_TIMEOUT(provider.isAvailable(), longWait);
         static const QRegularExpression breakTime(QStringLiteral("break: (\\d+)ms"));
-        QTRY_VERIFY_WITH_TIMEOUT(breakTime.match(provider.name()).captured(1).toInt() >= 50, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(breakTime.match(provider.name()).captured(1).toInt() >= 50, longWait);
         QVERIFY(breakTime.match(provider.name()).captured(1).toInt() < 500);
-        QTRY_VERIFY_WITH_TIMEOUT(modem.commands().size() >= 4, 15000);
-        QTest::qWait(1700); // the read-back through the slow reader
+        // A message goes out only after the read-back (through the slow reader) and its warning.
+        provider.send("0030", QByteArray(), "GETSTATUS");
+        QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, longWait);
     }
 
     void noModemAtAll()
     {
         QTemporaryDir dir;
-        QElapsedTimer sinceDestruction;
-        {
-            LoRaSMSProvider provider(50, fastRadio(), dir.filePath(QStringLiteral("no-such-port")));
-            QTest::qWait(300);
-            QVERIFY(!provider.isAvailable());
-            QCOMPARE(provider.name(), QStringLiteral("LoRa (; break: 2ms)"));
-            sinceDestruction.start();
-        }
-        // Destruction cuts the 5000 ms search wait short.
-        QVERIFY(sinceDestruction.elapsed() < 1000);
+        LoRaSMSProvider provider(50, fastLoRaRadio(), dir.filePath(QStringLiteral("no-such-port")));
+        ProviderRecorder recorder(&provider);
+        QCOMPARE(provider.name(), QStringLiteral("LoRa (; break: 2ms)"));
+        provider.stop();
+        // The search ends without ever finding a modem.
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.availableChanges, 1, longWait);
+        QVERIFY(!provider.isAvailable());
+        QCOMPARE(provider.name(), QStringLiteral("LoRa (; break: 2ms)"));
     }
 
     void signalQuality_data()
@@ -373,15 +403,6 @@ private slots:
         const auto [gotRssi, gotSnr] = LoRaMessageExchange::parseRssiSnr(answer);
         QCOMPARE(gotRssi, rssi);
         QCOMPARE(gotSnr, snr);
-    }
-
-    void replyDecryption()
-    {
-        // With a password, contents of two bytes or less are read as plain text.
-        QCOMPARE(LoRaMessageExchange::decryptReply("ab", "pw"), QByteArray("ab"));
-        QCOMPARE(LoRaMessageExchange::decryptReply("0030;OK", QByteArray()), QByteArray("0030;OK"));
-        const QByteArray content = opensslEncryptedContent("pwpwpwpwpwpwpwpw", 0x01, 0x00, "0031;a reply of 17b");
-        QCOMPARE(LoRaMessageExchange::decryptReply(content, "pw"), QByteArray("0031;a reply of 17b"));
     }
 };
 

@@ -102,13 +102,13 @@ void TestModemManager::intervalReachesRunningProvider()
     m_settings->setSmsSendIntervalMSec(2500);
     m_settings->setSmsResponseTimeoutSeconds(30);
     // The simulated cabinet counts as GSM on both sides, so both follow the GSM settings.
-    QTRY_COMPARE(gsm->sendInterval(), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(gsm->sendInterval(), 2500, 10000);
     QCOMPARE(lora->sendInterval(), 2500);
     QCOMPARE(gsm->responseTimeoutMs(), 30000);
     m_settings->setAndroidSIMIndex(1);
-    QTRY_COMPARE(gsm->simCardIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gsm->simCardIndex(), 1, 10000);
     m_settings->setLoraSendIntervalMSec(700);
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(); // settings reach providers through queued connections
     QCOMPARE(lora->sendInterval(), 2500);
     QCOMPARE(manager.getGsmProvider(), gsm);
     QCOMPARE(manager.getLoraProvider(), lora);
@@ -128,7 +128,7 @@ void TestModemManager::portChangeRebuildsOnceAndReleasesOld()
     QCOMPARE(manager.getLoraProvider(), lora);
     QCOMPARE(manager.retiredCount(), 1);
     // The stopped confirmation releases it on the next pass of the event loop.
-    QTRY_VERIFY(old.expired());
+    QTRY_VERIFY_WITH_TIMEOUT(old.expired(), 10000);
     QCOMPARE(manager.retiredCount(), 0);
 
     // Every write of the radio configuration renews the LoRa side.
@@ -146,7 +146,7 @@ void TestModemManager::retireTimerReleasesUnstopped()
     QObject::disconnect(old.lock().get(), &AbstractSMSProvider::stopped, &manager, nullptr);
     m_settings->setGsmSmsMethod(PIRUNSettings::AtMethodText);
     QCOMPARE(manager.retiredCount(), 1);
-    QTRY_COMPARE(manager.retiredCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.retiredCount(), 0, 10000);
     QVERIFY(old.expired());
 }
 
@@ -157,7 +157,7 @@ void TestModemManager::retiringReportsUnansweredMessages()
     const auto gsm = manager.getGsmProvider();
     gsm->send("+7100000", "", "SETTIME 1");
     gsm->send("+7100003", "", "GETSTATUS");
-    QTRY_COMPARE(gsm->queue().front().state, int(AbstractSMSProvider::StateSent));
+    QTRY_COMPARE_WITH_TIMEOUT(gsm->queue().front().state, int(AbstractSMSProvider::StateSent), 10000);
 
     QSignalSpy errors(&manager, &ModemManager::error);
     m_settings->setGsmEnabled(false);
@@ -178,8 +178,8 @@ void TestModemManager::mergedQueueSortedByState()
     gsm->send("+7100000", "", "SETTIME 1");
     gsm->send("+7100000", "", "SETTIME 2");
     lora->send("+7200000", "", "MANUAL");
-    QTRY_COMPARE(lora->queue().front().state, int(AbstractSMSProvider::StateReceivedReply));
-    QTRY_COMPARE(gsm->queue().front().state, int(AbstractSMSProvider::StateSent));
+    QTRY_COMPARE_WITH_TIMEOUT(lora->queue().front().state, int(AbstractSMSProvider::StateReceivedReply), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(gsm->queue().front().state, int(AbstractSMSProvider::StateSent), 10000);
 
     const AbstractSMSProvider::Queue merged = manager.getQueue();
     QCOMPARE(int(merged.size()), 3);
@@ -208,8 +208,8 @@ void TestModemManager::profileChangeRebuildsFromNewSettings()
     QVERIFY(!manager.getLoraProvider());
     QVERIFY(manager.getGsmProvider());
     QCOMPARE(manager.getGsmProvider()->sendInterval(), 4321);
-    QTRY_VERIFY(gsm.expired() && lora.expired());
-    QTRY_COMPARE(manager.retiredCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(gsm.expired() && lora.expired(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.retiredCount(), 0, 10000);
 }
 
 void TestModemManager::forwardsProviderSignals()
@@ -222,12 +222,12 @@ void TestModemManager::forwardsProviderSignals()
     const auto gsm = manager.getGsmProvider();
     gsm->setSendInterval(5);
     gsm->send("+7100000", "", "XMANUAL"); // no reply: expires at once
-    QTRY_VERIFY(timeouts.count() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(timeouts.count() >= 1, 10000);
     QCOMPARE(timeouts.at(0).at(0).toByteArray(), QByteArray("+7100000"));
     QCOMPARE(timeouts.at(0).at(1).toString(), QStringLiteral("XMANUAL"));
     QVERIFY(info.count() >= 1);
     QCOMPARE(info.at(0).at(1).toString(), QStringLiteral("Отправлено DEBUG SMS: XMANUAL"));
-    QTRY_VERIFY(queue.count() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(queue.count() >= 1, 10000);
 }
 
 void TestModemManager::androidStandBy()

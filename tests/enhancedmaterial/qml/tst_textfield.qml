@@ -224,7 +224,10 @@ Item {
             verify(oneLine >= 56)
             field.text = "1\n2\n3"
             tryVerify(() => field.implicitHeight > oneLine + 30, 10000, "height " + field.implicitHeight)
-            tryCompare(field.background, "height", field.implicitHeight, 10000)
+            // The height settles over a few layout passes: compare with the field's height
+            // of the moment, not the one read before the wait.
+            tryVerify(() => field.background.height === field.implicitHeight, 10000,
+                      "background " + field.background.height + ", field " + field.implicitHeight)
         }
 
         Component {

@@ -1,0 +1,144 @@
+// Shows the stations map view over generated loopback tiles in a themed window and saves a
+// screenshot of each look (normal, selected, lamps, lines, lines-pending) in the light and dark
+// themes into the folder given as the first argument, for a person to look at:
+//     xvfb-run -a -s '-screen 0 1280x800x24' build/tests/mappage/mappage_scene /work/shots/map-view
+#include "MapPageProfile.h"
+#include "QuickTestSetup.h"
+#include "TileFixture.h"
+
+#include "map/layer/MapView.h"
+#include "map/layer/TileGrid.h"
+#include "profile/PIRUNSettings.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUuid>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+QString uid(int n)
+{
+    return QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+// A few stations in a city centre, each with a chain of lamps and poles joined by cable lines.
+MapPageProfile::Contents demo()
+{
+    struct Site
+    {
+        const char *name;
+        const char *phone;
+        double latitude, longitude;
+        double stepLatitude, stepLongitude;
+        int lamps;
+        const char *color;
+        int alerts;
+        int modemType;
+        std::optional<int> replyAge;  // seconds
+    };
+    const Site sites[] = {
+        {"ШУ Тверская", "+79001230001", 55.7572, 37.6130, -0.00008, 0.00035, 6, "#ff8f00", 1, 0, 60},
+        {"ШУ Охотный ряд", "+79001230002", 55.7545, 37.6215, 0.00030, 0.00004, 5, "#1e88e5", 0, 0, 90000},
+        {"ШУ Манежная", "+79001230003", 55.7558, 37.6125, 0.00002, 0.00040, 4, "#8e24aa", 0, 2, std::nullopt},
+        {"ШУ Петровка", "+79001230004", 55.7598, 37.6190, -0.00025, -0.00020, 4, "#43a047", 3, 0, std::nullopt},
+    };
+    MapPageProfile::Contents contents;
+    int next = 1;
+    for (const Site &site : sites) {
+        contents.stations.append({QString::fromUtf8(site.name), QString::fromLatin1(site.phone),
+                                  qMakePair(site.latitude, site.longitude), site.alerts, site.modemType,
+                                  site.replyAge});
+        QString previous;
+        for (int i = 1; i <= site.lamps; ++i) {
+            const QString lamp = uid(next++);
+            contents.lamps.append({lamp, i % 3 == 0 ? 1 : 0, QString::fromLatin1(site.phone),
+                                   site.latitude + site.stepLatitude * i, site.longitude + site.stepLongitude * i,
+                                   QString::fromLatin1(site.color)});
+            if (!previous.isEmpty())
+                contents.lines.append({QString::fromLatin1(site.phone), previous, lamp});
+            previous = lamp;
+        }
+    }
+    contents.stations.append({QStringLiteral("ШУ Без места"), QStringLiteral("+79001230005"), std::nullopt, 0, 0, {}});
+    return contents;
+}
+
+// Tiles of every level the looks use over the demo's area and a view's width around it.
+void writeTiles(TileFixture &tiles)
+{
+    for (int z = 15; z <= 18; ++z) {
+        const MapViewport a(z, QGeoCoordinate(55.7640, 37.6000), QSizeF(1, 1));
+        const MapViewport b(z, QGeoCoordinate(55.7490, 37.6330), QSizeF(1, 1));
+        const QPointF from = a.toWorld(QGeoCoordinate(55.7640, 37.6000));
+        const QPointF to = b.toWorld(QGeoCoordinate(55.7490, 37.6330));
+        for (int x = int(std::floor(from.x() / 256)) - 3; x <= int(std::floor(to.x() / 256)) + 3; ++x)
+            for (int y = int(std::floor(from.y() / 256)) - 2; y <= int(std::floor(to.y() / 256)) + 2; ++y)
+                tiles.writeTile(z, x, y);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        qCritical("usage: mappage_scene OUTPUT_FOLDER");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(output);
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+
+    QuickTestSetup setup;
+    setup.applicationAvailable();
+    TileFixture tiles;
+    writeTiles(tiles);
+    if (!tiles.start()) {
+        qCritical("the tile server did not start");
+        return 1;
+    }
+    MapPageProfile profile;
+    if (!profile.open(demo())) {
+        qCritical("the demo profile could not be written");
+        return 1;
+    }
+
+    for (const bool dark : {false, true}) {
+        profile.settings().setDarkTheme(dark);
+        QQmlApplicationEngine engine;
+        setup.qmlEngineAvailable(&engine);
+        profile.install(engine, tiles.address());
+        engine.rootContext()->setContextProperty(QStringLiteral("darkTheme"), dark);
+        engine.rootContext()->setContextProperty(QStringLiteral("selectedLampUid"), uid(2));
+        engine.rootContext()->setContextProperty(QStringLiteral("lineStartUid"), uid(3));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(DRAVIN_MAPPAGE_TEST_DIR "/fixtures/Scene.qml")));
+        auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        auto *map = window ? window->findChild<MapView *>(QStringLiteral("stationsMapView")) : nullptr;
+        if (!map) {
+            qCritical("the scene did not load");
+            return 1;
+        }
+        QTest::qWait(500);
+        for (const char *look : {"normal", "selected", "lamps", "lines", "lines-pending"}) {
+            QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
+            QTest::qWait(900);
+            if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
+                qWarning("tiles still loading for %s", look);
+            QTest::qWait(400);
+            const QString file =
+                QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
+            window->grabWindow().save(file);
+            qInfo("%s", qPrintable(file));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,416 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtTest
+import QtPositioning
+import StationsListModel 1.0
+
+// What the view draws over the real models, how it fits the stations, and the clicks on its items.
+MapViewTestCase {
+    id: testCase
+    name: "StationsMapViewLayers"
+
+    readonly property string phoneA: "+79001230001"
+    readonly property string phoneB: "+79001230002"
+    readonly property var pointA: QtPositioning.coordinate(55.7500, 37.6000)
+    readonly property var pointB: QtPositioning.coordinate(55.7504, 37.6000)
+    // Where the lamp and line tests look at the map.
+    readonly property var lampsCenter: QtPositioning.coordinate(55.7502, 37.6015)
+
+    SignalSpy { id: mapClicks; signalName: "mapClicked" }
+    SignalSpy { id: lampClicks; signalName: "lampClicked" }
+    SignalSpy { id: lampRightClicks; signalName: "lampRightClicked" }
+    SignalSpy { id: stationClicks; signalName: "stationClicked" }
+
+    function spyOn(view) {
+        for (const spy of [mapClicks, lampClicks, lampRightClicks, stationClicks]) {
+            spy.clear()
+            spy.target = view
+        }
+    }
+
+    // Two stations, A with three lamps in a row joined by two lines, B with two lamps and a line.
+    function lampsAndLines() {
+        return {
+            stations: [{name: "Станция А", phone: phoneA, coordinates: [pointA.latitude, pointA.longitude]},
+                       {name: "Станция Б", phone: phoneB, coordinates: [pointB.latitude, pointB.longitude]}],
+            lamps: [{uid: uid(1), type: 0, station: phoneA, latitude: 55.7500, longitude: 37.6010, color: "#ff8000"},
+                    {uid: uid(2), type: 1, station: phoneA, latitude: 55.7500, longitude: 37.6020, color: "#ff8000"},
+                    {uid: uid(3), type: 0, station: phoneA, latitude: 55.7500, longitude: 37.6030, color: "#ff8000"},
+                    {uid: uid(4), type: 0, station: phoneB, latitude: 55.7504, longitude: 37.6010, color: "#2e7d32"},
+                    {uid: uid(5), type: 0, station: phoneB, latitude: 55.7504, longitude: 37.6020, color: "#2e7d32"}],
+            lines: [{station: phoneA, from: uid(1), to: uid(2)},
+                    {station: phoneA, from: uid(2), to: uid(3)},
+                    {station: phoneB, from: uid(4), to: uid(5)}]
+        }
+    }
+
+    function located(n) {
+        return {name: "Станция " + n, phone: "+7900000000" + n, coordinates: [55.70 + n * 0.01, 37.50 + n * 0.02]}
+    }
+
+    function pointOf(view, latitude, longitude) {
+        return view.fromCoordinate(QtPositioning.coordinate(latitude, longitude))
+    }
+
+    // The map item of a lamp; its sourceItem is the circle.
+    function lampItem(view, lampUid) {
+        const lamps = part(view, "lampView")
+        for (let row = 0; row < lamps.count; ++row) {
+            const item = lamps.itemAt(row)
+            if (item.sourceItem.uid === lampUid)
+                return item
+        }
+        fail("no lamp " + lampUid)
+    }
+
+    function lampCircle(view, lampUid) {
+        return lampItem(view, lampUid).sourceItem
+    }
+
+    function marker(view, row) {
+        return part(view, "itemView").itemAt(row).sourceItem.children[0]
+    }
+
+    // The view shows the plug-in's last map type, from the loopback tile server, unturned, with
+    // the attribution notice, whose link opens in the system's browser.
+    function test_tilesAndAttribution() {
+        const view = openView({stations: [located(1), located(2)]})
+        compare(view.activeMapType, view.supportedMapTypes[view.supportedMapTypes.length - 1])
+        compare(view.bearing, 0)
+        tryVerify(() => outside.tileRequests().some(path => /^\/\d+\/\d+\/\d+\.png$/.test(path)), 10000,
+                  "tiles asked of the loopback server")
+        const text = findChild(view, "copyrightText")
+        verify(text)
+        tryVerify(() => text.visible && text.width > 0 && text.parent.visible, 10000)
+        verify(text.text.indexOf("Данные карты") === 0, text.text)
+        let x = text.width - 1
+        while (x > 0 && text.linkAt(x, text.height / 2) === "")
+            --x
+        verify(x > 0, "no link in " + text.text)
+        const before = outside.openedLinks.length
+        mouseClick(text, x - 2, text.height / 2)
+        tryCompare(outside.openedLinks, "length", before + 1, 10000)
+        compare(outside.openedLinks[before], "https://www.openstreetmap.org/copyright")
+    }
+
+    function test_initialFit_data() {
+        return [
+            {tag: "located stations", stations: [located(1), located(2), located(3)], sizeLater: false},
+            {tag: "located among unlocated ones",
+             stations: [located(1), {name: "Без места", phone: "+79000000005"},
+                        {name: "Нуль", phone: "+79000000006", coordinates: [0, 0]}, located(4)], sizeLater: false},
+            {tag: "size given after creation", stations: [located(1), located(2), located(3)], sizeLater: true},
+            {tag: "one located station", stations: [located(2), {name: "Без места", phone: "+79000000005"}],
+             sizeLater: false}
+        ]
+    }
+
+    // On creation the view fits the rectangle around every located station, once it has a size;
+    // a lone station is centred at the zoom in force.
+    function test_initialFit(data) {
+        const view = openView({stations: data.stations}, data.sizeLater ? {width: 0, height: 0} : {})
+        if (data.sizeLater) {
+            view.width = 640
+            view.height = 480
+        }
+        const expected = fitOf(StationsListModel.focusRegion)
+        compareView(view, expected, "fitted")
+        for (const station of data.stations.filter(s => s.coordinates && s.coordinates[0] !== 0)) {
+            const point = pointOf(view, station.coordinates[0], station.coordinates[1])
+            verify(point.x >= 0 && point.x <= 640 && point.y >= 0 && point.y <= 480, station.name + " in view")
+        }
+        if (data.tag === "one located station") {
+            compare(view.zoomLevel, plainMap().zoomLevel, "zoom unchanged")
+            fuzzyCompare(view.center.latitude, data.stations[0].coordinates[0], 1e-9)
+            fuzzyCompare(view.center.longitude, data.stations[0].coordinates[1], 1e-9)
+        }
+    }
+
+    function test_labelLift_data() {
+        return [
+            {tag: "far out", zoom: 5, lift: 0},
+            {tag: "just below 10", zoom: 9.9, lift: 0},
+            {tag: "at 10", zoom: 10, lift: 8},
+            {tag: "between 10 and 16", zoom: 13.7, lift: 8},
+            {tag: "at 16", zoom: 16, lift: 8},
+            {tag: "a quarter above 16", zoom: 16.25, lift: 14},
+            {tag: "at 17", zoom: 17, lift: 32},
+            {tag: "between 18 and 19", zoom: 18.5, lift: 68},
+            {tag: "at 19", zoom: 19, lift: 80}
+        ]
+    }
+
+    // The label stands centred above its station, its bottom edge lifted by the zoom's formula.
+    function test_labelLift(data) {
+        const view = openView({stations: [{name: "Станция А", phone: phoneA,
+                                           coordinates: [pointA.latitude, pointA.longitude]}]})
+        settle(view, pointA, data.zoom)
+        const label = part(view, "labelView").itemAt(0).sourceItem
+        compare(label.objectName, "mapLabelItem")
+        tryVerify(() => {
+            const point = view.fromCoordinate(pointA)
+            const bottom = label.mapToItem(view, label.width / 2, label.height)
+            return Math.abs(bottom.x - point.x) < 0.5 && Math.abs(point.y - bottom.y - data.lift) < 0.5
+        }, 10000, "label placed")
+        verify(label.visible)
+        verify(label.height > 20, "name and phone shown")
+    }
+
+    function test_unlocatedStationsShowNothing_data() {
+        return [
+            {tag: "located", coordinates: [55.75, 37.61], shown: true},
+            {tag: "no coordinates", coordinates: undefined, shown: false},
+            {tag: "at (0, 0)", coordinates: [0, 0], shown: false},
+            {tag: "on the equator", coordinates: [0, 37.61], shown: true},
+            {tag: "on the prime meridian", coordinates: [55.75, 0], shown: true}
+        ]
+    }
+
+    function test_unlocatedStationsShowNothing(data) {
+        const view = openView({stations: [located(1), {name: "Станция Б", phone: phoneB, coordinates: data.coordinates}]})
+        compare(part(view, "labelView").count, 2)
+        compare(part(view, "itemView").count, 2)
+        tryVerify(() => part(view, "labelView").itemAt(0).sourceItem.visible, 10000, "a located station's label")
+        tryVerify(() => marker(view, 0).visible, 10000, "a located station's marker")
+        compare(part(view, "labelView").itemAt(1).sourceItem.visible, data.shown, "label")
+        compare(marker(view, 1).visible, data.shown, "marker")
+    }
+
+    // Five stations; the search narrows them to two, then to two others (each change removes and
+    // inserts rows in several runs), then changes its text without changing the two.
+    function test_filterChangesFitTheMatchingStations() {
+        const names = ["Парк Победы", "Лесная", "Парковая", "Речная", "Лесхоз"]
+        const places = [[55.70, 37.50], [55.72, 37.56], [55.80, 37.70], [55.83, 37.66], [55.60, 37.40]]
+        const stations = names.map((name, i) => ({name: name, phone: "+7900000000" + (i + 1), coordinates: places[i]}))
+        const view = openView({stations: stations})
+        const filter = view.filterModel
+        compareView(view, fitOf(StationsListModel.focusRegion), "all five")
+
+        filter.searchText = "парк"
+        compare(filter.count, 2)
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000001", "+79000000003"])), "the two parks")
+        compare(part(view, "itemView").count, 2, "markers of the filtered list")
+        compare(part(view, "labelView").count, 2, "labels of the filtered list")
+        compare(part(view, "labelView").itemAt(1).sourceItem.children[0].children[0].text, "Парковая")
+
+        filter.searchText = "лес"
+        compare(filter.count, 2)
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000002", "+79000000005"])), "the two forests")
+        compare(part(view, "itemView").count, 2)
+        compare(part(view, "labelView").count, 2)
+
+        const elsewhere = QtPositioning.coordinate(55.5, 37.2)
+        settle(view, elsewhere, 9)
+        const firstMarker = part(view, "itemView").itemAt(0)
+        filter.searchText = "лес"
+        filter.searchText = "ЛЕ"
+        compare(filter.count, 2)
+        wait(300)
+        compareView(view, {center: elsewhere, zoom: 9}, "the same two: the map stays")
+        verify(part(view, "itemView").itemAt(0) === firstMarker, "the markers stay")
+    }
+
+    function test_filterWithoutLocatedStationsKeepsTheMap() {
+        const view = openView({stations: [located(1), located(2), {name: "Без места", phone: "+79000000005"}]})
+        const filter = view.filterModel
+        const elsewhere = QtPositioning.coordinate(55.5, 37.2)
+        settle(view, elsewhere, 9)
+        filter.searchText = "без"
+        compare(filter.count, 1)
+        filter.searchText = "нет такой"
+        compare(filter.count, 0)
+        tryCompare(part(view, "itemView"), "count", 0)
+        wait(100)
+        compareView(view, {center: elsewhere, zoom: 9}, "nothing to fit")
+    }
+
+    function test_lampClicks_data() {
+        return [
+            {tag: "own lamp, normal state", state: "", lamp: 1, button: Qt.LeftButton, expect: "lamp"},
+            {tag: "other station's lamp, normal state", state: "", lamp: 4, button: Qt.LeftButton, expect: "lamp"},
+            {tag: "own lamp, lamps", state: "lamps", lamp: 1, button: Qt.LeftButton, expect: "lamp"},
+            {tag: "other station's lamp, lamps", state: "lamps", lamp: 4, button: Qt.LeftButton, expect: "map"},
+            {tag: "other station's lamp, lines", state: "lines", lamp: 4, button: Qt.LeftButton, expect: "map"},
+            {tag: "own pole, lines", state: "lines", lamp: 2, button: Qt.LeftButton, expect: "lamp"},
+            {tag: "right click, normal state", state: "", lamp: 5, button: Qt.RightButton, expect: "right"},
+            {tag: "right click on own lamp, lamps", state: "lamps", lamp: 3, button: Qt.RightButton, expect: "right"},
+            {tag: "right click on other station's lamp, lamps", state: "lamps", lamp: 4, button: Qt.RightButton,
+             expect: "none"}
+        ]
+    }
+
+    // In the editing states another station's lamps are dimmed and a click on one is a click on
+    // the map there.
+    function test_lampClicks(data) {
+        const view = openView(lampsAndLines(), {selectedPhone: phoneA})
+        view.state = data.state
+        settle(view, lampsCenter, 18)
+        spyOn(view)
+        const lamp = lampsAndLines().lamps[data.lamp - 1]
+        compare(lampItem(view, uid(data.lamp)).opacity, data.expect === "map" || data.expect === "none" ? 0.5 : 1, "dimming")
+        const point = pointOf(view, lamp.latitude, lamp.longitude)
+        mouseClick(view, point.x, point.y, data.button)
+        compare(lampClicks.count, data.expect === "lamp" ? 1 : 0, "lampClicked")
+        compare(lampRightClicks.count, data.expect === "right" ? 1 : 0, "lampRightClicked")
+        compare(mapClicks.count, data.expect === "map" ? 1 : 0, "mapClicked")
+        if (data.expect === "lamp")
+            compare(lampClicks.signalArguments[0][0], uid(data.lamp))
+        if (data.expect === "right")
+            compare(lampRightClicks.signalArguments[0][0], uid(data.lamp))
+        if (data.expect === "map")
+            compare(argumentsOf(mapClicks, 0), [Math.round(point.x), Math.round(point.y)])
+    }
+
+    function test_lampCircles_data() {
+        return [
+            {tag: "normal", state: "", selectedLamp: "", lineFrom: "", width: 16, accentBorder: false, accentFill: false},
+            {tag: "normal, selected", state: "", selectedLamp: uid(1), lineFrom: "", width: 30, accentBorder: true,
+             accentFill: false},
+            {tag: "lamps, selected", state: "lamps", selectedLamp: uid(1), lineFrom: "", width: 30, accentBorder: true,
+             accentFill: false},
+            {tag: "lamps, another selected", state: "lamps", selectedLamp: uid(2), lineFrom: "", width: 16,
+             accentBorder: false, accentFill: false},
+            {tag: "lines", state: "lines", selectedLamp: uid(1), lineFrom: "", width: 30, accentBorder: false,
+             accentFill: false},
+            {tag: "lines, start pending", state: "lines", selectedLamp: "", lineFrom: uid(1), width: 30,
+             accentBorder: false, accentFill: true}
+        ]
+    }
+
+    function test_lampCircles(data) {
+        const view = openView(lampsAndLines(), {selectedPhone: phoneA, selectedLamp: data.selectedLamp,
+                                                lineFrom: data.lineFrom})
+        view.state = data.state
+        const circle = lampCircle(view, uid(1))
+        const accent = view.Material.accent
+        tryVerify(() => circle.width === data.width && circle.height === data.width, 10000, "width " + circle.width)
+        tryVerify(() => Qt.colorEqual(circle.border.color, data.accentBorder ? accent : "black"), 10000, "border")
+        tryVerify(() => Qt.colorEqual(circle.color, data.accentFill ? accent : "#ff8000"), 10000, "fill")
+        compare(circle.radius, circle.width / 2)
+        const other = lampCircle(view, uid(3))
+        tryVerify(() => Qt.colorEqual(other.color, "#ff8000") && Qt.colorEqual(other.border.color, "black"), 10000,
+                  "other lamps keep their look")
+        const item = lampItem(view, uid(1))
+        tryVerify(() => Math.abs(item.anchorPoint.x - circle.width / 2) < 1e-9, 10000, "kept centred")
+    }
+
+    function test_stationMarkerItemsAreNotDrawnAsLamps() {
+        const view = openView(lampsAndLines())
+        const lamps = part(view, "lampView")
+        tryVerify(() => lamps.count === 7, 10000, "five lamps and two station markers")
+        for (const phone of [phoneA, phoneB]) {
+            const markerUid = mapLampsListModel.lampUidForStation(phone)
+            verify(markerUid !== "")
+            verify(!lampCircle(view, markerUid).visible, "not drawn")
+        }
+    }
+
+    function test_linesEditing() {
+        const view = openView(lampsAndLines(), {selectedPhone: phoneA, lineFrom: uid(1)})
+        view.state = "lines"
+        settle(view, lampsCenter, 18)
+        const buttons = part(view, "lineRemoveView")
+        tryCompare(buttons, "count", 3)
+        const button = row => buttons.itemAt(row).sourceItem
+        for (let row = 0; row < 3; ++row)
+            verify(!button(row).visible, "no button while a start is pending")
+        const accent = view.Material.accent
+        tryVerify(() => Qt.colorEqual(lampCircle(view, uid(1)).color, accent), 10000, "the start in the accent")
+
+        view.lineFrom = mapLampsListModel.lampUidForStation(phoneA)
+        tryVerify(() => Qt.colorEqual(marker(view, 0).color, accent), 10000, "a station as the start")
+        verify(!Qt.colorEqual(marker(view, 1).color, accent))
+        tryVerify(() => Qt.colorEqual(lampCircle(view, uid(1)).color, "#ff8000"), 10000)
+
+        view.lineFrom = ""
+        verify(button(0).visible && button(1).visible, "the selected station's lines")
+        verify(!button(2).visible, "not another station's line")
+        for (let row = 0; row < 2; ++row) {
+            const line = mapLinesListModel.get(row)
+            const place = buttons.itemAt(row).coordinate
+            fuzzyCompare(place.latitude, (line.fromPoint.latitude + line.toPoint.latitude) / 2, 1e-6)
+            fuzzyCompare(place.longitude, (line.fromPoint.longitude + line.toPoint.longitude) / 2, 1e-6)
+            const center = view.fromCoordinate(place)
+            tryVerify(() => {
+                const middle = button(row).mapToItem(view, button(row).width / 2, button(row).height / 2)
+                return Math.abs(middle.x - center.x) < 0.5 && Math.abs(middle.y - center.y) < 0.5
+            }, 10000, "button on the line's centre")
+        }
+
+        const count = sql => mapProfile.rows(sql)[0][0]
+        compare(count("SELECT count(*) FROM MapLines"), 3)
+        const middle = button(0).mapToItem(view, button(0).width / 2, button(0).height / 2)
+        mouseClick(view, middle.x, middle.y)
+        tryVerify(() => mapLinesListModel.rowCount() === 2, 10000, "the row removed")
+        compare(count("SELECT count(*) FROM MapLines"), 2, "removed from the database")
+        compare(count("SELECT count(*) FROM MapLines l JOIN MapLamps f ON f.id = l.from_id WHERE f.uid = '"
+                      + uid(1) + "'"), 0, "the line from lamp 1 is gone")
+        compare(buttons.count, 2)
+
+        view.state = ""
+        tryCompare(buttons, "count", 0)
+    }
+
+    function test_lineHighlight_data() {
+        return [
+            {tag: "normal", state: "", highlighted: false},
+            {tag: "lamps", state: "lamps", highlighted: false},
+            {tag: "lines", state: "lines", highlighted: true}
+        ]
+    }
+
+    // The selected line stands out only while editing lines; other stations' lines are dimmed
+    // while editing.
+    function test_lineHighlight(data) {
+        const view = openView(lampsAndLines(), {selectedPhone: phoneA, selectedLine: 1})
+        view.state = data.state
+        const under = part(view, "lineUnderlayView")
+        const over = part(view, "lineOverlayView")
+        tryCompare(under, "count", 3)
+        compare(under.itemAt(1).line.width, data.highlighted ? 5 : 3)
+        compare(over.itemAt(1).line.width, data.highlighted ? 4 : 2)
+        verify(Qt.colorEqual(over.itemAt(1).line.color, data.highlighted ? view.Material.accent : "#ff8000"))
+        verify(Qt.colorEqual(under.itemAt(1).line.color, "#ff8000"))
+        compare(under.itemAt(0).line.width, 3)
+        compare(over.itemAt(0).line.width, 2)
+        compare(under.itemAt(0).opacity, 0.8)
+        compare(over.itemAt(0).opacity, 1)
+        compare(under.itemAt(2).opacity, data.state === "" ? 0.8 : 0.5)
+        compare(over.itemAt(2).opacity, data.state === "" ? 1 : 0.5)
+    }
+
+    function test_stationMarkers() {
+        const contents = lampsAndLines()
+        contents.stations[1].alerts = 2
+        const view = openView(contents, {selectedPhone: phoneA})
+        const accent = view.Material.accent
+        settle(view, lampsCenter, 18)
+        tryVerify(() => Qt.colorEqual(marker(view, 0).border.color, accent), 10000)
+        compare(marker(view, 0).border.width, 4)
+        compare(marker(view, 1).border.width, 2)
+        verify(Qt.colorEqual(marker(view, 1).border.color, "black"))
+        tryVerify(() => Qt.colorEqual(marker(view, 1).color, view.filterModel.get(1).statusColor), 10000,
+                  "the status colour")
+        verify(!findChild(marker(view, 0), "alertIcon"), "no alert icon without unseen alerts")
+        verify(findChild(marker(view, 1), "alertIcon"), "alert icon")
+
+        spyOn(view)
+        const b = view.fromCoordinate(pointB)
+        mouseClick(view, b.x, b.y)
+        compare(stationClicks.count, 1)
+        compare(stationClicks.signalArguments[0][0], phoneB)
+        const label = part(view, "labelView").itemAt(0).sourceItem
+        const onLabel = label.mapToItem(view, label.width / 2, 4)
+        mouseClick(view, onLabel.x, onLabel.y)
+        compare(stationClicks.count, 2)
+        compare(stationClicks.signalArguments[1][0], phoneA)
+        mouseClick(view, onLabel.x, onLabel.y, Qt.RightButton)
+        compare(stationClicks.count, 2, "a right click on a label does nothing")
+        compare(mapClicks.count, 0)
+
+        view.state = "lamps"
+        compare(part(view, "itemView").itemAt(0).opacity, 1)
+        compare(part(view, "itemView").itemAt(1).opacity, 0.5, "another station dimmed")
+        compare(part(view, "labelView").itemAt(1).opacity, 0.5)
+    }
+}

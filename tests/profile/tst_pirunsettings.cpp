@@ -1,0 +1,315 @@
+#include "TestSupport.h"
+
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfilesManager.h"
+#include "profile/ProfileDatabase.h"
+#include "storage/PIRUNDatabase.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaMethod>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestPIRUNSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultsWithoutFile();
+    void writeSavesEveryKey();
+    void equalWriteChangesNothing();
+    void loraConfigWrite();
+    void loadConversions();
+    void legacyStartupKey();
+    void profileSwitchReloadsInOrder();
+    void failedWriteKeepsValueAndWarns();
+
+private:
+    static void writeFile(const QString &path, const QByteArray &content);
+    static QJsonObject readFile(const QString &path);
+    static QStringList notifySignals();
+    void recordSignals(PIRUNSettings &settings, QStringList &log);
+};
+
+void TestPIRUNSettings::writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QJsonObject TestPIRUNSettings::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList TestPIRUNSettings::notifySignals()
+{
+    return {"showModemStatusChanged", "showExtendedButtonsChanged", "showSmsCounterChanged",
+            "smsCounterIntervalChanged", "useSmsCounterLimitChanged", "smsCounterLimitChanged",
+            "refreshConfigChanged", "refreshStatusChanged", "refreshIntervalMinutesChanged",
+            "refreshStatusOnStartupChanged", "refreshStatisticsOnStartupChanged", "refreshStatisticsChanged",
+            "colorErrorChanged", "colorOkChanged", "colorWaitingChanged", "colorNotRespondingChanged",
+            "colorNeedsUpdateChanged", "statusUpdateExpirationMinutesChanged", "checkScheduleExecutionChanged",
+            "stationsViewModeChanged", "smsSendIntervalMSecChanged", "loraEnabledChanged", "loraPortChanged",
+            "loraSendIntervalMSecChanged", "loraConfigChanged", "gsmEnabledChanged", "gsmPortChanged",
+            "gsmSmsMethodChanged", "darkThemeChanged", "maxTimeSkewMinutesChanged",
+            "smsResponseTimeoutSecondsChanged", "androidSIMIndexChanged"};
+}
+
+// Appends the name of every notify signal to log as it is emitted.
+void TestPIRUNSettings::recordSignals(PIRUNSettings &settings, QStringList &log)
+{
+#define DRAVIN_RECORD(name) connect(&settings, &PIRUNSettings::name, this, [&log] { log << QStringLiteral(#name); })
+    DRAVIN_RECORD(showModemStatusChanged);
+    DRAVIN_RECORD(showExtendedButtonsChanged);
+    DRAVIN_RECORD(showSmsCounterChanged);
+    DRAVIN_RECORD(smsCounterIntervalChanged);
+    DRAVIN_RECORD(useSmsCounterLimitChanged);
+    DRAVIN_RECORD(smsCounterLimitChanged);
+    DRAVIN_RECORD(refreshConfigChanged);
+    DRAVIN_RECORD(refreshStatusChanged);
+    DRAVIN_RECORD(refreshIntervalMinutesChanged);
+    DRAVIN_RECORD(refreshStatusOnStartupChanged);
+    DRAVIN_RECORD(refreshStatisticsOnStartupChanged);
+    DRAVIN_RECORD(refreshStatisticsChanged);
+    DRAVIN_RECORD(colorErrorChanged);
+    DRAVIN_RECORD(colorOkChanged);
+    DRAVIN_RECORD(colorWaitingChanged);
+    DRAVIN_RECORD(colorNotRespondingChanged);
+    DRAVIN_RECORD(colorNeedsUpdateChanged);
+    DRAVIN_RECORD(statusUpdateExpirationMinutesChanged);
+    DRAVIN_RECORD(checkScheduleExecutionChanged);
+    DRAVIN_RECORD(stationsViewModeChanged);
+    DRAVIN_RECORD(smsSendIntervalMSecChanged);
+    DRAVIN_RECORD(loraEnabledChanged);
+    DRAVIN_RECORD(loraPortChanged);
+    DRAVIN_RECORD(loraSendIntervalMSecChanged);
+    DRAVIN_RECORD(loraConfigChanged);
+    DRAVIN_RECORD(gsmEnabledChanged);
+    DRAVIN_RECORD(gsmPortChanged);
+    DRAVIN_RECORD(gsmSmsMethodChanged);
+    DRAVIN_RECORD(darkThemeChanged);
+    DRAVIN_RECORD(maxTimeSkewMinutesChanged);
+    DRAVIN_RECORD(smsResponseTimeoutSecondsChanged);
+    DRAVIN_RECORD(androidSIMIndexChanged);
+#undef DRAVIN_RECORD
+}
+
+void TestPIRUNSettings::defaultsWithoutFile()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    PIRUNSettings settings(profiles);
+    QVERIFY(settings.showModemStatus());
+    QVERIFY(settings.showExtendedButtons());
+    QVERIFY(!settings.showSmsCounter());
+    QCOMPARE(settings.smsCounterInterval(), int(PIRUNSettings::Month));
+    QCOMPARE(settings.smsCounterLimit(), 100);
+    QCOMPARE(settings.refreshIntervalMinutes(), 1440);
+    QCOMPARE(settings.colorError(), QColor(244, 67, 54));
+    QCOMPARE(settings.colorOk(), QColor(220, 237, 200));
+    QCOMPARE(settings.colorWaiting(), QColor(187, 222, 251));
+    QCOMPARE(settings.colorNotResponding(), QColor(244, 67, 54));
+    QCOMPARE(settings.colorNeedsUpdate(), QColor(255, 245, 157));
+    QCOMPARE(settings.statusUpdateExpirationMinutes(), 60);
+    QCOMPARE(settings.stationsViewMode(), QStringLiteral("list"));
+    QCOMPARE(settings.smsSendIntervalMSec(), 8000);
+    QVERIFY(settings.loraEnabled());
+    QCOMPARE(settings.loraSendIntervalMSec(), 1000);
+    QVERIFY(settings.gsmEnabled());
+    QCOMPARE(settings.gsmSmsMethod(), PIRUNSettings::AtMethodAuto);
+    QCOMPARE(settings.maxTimeSkewMinutes(), 10);
+    QCOMPARE(settings.smsResponseTimeoutSeconds(), 120);
+    QCOMPARE(settings.androidSIMIndex(), -1);
+    const LoRaRadioConfig lora = settings.loraRadioConfig();
+    QCOMPARE(lora.frequency, 434000000u);
+    QCOMPARE(lora.power, 20u);
+    QCOMPARE(lora.bandwidth, 6u);
+    QCOMPARE(lora.spreadingFactor, 12u);
+    QCOMPARE(lora.codingRate, 4u);
+    QCOMPARE(lora.preambleLength, 8u);
+    QCOMPARE(settings.loraConfig().toMap().size(), 10);
+    QVERIFY(!QFile::exists(profiles.settingsFilePath()));
+}
+
+void TestPIRUNSettings::writeSavesEveryKey()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    PIRUNSettings settings(profiles);
+    QSignalSpy interval(&settings, &PIRUNSettings::smsSendIntervalMSecChanged);
+    settings.setSmsSendIntervalMSec(5000);
+    QCOMPARE(interval.count(), 1);
+    QCOMPARE(interval.at(0).at(0).toInt(), 5000);
+    settings.setRefreshConfig(true);
+    settings.setColorOk(QColor(1, 2, 3, 100));
+    settings.setGsmSmsMethod(PIRUNSettings::AtMethodPDU);
+    settings.setLoraPort("/dev/ttyUSB1");
+    QVERIFY(settings.refreshConfig());
+
+    const QJsonObject file = readFile(profiles.settingsFilePath());
+    const QJsonObject expected{
+        {"show_modem_status", true}, {"show_extended_buttons", true}, {"show_sms_counter", false},
+        {"sms_counter_interval", 1}, {"use_sms_counter_limit", false}, {"sms_counter_limit", 100},
+        {"refresh_config", false}, {"refresh_status", false}, {"refresh_statistics", false},
+        {"refresh_status_on_startup", false}, {"refresh_statistics_on_startup", false},
+        {"refresh_interval_minutes", 1440}, {"color_error", "#f44336"}, {"color_ok", "#010203"},
+        {"color_waiting", "#bbdefb"}, {"color_not_responding", "#f44336"}, {"color_needs_update", "#fff59d"},
+        {"status_update_expiration_minutes", 60}, {"check_schedule_execution", false},
+        {"stations_view_mode", "list"}, {"sms_send_interval_msec", 5000}, {"lora_enabled", true},
+        {"lora_port", "/dev/ttyUSB1"}, {"lora_send_interval_msec", 1000},
+        {"lora_config", QJsonObject{{"bandwidth", 6}, {"coding_rate", 4}, {"frequency", 434000000}, {"power", 20},
+                                    {"spreading_factor", 12}}},
+        {"gsm_enabled", true}, {"gsm_port", ""}, {"gsm_modem_send_method", 2}, {"dark_theme", false},
+        {"max_time_skew_minutes", 10}, {"sms_response_timeout_seconds", 120}, {"android_sim_index", -1}};
+    QCOMPARE(file, expected);
+
+    // A reload turns the saved values back, opaque colour and refreshConfig false included.
+    PIRUNSettings again(profiles);
+    QCOMPARE(again.smsSendIntervalMSec(), 5000);
+    QCOMPARE(again.colorOk(), QColor(1, 2, 3));
+    QCOMPARE(again.gsmSmsMethod(), PIRUNSettings::AtMethodPDU);
+    QVERIFY(!again.refreshConfig());
+}
+
+void TestPIRUNSettings::equalWriteChangesNothing()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    PIRUNSettings settings(profiles);
+    settings.setDarkTheme(true);
+    QFile file(profiles.settingsFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(QFile::remove(profiles.settingsFilePath()));
+
+    QSignalSpy dark(&settings, &PIRUNSettings::darkThemeChanged);
+    QSignalSpy color(&settings, &PIRUNSettings::colorErrorChanged);
+    QSignalSpy port(&settings, &PIRUNSettings::gsmPortChanged);
+    settings.setDarkTheme(true);
+    settings.setColorError(QColor("#f44336"));
+    settings.setGsmPort(QString());
+    QCOMPARE(dark.count() + color.count() + port.count(), 0);
+    QVERIFY(!QFile::exists(profiles.settingsFilePath()));
+
+    settings.setDarkTheme(false);
+    settings.setDarkTheme(true);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestPIRUNSettings::loraConfigWrite()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    PIRUNSettings settings(profiles);
+    QSignalSpy changed(&settings, &PIRUNSettings::loraConfigChanged);
+
+    // An unchanged value still notifies and saves.
+    settings.setLoraConfig(settings.loraConfig());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(QFile::exists(profiles.settingsFilePath()));
+
+    settings.setLoraConfig(QVariantMap{{"frequency", 868000000}, {"power", 14}, {"bandwidth", 7},
+                                       {"spreadingFactor", 9}, {"codingRate", 1}, {"preambleLength", 12}});
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(settings.loraRadioConfig().preambleLength, 8u);
+    QCOMPARE(settings.loraRadioConfig().spreadingFactor, 9u);
+    const QJsonObject lora = readFile(profiles.settingsFilePath()).value("lora_config").toObject();
+    QCOMPARE(lora, (QJsonObject{{"bandwidth", 7}, {"coding_rate", 1}, {"frequency", 868000000}, {"power", 14},
+                                {"spreading_factor", 9}}));
+}
+
+void TestPIRUNSettings::loadConversions()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    writeFile(profiles.settingsFilePath(),
+              R"({"sms_counter_limit": "many", "color_ok": "no colour", "refresh_config": true,
+                  "stations_view_mode": "table", "unknown_key": 5,
+                  "lora_config": {"frequency": 868000000, "preambleLength": 20, "preamble_length": 20}})");
+    PIRUNSettings settings(profiles);
+    QCOMPARE(settings.smsCounterLimit(), 0);
+    QVERIFY(!settings.colorOk().isValid());
+    QVERIFY(!settings.refreshConfig());
+    QCOMPARE(settings.stationsViewMode(), QStringLiteral("table"));
+    QCOMPARE(settings.loraRadioConfig().frequency, 868000000u);
+    QCOMPARE(settings.loraRadioConfig().power, 20u);
+    QCOMPARE(settings.loraRadioConfig().preambleLength, 8u);
+
+    settings.setShowSmsCounter(true);
+    QVERIFY(!readFile(profiles.settingsFilePath()).contains("unknown_key"));
+
+    // Not an object: every default.
+    writeFile(profiles.settingsFilePath(), "[1, 2]");
+    settings.changeProfile();
+    QCOMPARE(settings.smsCounterLimit(), 100);
+    QCOMPARE(settings.stationsViewMode(), QStringLiteral("list"));
+}
+
+void TestPIRUNSettings::legacyStartupKey()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    writeFile(profiles.settingsFilePath(),
+              R"({"refresh_on_startup": true, "refresh_status": true, "refresh_statistics": false})");
+    PIRUNSettings settings(profiles);
+    QVERIFY(settings.refreshStatusOnStartup());
+    QVERIFY(!settings.refreshStatisticsOnStartup());
+    settings.setRefreshIntervalMinutes(30);
+    const QJsonObject file = readFile(profiles.settingsFilePath());
+    QCOMPARE(file.value("refresh_status_on_startup").toBool(), true);
+    QVERIFY(!file.contains("refresh_on_startup"));
+}
+
+void TestPIRUNSettings::profileSwitchReloadsInOrder()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    QStringList log;
+    // Built first, as the application manager builds it: it reopens before the settings reload.
+    ProfileDatabase database(profiles);
+    connect(&database, &PIRUNDatabase::dbOpened, this, [&log] { log << "dbOpened"; });
+    PIRUNSettings settings(profiles);
+    settings.setSmsSendIntervalMSec(3000);
+    QVERIFY(profiles.addProfile("north"));
+
+    recordSignals(settings, log);
+    profiles.setCurrentProfile("north");
+    QCOMPARE(log, QStringList{"dbOpened"} + notifySignals());
+    QCOMPARE(settings.smsSendIntervalMSec(), 8000);
+
+    // Equal settings in both profiles: every signal all the same.
+    log.clear();
+    profiles.setCurrentProfile("default");
+    QCOMPARE(log, QStringList{"dbOpened"} + notifySignals());
+    QCOMPARE(settings.smsSendIntervalMSec(), 3000);
+
+    // Writes go to the current profile's file.
+    profiles.setCurrentProfile("north");
+    settings.setDarkTheme(true);
+    QVERIFY(readFile(profiles.settingsFilePath()).value("dark_theme").toBool());
+    QCOMPARE(QFileInfo(profiles.settingsFilePath()).dir().dirName(), QStringLiteral("north"));
+}
+
+void TestPIRUNSettings::failedWriteKeepsValueAndWarns()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles("ghost", nullptr); // its folder does not exist
+    PIRUNSettings settings(profiles);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the settings file"));
+    settings.setSmsCounterLimit(7);
+    QCOMPARE(settings.smsCounterLimit(), 7);
+    QVERIFY(!QFile::exists(profiles.settingsFilePath()));
+}
+
+QTEST_GUILESS_MAIN(TestPIRUNSettings)
+#include "tst_pirunsettings.moc"

@@ -1,0 +1,68 @@
+#include "PageTestSetup.h"
+
+#include "Fakes.h"
+#include "app/ColorTheme.h"
+#include "app/Startup.h"
+#include "core/StationEnums.h"
+#include "stations/StationObject.h"
+#include "statistics/CsvStatisticsTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QQmlEngine>
+#include <QtQml/qqml.h>
+
+namespace {
+
+template<typename Fake>
+void registerFakeSingleton(const char *uri, Fake *(Fakes::*fake)())
+{
+    qmlRegisterSingletonType<Fake>(uri, 1, 0, uri, [fake](QQmlEngine *engine, QJSEngine *) -> QObject * {
+        Fakes *fakes = Fakes::of(engine);
+        if (!fakes)
+            return nullptr;
+        QObject *object = (fakes->*fake)();
+        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+        return object;
+    });
+}
+
+void registerTypes()
+{
+    registerFakeSingleton("StationsListModel", &Fakes::stations);
+    registerFakeSingleton("MassControlHelper", &Fakes::massControl);
+    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
+    qmlRegisterType<CsvStatisticsTable>("CsvStatisticsTable", 1, 0, "CsvStatisticsTable");
+    qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
+                                              QStringLiteral("Use it for enums only"));
+    StationEnums::registerQmlType();
+    qmlRegisterUncreatableType<CallLog>("PageTest", 1, 0, "CallLog", QStringLiteral("Read through a fake's log"));
+}
+
+// The Roboto faces the program ships, so that pages drawn alone look as in the program.
+void loadRoboto()
+{
+    const QDir fonts(QStringLiteral(":/roboto_fonts/roboto"));
+    for (const QString &file : fonts.entryList({QStringLiteral("*.ttf")}))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+}
+
+} // namespace
+
+void PageTestSetup::applicationAvailable()
+{
+    QuickTestSetup::applicationAvailable();
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(Startup::applicationVersion));
+    static const bool registered = (registerTypes(), true);
+    Q_UNUSED(registered)
+    loadRoboto();
+}
+
+void PageTestSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    QuickTestSetup::qmlEngineAvailable(engine);
+    auto *fakes = new Fakes(engine);
+    fakes->publish();
+}
