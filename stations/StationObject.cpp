@@ -125,7 +125,8 @@ std::unique_ptr<StationObject> StationObject::fromRecord(PIRUNDatabase *database
     auto object = std::make_unique<StationObject>(database, stationBatcher, modemManager, logModel, tickTimer,
                                                   settings);
     object->applyRecord(record, sentMessages);
-    object->connectPersistence();
+    // applyRecord has just evaluated the state, and nobody listens yet.
+    object->connectPersistence(false);
     return object;
 }
 
@@ -254,7 +255,7 @@ void StationObject::onMessageStateChanged(AbstractStationSync::MessageState)
 
 // ---- persistence ----
 
-void StationObject::connectPersistence()
+void StationObject::connectPersistence(bool evaluateState)
 {
     m_persistent = true;
     for (auto signal : {&StationObject::coordinatesChanged, &StationObject::lastStatisticsRequestChanged,
@@ -285,7 +286,8 @@ void StationObject::connectPersistence()
         if (m_stationBatcher)
             m_stationBatcher->addTarifficator(m_station.phone, m_station.tarifficator);
     });
-    updateSyncState();
+    if (evaluateState)
+        updateSyncState();
 }
 
 void StationObject::startRowTimer()

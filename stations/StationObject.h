@@ -300,7 +300,7 @@ public slots:
 private:
     void applyRecord(const Station &record, const SentMessagesSnapshot *sentMessages = nullptr);
     void connectSync();
-    void connectPersistence();
+    void connectPersistence(bool evaluateState = true);
     void saveStationRow();
     void saveStatus();
     void markStatusReply();

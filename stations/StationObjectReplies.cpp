@@ -7,8 +7,6 @@
 
 #include <QTimeZone>
 
-#include <cstdlib>
-
 
 void StationObject::stampConfigReply()
 {
@@ -261,22 +259,7 @@ QDate StationObject::sentMessagesIntervalStart(int interval, const QDate &today)
 QDateTime StationObject::sentMessagesIntervalStartTime(const PIRUNSettings *settings)
 {
     const int interval = settings ? settings->smsCounterInterval() : 0;
-    const QDateTime now = Clock::currentDateTime();
-    const QDate first = sentMessagesIntervalStart(interval, now.date());
-    // Loading asks once per station: convert the day's midnight to local time only once (for
-    // as long as the time zone's offset stays).
-    thread_local QDate cachedDay;
-    thread_local int cachedOffset = 0;
-    thread_local QByteArray cachedZone;
-    thread_local QDateTime cachedStart;
-    const char *zone = std::getenv("TZ");
-    if (first != cachedDay || now.offsetFromUtc() != cachedOffset || cachedZone != QByteArray(zone)) {
-        cachedStart = QDateTime(first, QTime(0, 0));
-        cachedDay = first;
-        cachedOffset = now.offsetFromUtc();
-        cachedZone = QByteArray(zone);
-    }
-    return cachedStart;
+    return QDateTime(sentMessagesIntervalStart(interval, Clock::currentDateTime().date()), QTime(0, 0));
 }
 
 void StationObject::updateSentMessagesByInterval()
