@@ -309,7 +309,8 @@ FocusScope {
         highlighted: true
         action: root.refreshAction ? root.refreshAction : ownRefreshAction
         x: root.width - width - 16
-        y: atTop ? root.height - height - 16 : root.height
+        // Out of sight, shadow included, once the column is scrolled down.
+        y: atTop ? root.height - height - 16 : root.height + 12
 
         Behavior on y {
             NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }

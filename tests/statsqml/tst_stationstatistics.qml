@@ -390,7 +390,7 @@ PageTestCase {
         tryCompare(fab, "y", tab.height - fab.height - 16, 10000)
         tryVerify(() => tab.flickable.contentHeight > 2 * tab.height, 10000)
         tab.flickable.contentY = tab.flickable.contentHeight / 5
-        tryCompare(fab, "y", tab.height, 10000)
+        tryVerify(() => fab.y >= tab.height, 10000)
         tab.flickable.contentY = 0
         tryCompare(fab, "y", tab.height - fab.height - 16, 10000)
 
