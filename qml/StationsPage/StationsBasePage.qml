@@ -100,7 +100,6 @@ FLC.Page {
         text: back ? qsTr("Назад") : qsTr("Меню")
         toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
         visible: back || leftSidebar.mobileAspect
-        shortcut: StandardKey.Back
         onTriggered: page.goBackOrOpenMenu()
     }
 
