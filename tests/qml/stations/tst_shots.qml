@@ -108,7 +108,7 @@ PageTestCase {
 
     function test_dialogs_data() {
         return [{ tag: "add" }, { tag: "import" }, { tag: "copy" }, { tag: "remove" }, { tag: "menu" },
-                { tag: "stations-menu" }]
+                { tag: "stations-menu" }, { tag: "request" }]
     }
 
     function test_dialogs(data) {
@@ -127,6 +127,8 @@ PageTestCase {
             find(shown.window, "importDialog").open()
         } else if (data.tag === "stations-menu") {
             page.stationsMenu.open()
+        } else if (data.tag === "request") {
+            page.openStatisticsRequest()
         } else {
             mouseClick(find(tile, "menuButton"))
             tryCompare(page.delegateMenu, "opened", true)
