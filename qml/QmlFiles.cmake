@@ -14,6 +14,9 @@ set(DRAVIN_QML_FILES
     ModemStatusIndicator.qml
     PlaceholderPage.qml
     StationDisplayPage.qml
+    StationAlertView.qml
+    StationManualControl.qml
+    DimmingPositions.js
     StationCoordinatesMap.qml
     LogPage.qml
     ProfilesPage.qml
