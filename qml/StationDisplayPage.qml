@@ -16,8 +16,7 @@ FLC.Page {
     readonly property alias tabBar: tabBar
     readonly property alias info: info
     readonly property alias schedule: schedule
-    readonly property alias statisticsLoader: statisticsLoader
-    readonly property Item statistics: statisticsLoader.item
+    readonly property alias statistics: statistics
     readonly property alias saveAction: saveAction
     readonly property int currentTab: tabBar.currentIndex
     readonly property bool stationEnabled: object !== null && object !== undefined && object.enabled
@@ -186,25 +185,20 @@ FLC.Page {
             }
         },
         FLC.Action {
+            id: statisticsRequestAction
             objectName: "statisticsRequestAction"
             text: qsTr("Получить статистику")
             icon.name: "file/file_download"
             visible: page.currentTab === 1
             enabled: page.stationEnabled
-            onTriggered: {
-                if (page.statistics)
-                    page.statistics.showRefreshDialog()
-            }
+            onTriggered: statistics.showRefreshDialog()
         },
         FLC.Action {
             objectName: "exportAction"
             text: qsTr("Экспорт в файл")
             icon.source: "qrc:/icons/dravin/file-chart.svg"
             visible: page.currentTab === 1
-            onTriggered: {
-                if (page.statistics)
-                    page.statistics.openExportDialog()
-            }
+            onTriggered: statistics.openExportDialog()
         },
         FLC.Action {
             id: saveAction
@@ -300,17 +294,11 @@ FLC.Page {
             saveAction: saveAction
         }
 
-        // The statistics tab, built by its own module; a placeholder stands in where this
-        // build has none.
-        Loader {
-            id: statisticsLoader
-            objectName: "statisticsLoader"
-            readonly property Component statisticsComponent: Qt.createComponent("qrc:/StationStatistics.qml")
-            sourceComponent: statisticsComponent.status === Component.Ready ? statisticsComponent : statisticsPlaceholder
-            onLoaded: {
-                if (item.object !== undefined)
-                    item.object = Qt.binding(() => page.object)
-            }
+        StationStatistics {
+            id: statistics
+            objectName: "stationStatistics"
+            object: page.object
+            refreshAction: statisticsRequestAction
         }
 
         StationSchedule {
@@ -318,16 +306,6 @@ FLC.Page {
             objectName: "stationSchedule"
             object: page.object
             enabled: page.stationEnabled
-        }
-    }
-
-    Component {
-        id: statisticsPlaceholder
-
-        FLC.Placeholder {
-            property var object: null
-            icon.name: "editor/insert_chart"
-            text: qsTr("Статистика")
         }
     }
 }

@@ -251,6 +251,10 @@ PageTestCase {
         compare(page.title, "Котельная")
         station.name = "Другое"
         compare(page.title, "Другое")
+        // Every tab shows the page's station.
+        compare(page.info.object, station)
+        compare(page.statistics.object, station)
+        compare(page.schedule.object, station)
     }
 
     // The page in the window's navigator: covered by the map keeps the edits, popped drops them.
