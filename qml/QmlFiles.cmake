@@ -14,6 +14,12 @@ set(DRAVIN_QML_FILES
     ModemStatusIndicator.qml
     PlaceholderPage.qml
     StationDisplayPage.qml
+    StationInfo.qml
+    StationInfoDialogs.qml
+    StationSchedule.qml
+    StationAlertView.qml
+    StationManualControl.qml
+    DimmingPositions.js
     StationCoordinatesMap.qml
     LogPage.qml
     ProfilesPage.qml
