@@ -16,7 +16,9 @@ set(DRAVIN_QML_FILES
     StationDisplayPage.qml
     StationCoordinatesMap.qml
     LogPage.qml
+    LogListView.qml
     ProfilesPage.qml
+    ProfilesListView.qml
     AboutPage.qml
 )
 set(DRAVIN_STATISTICS_QML_FILES
