@@ -11,10 +11,10 @@ import EnhancedMaterial 1.0 as EM
 ListView {
     id: view
 
-    // The content height and view height of the last layout: a change of either keeps the view
-    // at the end when it showed the end before the change.
-    property real lastContentHeight: 0
-    property real lastHeight: 0
+    // Whether new entries scroll into sight: true while the operator's last move (drag, flick,
+    // wheel, scroll bar) left the view at the end; moves caused by content or size do not count.
+    property bool followsEnd: true
+    property bool positioning: false
     readonly property bool fitsWhole: visibleArea.heightRatio >= 1
     readonly property bool nearEnd: visibleArea.yPosition >= 1 - 2 * visibleArea.heightRatio
 
@@ -37,8 +37,20 @@ ListView {
         return contentY + height >= originY + contentHeight - 1
     }
 
-    function showedEnd() {
-        return contentY + lastHeight >= originY + lastContentHeight - 1
+    function toEnd() {
+        positioning = true
+        positionViewAtEnd()
+        positioning = false
+    }
+
+    function showEnd() {
+        followsEnd = true
+        toEnd()
+    }
+
+    function keepEnd() {
+        if (followsEnd)
+            toEnd()
     }
 
     clip: true
@@ -47,21 +59,21 @@ ListView {
     reuseItems: true
 
     // The log opens at its newest entries.
-    Component.onCompleted: Qt.callLater(positionViewAtEnd)
-    onHeightChanged: {
-        const follow = showedEnd()
-        lastHeight = height
-        if (follow)
-            positionViewAtEnd()
+    Component.onCompleted: Qt.callLater(toEnd)
+    onContentHeightChanged: keepEnd()
+    onHeightChanged: keepEnd()
+    onVisibleChanged: {
+        if (visible)
+            keepEnd()
     }
-    onContentHeightChanged: {
-        const follow = showedEnd()
-        lastContentHeight = contentHeight
-        if (follow)
-            positionViewAtEnd()
+    onContentYChanged: {
+        if (!positioning && (moving || scrollBar.pressed))
+            followsEnd = atEnd()
     }
+    onMovementEnded: followsEnd = atEnd()
 
     QC2.ScrollBar.vertical: QC2.ScrollBar {
+        id: scrollBar
         objectName: "logScrollBar"
         width: 8
     }
@@ -162,7 +174,7 @@ ListView {
             extended: false
             highlighted: true
             icon.name: "navigation/expand_more"
-            onClicked: view.positionViewAtEnd()
+            onClicked: view.showEnd()
         }
 
         states: State {

@@ -164,6 +164,7 @@ FLC.Page {
             FLC.TitleLabel {
                 objectName: "logTitle"
                 anchors.verticalCenter: parent.verticalCenter
+                level: 2
                 width: parent.width
                 text: page.title
                 textFormat: Text.PlainText

@@ -103,7 +103,7 @@ private:
     // The app bar's button of the current page's action of that name.
     QObject *actionButton(const QString &action) const
     {
-        QList<QObject *> pending{window()->contentItem()->parentItem()};
+        QList<QObject *> pending{qvariant_cast<QObject *>(js(QStringLiteral("pageStack.currentItem.appBar")))};
         QSet<QObject *> seen;
         while (!pending.isEmpty()) {
             QObject *object = pending.takeFirst();

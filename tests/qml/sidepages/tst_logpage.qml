@@ -235,13 +235,19 @@ PageTestCase {
         tryVerify(() => view.atEnd() && view.itemAtIndex(view.count - 1) !== null
                         && view.itemAtIndex(view.count - 1).y + 72 <= view.contentY + view.height, 10000)
 
-        view.positionViewAtBeginning()
+        for (let i = 0; i < 30 && view.contentY > 500; ++i) {
+            mouseWheel(view, view.width / 2, view.height / 2, 0, 120)
+            wait(20)
+        }
+        tryCompare(view, "moving", false, 10000)
+        verify(view.contentY < 1000, view.contentY)
+        verify(!view.followsEnd)
         tryCompare(button, "state", "")
         tryCompare(button, "opacity", 1)
         const top = view.contentY
         logListModel.append(entry("error", "+79990000001", "Ещё", "Ещё запись"))
         wait(50)
-        compare(view.contentY, top)
+        fuzzyCompare(view.contentY, top, 1)
         tryVerify(() => !view.atEnd())
 
         mouseClick(find(window, "scrollToEndFab"))
