@@ -1,14 +1,17 @@
-// Shows the stations map view over generated loopback tiles in a themed window and saves a
-// screenshot of each look (normal, selected, lamps, lines, lines-pending) in the light and dark
-// themes into the folder given as the first argument, for a person to look at:
+// Shows the stations map view beside the map sidebar, and then the station coordinates map,
+// over generated loopback tiles in a themed window and saves a screenshot of each look (normal,
+// selected, lamps, lines, lines-pending; coordinates-viewing, -setting, -picked) in the light
+// and dark themes into the folder given as the first argument, for a person to look at:
 //     xvfb-run -a -s '-screen 0 1280x800x24' build/tests/mappage/mappage_scene /work/shots/map-view
 #include "MapPageProfile.h"
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
 
+#include "core/StationEnums.h"
 #include "map/layer/MapView.h"
 #include "map/layer/TileGrid.h"
 #include "profile/PIRUNSettings.h"
+#include "stations/StationObject.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QUuid>
+#include <QtQml/qqml.h>
 
 #include <cmath>
 #include <optional>
@@ -100,6 +104,9 @@ int main(int argc, char *argv[])
 
     QuickTestSetup setup;
     setup.applicationAvailable();
+    qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
+                                              QStringLiteral("Use it for enums only"));
+    StationEnums::registerQmlType();
     TileFixture tiles;
     writeTiles(tiles);
     if (!tiles.start()) {
@@ -129,6 +136,31 @@ int main(int argc, char *argv[])
         }
         QTest::qWait(500);
         for (const char *look : {"normal", "selected", "lamps", "lines", "lines-pending"}) {
+            QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
+            QTest::qWait(900);
+            if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
+                qWarning("tiles still loading for %s", look);
+            QTest::qWait(400);
+            const QString file =
+                QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
+            window->grabWindow().save(file);
+            qInfo("%s", qPrintable(file));
+        }
+
+        QQmlApplicationEngine coordinatesEngine;
+        setup.qmlEngineAvailable(&coordinatesEngine);
+        profile.install(coordinatesEngine, tiles.address());
+        coordinatesEngine.rootContext()->setContextProperty(QStringLiteral("darkTheme"), dark);
+        coordinatesEngine.load(QUrl::fromLocalFile(QStringLiteral(DRAVIN_MAPPAGE_TEST_DIR "/fixtures/CoordinatesScene.qml")));
+        window = coordinatesEngine.rootObjects().isEmpty()
+            ? nullptr
+            : qobject_cast<QQuickWindow *>(coordinatesEngine.rootObjects().first());
+        map = window ? window->findChild<MapView *>(QStringLiteral("map")) : nullptr;
+        if (!map) {
+            qCritical("the coordinates scene did not load");
+            return 1;
+        }
+        for (const char *look : {"coordinates-viewing", "coordinates-setting", "coordinates-picked"}) {
             QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
             QTest::qWait(900);
             if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
