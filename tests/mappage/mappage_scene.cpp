@@ -23,6 +23,7 @@
 #include <QtQml/qqml.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -88,6 +89,33 @@ void writeTiles(TileFixture &tiles)
     }
 }
 
+// Loads the scene fixture into the engine, puts it into each look in turn and saves a
+// screenshot of it once its map has its tiles; false when the scene did not load.
+bool shoot(QQmlApplicationEngine &engine, const QString &fixture, const QString &mapName,
+           std::initializer_list<const char *> looks, const QString &output, bool dark)
+{
+    engine.load(QUrl::fromLocalFile(QStringLiteral(DRAVIN_MAPPAGE_TEST_DIR "/fixtures/") + fixture));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *map = window ? window->findChild<MapView *>(mapName) : nullptr;
+    if (!map) {
+        qCritical("the scene %s did not load", qPrintable(fixture));
+        return false;
+    }
+    QTest::qWait(500);
+    for (const char *look : looks) {
+        QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
+        QTest::qWait(900);
+        if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
+            qWarning("tiles still loading for %s", look);
+        QTest::qWait(400);
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
+        window->grabWindow().save(file);
+        qInfo("%s", qPrintable(file));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,56 +149,25 @@ int main(int argc, char *argv[])
 
     for (const bool dark : {false, true}) {
         profile.settings().setDarkTheme(dark);
+        const auto prepare = [&](QQmlApplicationEngine &engine) {
+            setup.qmlEngineAvailable(&engine);
+            profile.install(engine, tiles.address());
+            engine.rootContext()->setContextProperty(QStringLiteral("darkTheme"), dark);
+        };
+        {
+            QQmlApplicationEngine engine;
+            prepare(engine);
+            engine.rootContext()->setContextProperty(QStringLiteral("selectedLampUid"), uid(2));
+            engine.rootContext()->setContextProperty(QStringLiteral("lineStartUid"), uid(3));
+            if (!shoot(engine, QStringLiteral("Scene.qml"), QStringLiteral("stationsMapView"),
+                       {"normal", "selected", "lamps", "lines", "lines-pending"}, output, dark))
+                return 1;
+        }
         QQmlApplicationEngine engine;
-        setup.qmlEngineAvailable(&engine);
-        profile.install(engine, tiles.address());
-        engine.rootContext()->setContextProperty(QStringLiteral("darkTheme"), dark);
-        engine.rootContext()->setContextProperty(QStringLiteral("selectedLampUid"), uid(2));
-        engine.rootContext()->setContextProperty(QStringLiteral("lineStartUid"), uid(3));
-        engine.load(QUrl::fromLocalFile(QStringLiteral(DRAVIN_MAPPAGE_TEST_DIR "/fixtures/Scene.qml")));
-        auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        auto *map = window ? window->findChild<MapView *>(QStringLiteral("stationsMapView")) : nullptr;
-        if (!map) {
-            qCritical("the scene did not load");
+        prepare(engine);
+        if (!shoot(engine, QStringLiteral("CoordinatesScene.qml"), QStringLiteral("map"),
+                   {"coordinates-viewing", "coordinates-setting", "coordinates-picked"}, output, dark))
             return 1;
-        }
-        QTest::qWait(500);
-        for (const char *look : {"normal", "selected", "lamps", "lines", "lines-pending"}) {
-            QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
-            QTest::qWait(900);
-            if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
-                qWarning("tiles still loading for %s", look);
-            QTest::qWait(400);
-            const QString file =
-                QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
-            window->grabWindow().save(file);
-            qInfo("%s", qPrintable(file));
-        }
-
-        QQmlApplicationEngine coordinatesEngine;
-        setup.qmlEngineAvailable(&coordinatesEngine);
-        profile.install(coordinatesEngine, tiles.address());
-        coordinatesEngine.rootContext()->setContextProperty(QStringLiteral("darkTheme"), dark);
-        coordinatesEngine.load(QUrl::fromLocalFile(QStringLiteral(DRAVIN_MAPPAGE_TEST_DIR "/fixtures/CoordinatesScene.qml")));
-        window = coordinatesEngine.rootObjects().isEmpty()
-            ? nullptr
-            : qobject_cast<QQuickWindow *>(coordinatesEngine.rootObjects().first());
-        map = window ? window->findChild<MapView *>(QStringLiteral("map")) : nullptr;
-        if (!map) {
-            qCritical("the coordinates scene did not load");
-            return 1;
-        }
-        for (const char *look : {"coordinates-viewing", "coordinates-setting", "coordinates-picked"}) {
-            QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
-            QTest::qWait(900);
-            if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
-                qWarning("tiles still loading for %s", look);
-            QTest::qWait(400);
-            const QString file =
-                QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
-            window->grabWindow().save(file);
-            qInfo("%s", qPrintable(file));
-        }
     }
     return 0;
 }
