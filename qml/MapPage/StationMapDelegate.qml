@@ -3,6 +3,7 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import Fluid.Core 1.0 as FLCore
+import StationsPage 1.0 as Stations
 
 // The chosen station at the top of the map sidebar: name and address, a warning mark while it
 // has unseen alerts, its status row, "Подробнее" and the station menu button. Everything is bound
@@ -44,16 +45,14 @@ FLC.Card {
         }
     }
 
-    // INTERIM: the stations pages' status row is loaded by address until it is on main.
-    Loader {
+    Stations.StatusRow {
         id: statusRow
         objectName: "statusRow"
         x: 16
         y: header.height + 8
         width: card.width - 32
-        height: item ? item.height : 0
-        source: "qrc:/StationsPage/StatusRow.qml"
-        onLoaded: item.stationObject = Qt.binding(() => card.stationObject)
+        height: implicitHeight
+        stationObject: card.stationObject
     }
 
     Item {

@@ -7,6 +7,7 @@
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
 
+#include "app/ColorTheme.h"
 #include "core/StationEnums.h"
 #include "map/layer/MapView.h"
 #include "map/layer/TileGrid.h"
@@ -135,6 +136,8 @@ int main(int argc, char *argv[])
     qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
                                               QStringLiteral("Use it for enums only"));
     StationEnums::registerQmlType();
+    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
     TileFixture tiles;
     writeTiles(tiles);
     if (!tiles.start()) {

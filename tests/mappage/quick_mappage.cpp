@@ -2,6 +2,7 @@
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
 
+#include "app/ColorTheme.h"
 #include "core/StationEnums.h"
 #include "stations/StationObject.h"
 
@@ -61,6 +62,8 @@ public slots:
         qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
                                                   QStringLiteral("Use it for enums only"));
         StationEnums::registerQmlType();
+        qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
         QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql.debug=false"));
         if (!m_tiles.start())
             qWarning("the loopback tile server did not start: the maps show no tiles");
