@@ -20,6 +20,12 @@ set(DRAVIN_QML_FILES
     AboutPage.qml
 )
 set(DRAVIN_STATISTICS_QML_FILES
+    StationStatistics.qml
+    StatisticsBargraph.qml
+    StatisticsTableView.qml
+    TimeSelector.qml
+    StatisticsExportDialog.qml
+    StatisticsRequestDialog.qml
 )
 
 function(dravin_add_program_qml target)

@@ -64,6 +64,9 @@ StationObject::StationObject(PIRUNDatabase *database, StationDatabaseBatcher *st
     , m_logModel(logModel)
     , m_tickTimer(tickTimer)
     , m_settings(settings)
+    , m_rowTimer(debounceMSecs, [this] { saveStationRow(); })
+    , m_statusTimer(debounceMSecs, [this] { saveStatus(); })
+    , m_statusReplyTimer(debounceMSecs, [this] { markStatusReply(); })
 {
     m_station.name = name;
     m_station.phone = phone;
@@ -85,6 +88,9 @@ StationObject::StationObject(PIRUNDatabase *database, StationDatabaseBatcher *st
     , m_logModel(logModel)
     , m_tickTimer(tickTimer)
     , m_settings(settings)
+    , m_rowTimer(debounceMSecs, [this] { saveStationRow(); })
+    , m_statusTimer(debounceMSecs, [this] { saveStatus(); })
+    , m_statusReplyTimer(debounceMSecs, [this] { markStatusReply(); })
 {
     createTimersAndConnections();
 }
@@ -113,11 +119,12 @@ std::unique_ptr<StationObject> StationObject::createNew(PIRUNDatabase *database,
 std::unique_ptr<StationObject> StationObject::fromRecord(PIRUNDatabase *database, StationDatabaseBatcher *stationBatcher,
                                                          ModemManager *modemManager, PIRUNLogListModel *logModel,
                                                          QTimer *tickTimer, PIRUNSettings *settings,
-                                                         const Station &record)
+                                                         const Station &record,
+                                                         const SentMessagesSnapshot *sentMessages)
 {
     auto object = std::make_unique<StationObject>(database, stationBatcher, modemManager, logModel, tickTimer,
                                                   settings);
-    object->applyRecord(record);
+    object->applyRecord(record, sentMessages);
     object->connectPersistence();
     return object;
 }
@@ -134,7 +141,7 @@ std::unique_ptr<StationObject> StationObject::createPlaceholder(PIRUNDatabase *d
     return object;
 }
 
-void StationObject::applyRecord(const Station &record)
+void StationObject::applyRecord(const Station &record, const SentMessagesSnapshot *sentMessages)
 {
     m_storedPhone = record.phone;
     m_station = record;
@@ -143,26 +150,20 @@ void StationObject::applyRecord(const Station &record)
         m_sync->setPhone(m_station.phone);
         m_sync->setPassword(m_station.password);
     }
-    updateSentMessagesByInterval();
+    loadSentMessagesByInterval(sentMessages);
     m_unseenAlertsCount = m_logModel ? m_logModel->unseenAlertsCountForPhone(m_station.phone) : 0;
     updateSMSProvider();
 }
 
 void StationObject::createTimersAndConnections()
 {
-    for (QTimer *timer : {&m_rowTimer, &m_statusTimer, &m_statusReplyTimer}) {
-        timer->setSingleShot(true);
-        timer->setInterval(debounceMSecs);
-    }
-    // Queued: the work runs in a later pass of the event loop than the timeout.
-    connect(&m_rowTimer, &QTimer::timeout, this, &StationObject::saveStationRow, Qt::QueuedConnection);
-    connect(&m_statusTimer, &QTimer::timeout, this, &StationObject::saveStatus, Qt::QueuedConnection);
-    connect(&m_statusReplyTimer, &QTimer::timeout, this, &StationObject::markStatusReply, Qt::QueuedConnection);
-
     if (m_tickTimer) {
-        connect(m_tickTimer, &QTimer::timeout, this, &StationObject::currentTimeChanged);
-        connect(m_tickTimer, &QTimer::timeout, this, &StationObject::updateSyncState);
-        connect(m_tickTimer, &QTimer::timeout, this, &StationObject::onTick);
+        // One connection for the three: thousands of stations share the tick.
+        connect(m_tickTimer, &QTimer::timeout, this, [this] {
+            emit currentTimeChanged();
+            updateSyncState();
+            onTick();
+        });
     }
     if (m_logModel)
         connect(m_logModel, &PIRUNLogListModel::unseenAlertCountChanged, this,

@@ -7,6 +7,8 @@
 
 #include <QTimeZone>
 
+#include <cstdlib>
+
 
 void StationObject::stampConfigReply()
 {
@@ -256,14 +258,47 @@ QDate StationObject::sentMessagesIntervalStart(int interval, const QDate &today)
     }
 }
 
+QDateTime StationObject::sentMessagesIntervalStartTime(const PIRUNSettings *settings)
+{
+    const int interval = settings ? settings->smsCounterInterval() : 0;
+    const QDateTime now = Clock::currentDateTime();
+    const QDate first = sentMessagesIntervalStart(interval, now.date());
+    // Loading asks once per station: convert the day's midnight to local time only once (for
+    // as long as the time zone's offset stays).
+    thread_local QDate cachedDay;
+    thread_local int cachedOffset = 0;
+    thread_local QByteArray cachedZone;
+    thread_local QDateTime cachedStart;
+    const char *zone = std::getenv("TZ");
+    if (first != cachedDay || now.offsetFromUtc() != cachedOffset || cachedZone != QByteArray(zone)) {
+        cachedStart = QDateTime(first, QTime(0, 0));
+        cachedDay = first;
+        cachedOffset = now.offsetFromUtc();
+        cachedZone = QByteArray(zone);
+    }
+    return cachedStart;
+}
+
 void StationObject::updateSentMessagesByInterval()
 {
-    const int interval = m_settings ? m_settings->smsCounterInterval() : 0;
-    const QDateTime start(sentMessagesIntervalStart(interval, Clock::currentDateTime().date()), QTime(0, 0));
+    loadSentMessagesByInterval(nullptr);
+}
+
+void StationObject::loadSentMessagesByInterval(const SentMessagesSnapshot *sentMessages)
+{
+    const QDateTime start = sentMessagesIntervalStartTime(m_settings);
     const int counter = m_station.status.messageCounter.value_or(0);
+    int atStart = 0;
     // A counter that is not positive has no earlier reading to subtract: spare the query.
-    const int atStart =
-        m_database && counter > 0 ? m_database->getSentMessages(m_station.phone, start, counter) : 0;
+    if (m_database && counter > 0) {
+        const SentMessagesSnapshot::Entry *known = nullptr;
+        if (sentMessages && sentMessages->from == start) {
+            const auto found = sentMessages->byPhone.constFind(m_station.phone);
+            if (found != sentMessages->byPhone.constEnd() && found->limit == counter)
+                known = &*found;
+        }
+        atStart = known ? known->counter : m_database->getSentMessages(m_station.phone, start, counter);
+    }
     m_sentMessagesByInterval = counter - atStart;
     emit sentMessagesByIntervalChanged();
 }

@@ -140,13 +140,17 @@ void StationsListModel::repopulateFromDb()
         return px >= 0 && (py < 0 || px < py);
     });
 
+    // One query for every station's counter at the interval start, not one per station.
+    const SentMessagesSnapshot sentMessages =
+        m_database.getSentMessagesOfAll(StationObject::sentMessagesIntervalStartTime(&m_settings));
+
     beginResetModel();
     std::vector<std::unique_ptr<StationObject>> old;
     old.swap(m_stations);
     m_stations.reserve(size_t(records.size()));
     for (const Station &record : records) {
         auto station = StationObject::fromRecord(&m_database, &m_stationBatcher, &m_modemManager, &m_logModel,
-                                                 &m_tickTimer, &m_settings, record);
+                                                 &m_tickTimer, &m_settings, record, &sentMessages);
         QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
         connectStation(station.get());
         m_stations.push_back(std::move(station));

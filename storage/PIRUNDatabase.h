@@ -19,6 +19,19 @@
 #include <optional>
 #include <vector>
 
+// The sent-SMS counters of the stations at one instant, by phone: the limit asked with (the
+// station's stored counter) and the counter found (0 when none).
+struct SentMessagesSnapshot
+{
+    struct Entry
+    {
+        int limit = 0;
+        int counter = 0;
+    };
+    QDateTime from;
+    QHash<QString, Entry> byPhone;
+};
+
 // The database of one profile, kept in a file of fixed name inside the profile's folder:
 // brings the file to the current schema when it opens it, moves to another folder when the
 // profile changes and announces every change of stored data. Every operation opens its own
@@ -60,6 +73,9 @@ public:
     QHash<QString, int> getStationsSortOrder() const;
     // The first sent-SMS counter at or after `from` that is at most `limit`; 0 when none.
     int getSentMessages(const QString &phone, const QDateTime &from, int limit) const;
+    // getSentMessages of every station whose stored counter is positive, that counter being the
+    // limit, in one query.
+    SentMessagesSnapshot getSentMessagesOfAll(const QDateTime &from) const;
 
     // ---- Energy readings (PIRUNDatabaseStatistics.cpp) ----
     // Readings are stored per station and whole UTC minute. The interval queries read

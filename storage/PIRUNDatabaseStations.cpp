@@ -10,12 +10,7 @@ using namespace StationColumns;
 
 namespace {
 
-const QString kSelectStations = QStringLiteral(
-    "SELECT id, name, phone_number, password, modem_type, coordinates, contactor_address, meter_address,"
-    " alert_phones, alert_margins, transformation_ratio_I, transformation_ratio_U, schedule_loaded,"
-    " last_statistics_request, last_statistics_reply, last_config_request, last_config_reply, mode, relay_state,"
-    " timezone_hours, local_time_offset_sec, current_power, accumulated_power, message_counter, temperature,"
-    " power_on_time, last_status_request, last_status_reply, power_control FROM Stations");
+const QString kSelectStations = QString::fromLatin1(kSelectStationsText);
 
 const QString kInsertStation = QStringLiteral(
     "INSERT INTO Stations (name, phone_number, password, modem_type, coordinates, contactor_address, meter_address,"
@@ -45,45 +40,6 @@ void warnUnknownStation(const char *operation, const QString &phone)
 {
     qWarning().noquote() << QStringLiteral("%1: no station with the phone \"%2\"; its change is skipped")
                                 .arg(QLatin1String(operation), phone);
-}
-
-Station stationFromRow(const QSqlQuery &row, const std::optional<QList<SchedulePoint>> &schedule,
-                       const Station::Tarifficator &tarifficator)
-{
-    Station station;
-    station.name = row.value(1).toString();
-    station.phone = row.value(2).toString();
-    station.password = row.value(3).toString();
-    station.modemType = static_cast<StationEnums::Type>(row.value(4).toInt());
-    station.coordinates = coordinatesFromColumn(row.value(5));
-    station.contactorAddress = contactorAddressFromColumn(row.value(6));
-    station.meterAddress = meterAddressFromColumn(row.value(7));
-    station.alertPhones = alertPhonesFromColumn(row.value(8));
-    station.alertMargins = alertMarginsFromColumn(row.value(9));
-    station.transformationRatioI = row.value(10).toDouble();
-    station.transformationRatioU = row.value(11).toDouble();
-    station.schedule = schedule;
-    station.lastStatisticsRequest = timeFromColumn(row.value(13));
-    station.lastStatisticsReply = timeFromColumn(row.value(14));
-    station.lastConfigRequest = timeFromColumn(row.value(15));
-    station.lastConfigReply = timeFromColumn(row.value(16));
-
-    StationStatus &status = station.status;
-    status.mode = modeFromText(row.value(17));
-    status.relayState = statesFromJson(row.value(18));
-    status.timezoneHours = optionalDoubleFromColumn(row.value(19));
-    status.localTimeOffsetSec = row.value(20).toInt();
-    status.currentPower = currentPowerFromColumn(row.value(21));
-    status.accumulatedPower = optionalDoubleFromColumn(row.value(22));
-    status.messageCounter = optionalIntFromColumn(row.value(23));
-    status.temperature = optionalIntFromColumn(row.value(24));
-    status.powerOnTime = timeFromColumn(row.value(25));
-    status.lastStatusRequest = timeFromColumn(row.value(26));
-    status.lastStatusReply = timeFromColumn(row.value(27));
-
-    station.powerControl = powerControlFromText(row.value(28));
-    station.tarifficator = tarifficator;
-    return station;
 }
 
 } // namespace
@@ -404,4 +360,28 @@ int PIRUNDatabase::getSentMessages(const QString &phone, const QDateTime &from, 
                         counter = query.value(0).toInt();
                 });
     return counter;
+}
+
+SentMessagesSnapshot PIRUNDatabase::getSentMessagesOfAll(const QDateTime &from) const
+{
+    DbManager::Client client = openClient();
+    SentMessagesSnapshot snapshot;
+    snapshot.from = from;
+    QHash<QString, SentMessagesSnapshot::Entry> &found = snapshot.byPhone;
+    // The first stored position of a phone counts, as in getStationId.
+    client.exec(QStringLiteral("SELECT s.phone_number, s.message_counter,"
+                               " (SELECT m.counter FROM StationsSentMessages m WHERE m.station_id = s.id"
+                               " AND m.timedate >= :from AND m.counter <= s.message_counter"
+                               " ORDER BY m.timedate ASC LIMIT 1)"
+                               " FROM Stations s WHERE typeof(s.message_counter) = 'integer'"
+                               " AND s.message_counter > 0 ORDER BY s.id"),
+                {{QStringLiteral(":from"), from.toSecsSinceEpoch()}}, [&found](QSqlQuery &query) {
+                    found.reserve(1024);
+                    while (query.next()) {
+                        const QString phone = query.value(0).toString();
+                        if (!found.contains(phone))
+                            found.insert(phone, {query.value(1).toInt(), query.value(2).toInt()});
+                    }
+                });
+    return snapshot;
 }

@@ -150,8 +150,11 @@ void AbstractSMSProvider::processQueue()
         QMutexLocker lock(&m_queueMutex);
         const QDateTime now = Clock::currentDateTimeUtc();
 
+        // An empty queue needs no tick: send() starts the next one.
+        if (m_queue.empty())
+            return;
         // While the transport is away nothing moves: no hand-over, no expiry, no erasure.
-        if (m_queue.empty() || !isAvailable() || !m_sendEnabled || m_stopped) {
+        if (!isAvailable() || !m_sendEnabled || m_stopped) {
             lock.unlock();
             m_sendTimer.start(m_sendIntervalMs);
             return;
