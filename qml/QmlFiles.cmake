@@ -40,10 +40,6 @@ function(dravin_add_program_qml target)
         get_filename_component(name ${source} NAME)
         set_source_files_properties(${source} PROPERTIES QT_RESOURCE_ALIAS ${name})
     endforeach()
-    # Qt names a compiled QML file after its path from the current source folder, and drops the
-    # target's name from it when that path climbs out with "..": seen from the project's root,
-    # several executables of one test folder keep their compiled files apart.
-    set(CMAKE_CURRENT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
     qt_add_qml_module(${target}
         URI Dravin
         VERSION 1.0

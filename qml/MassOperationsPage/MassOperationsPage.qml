@@ -19,6 +19,8 @@ MassStationsPage {
     readonly property bool hasSelection: selector.selectedStations.length > 0
     readonly property alias currentTab: tabBar.currentIndex
     readonly property alias stationsMenu: stationsMenu
+    readonly property alias requestDialog: requestDialog
+    readonly property alias exportDialog: exportDialog
 
     // Writes the edited mode and line states to every ticked station. Modes that differ among
     // the stations are written as manual. A station that has never reported its lines gets the
@@ -144,12 +146,35 @@ MassStationsPage {
             text: qsTr("Запрос статистики")
             icon.source: FLCore.Utils.iconUrl("file/file_download")
             enabled: page.hasSelection
+            onTriggered: {
+                requestDialog.objects = StationsListModel.getStationObjects(page.selector.selectedStations)
+                requestDialog.open()
+            }
         }
         QC2.MenuItem {
             objectName: "exportItem"
             text: qsTr("Экспорт статистики")
             icon.source: "qrc:/icons/dravin/file-chart.svg"
             enabled: page.hasSelection
+            onTriggered: {
+                const now = new Date()
+                exportDialog.from = now
+                exportDialog.to = now
+                exportDialog.phones = page.selector.selectedStations
+                exportDialog.open()
+            }
         }
+    }
+
+    Main.StatisticsRequestDialog {
+        id: requestDialog
+        objectName: "requestDialog"
+        onNothingToRequest: snackbar.open(qsTr("Все данные за выбранный интервал уже собраны"))
+        onTransportUnavailable: snackbar.open(qsTr("Нет возможности передачи сообщений"))
+    }
+
+    Main.StatisticsExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
     }
 }

@@ -240,4 +240,50 @@ PageTestCase {
         compare(refreshMenu.log.count("open"), 1)
         compare(refreshMenu.log.arg("open"), ["+7001", "+7003"])
     }
+
+    function openMenuItem(page, name) {
+        page.openStationsMenu(null)
+        tryCompare(page.stationsMenu, "opened", true)
+        const item = find(page.stationsMenu, name)
+        verify(item.enabled)
+        mouseClick(item)
+    }
+
+    function test_menuStatisticsRequest() {
+        const page = makePage([{ "name": "A", "phone": "+7001" }, { "name": "B", "phone": "+7002" },
+                               { "name": "C", "phone": "+7003" }])
+        tick(page, ["+7003", "+7001"])
+        openMenuItem(page, "requestItem")
+        tryCompare(page.requestDialog, "opened", true, 10000)
+        compare(page.requestDialog.objects.length, 2)
+        compare(page.requestDialog.objects[0], station("+7001"))
+        compare(page.requestDialog.objects[1], station("+7003"))
+    }
+
+    // The request's outcome, told by the page that asked.
+    function test_requestOutcome_data() {
+        return [
+            { tag: "data already there", signal: "nothingToRequest", text: "Все данные за выбранный интервал уже собраны" },
+            { tag: "no transport", signal: "transportUnavailable", text: "Нет возможности передачи сообщений" }
+        ]
+    }
+
+    function test_requestOutcome(data) {
+        const page = makePage([{ "name": "A", "phone": "+7001" }])
+        page.requestDialog[data.signal]()
+        compare(snackbar.log.count("open"), 1)
+        compare(snackbar.log.arg("open"), data.text)
+    }
+
+    function test_menuStatisticsExport() {
+        const page = makePage([{ "name": "A", "phone": "+7001" }, { "name": "B", "phone": "+7002" },
+                               { "name": "C", "phone": "+7003" }])
+        tick(page, ["+7003", "+7002"])
+        const before = Date.now()
+        openMenuItem(page, "exportItem")
+        tryCompare(page.exportDialog, "opened", true, 10000)
+        compare(page.exportDialog.phones, ["+7002", "+7003"])
+        for (const date of [page.exportDialog.from, page.exportDialog.to])
+            verify(date.getTime() >= before - 1000 && date.getTime() <= Date.now(), date)
+    }
 }
