@@ -36,6 +36,7 @@ FLC.Page {
         return pirunSettings.showModemStatus && briefState !== StationsListModel.ModemInQueue
     }
     default property alias content: slot.data
+    property bool activating: false
 
     signal saveRequested()
     signal passSelection(var phones)
@@ -76,7 +77,14 @@ FLC.Page {
         }
     }
 
-    QC2.StackView.onActivating: passSelection(selector.selectedStations)
+    // Stations may have been disabled or removed meanwhile: the ticks are read afresh, then
+    // handed on once.
+    QC2.StackView.onActivating: {
+        activating = true
+        selector.recompute()
+        activating = false
+        passSelection(selector.selectedStations)
+    }
 
     Flickable {
         id: flickable
@@ -102,7 +110,7 @@ FLC.Page {
                 width: parent.width
 
                 onSelectedStationsChanged: {
-                    if (page.visible)
+                    if (page.visible && !page.activating)
                         page.passSelection(selectedStations)
                 }
             }

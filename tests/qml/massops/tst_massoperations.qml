@@ -84,11 +84,30 @@ PageTestCase {
         stationScheduleListModel.log.clear()
         window.pageStack.pop(QC2.StackView.Immediate)
         tryCompare(page, "visible", true)
+        compare(stationScheduleListModel.log.count("stations"), 1)
+        compare(MassControlHelper.log.count("stations"), 1)
         compare(stationScheduleListModel.log.arg("stations"), ["+7002"])
         compare(MassControlHelper.log.arg("stations"), ["+7002"])
         verify(stationScheduleListModel.log.seq("stations") < MassControlHelper.log.seq("stations"))
         verify(find(page.selector, "stationCell_+7002").checked)
         compare(page.selector.selectedStations, ["+7002"])
+    }
+
+    // A ticked station disabled while the page was away is left out when the page comes back.
+    function test_activationReadsTicksAfresh() {
+        fakes.addStation({ "name": "A", "phone": "+7001" })
+        fakes.addStation({ "name": "B", "phone": "+7002" })
+        const window = createTemporaryObject(shellWindow, null)
+        const page = window.pageStack.push(massPage, {}, QC2.StackView.Immediate)
+        tryCompare(page.selector.cells, "count", 2)
+        waitForRendering(window.contentItem)
+        tick(page, ["+7001", "+7002"])
+        window.pageStack.push(otherPage, {}, QC2.StackView.Immediate)
+        station("+7001").enabled = false
+        window.pageStack.pop(QC2.StackView.Immediate)
+        tryCompare(page, "visible", true)
+        compare(MassControlHelper.log.arg("stations"), ["+7002"])
+        compare(stationScheduleListModel.log.arg("stations"), ["+7002"])
     }
 
     function test_saveEnabled() {
