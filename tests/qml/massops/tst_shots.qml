@@ -27,8 +27,8 @@ PageTestCase {
                            "syncStateColor": "#bbdefb" })
     }
 
-    function showPage(link) {
-        const window = loadMainWindow({ "width": 1280, "height": 800 })
+    function showPage(link, width) {
+        const window = loadMainWindow({ "width": width === undefined ? 1280 : width, "height": 800 })
         const page = find(window, "nav").show(link)
         tryCompare(page, "visible", true)
         tryCompare(window.pageStack, "busy", false)
@@ -48,5 +48,16 @@ PageTestCase {
         fakes.setModemQueue([{ "text": "'Котельная': Отправка сообщения", "state": StationsListModel.ModemSending }])
         wait(400)
         shot(shown.window, "mass-schedule.png")
+    }
+
+    // A narrow window: the drawer is modal, the menu action shows and the floating button goes.
+    function test_narrowDark() {
+        pirunSettings.darkTheme = true
+        addStations()
+        const shown = showPage("mass_operations", 700)
+        mouseClick(find(shown.page.selector, "stationCell_+70000000002"))
+        mouseClick(find(shown.page.selector, "stationCell_+70000000004"))
+        wait(400)
+        shot(shown.window, "mass-operations-narrow-dark.png")
     }
 }
