@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "profile/ProfilesManager.h"
+
 #include <QCoreApplication>
 #include <QtGlobal>
 
@@ -80,6 +82,16 @@ bool parseCommandLine(QCommandLineParser &parser, const QStringList &arguments, 
     parser.process(arguments);
     options.debug = parser.isSet(QStringLiteral("debug"));
     options.profile = parser.value(QStringLiteral("profile"));
+    // The name becomes a folder below the profiles root: the same rules as for every other
+    // profile operation, before anything is created.
+    if (parser.isSet(QStringLiteral("profile")) && !ProfilesManager::isValidProfileName(options.profile)) {
+        const QString text = QStringLiteral("Invalid profile name \"%1\": a profile name must be one folder name "
+                                            "(not empty, not \".\" or \"..\", no \"/\" or \"\\\")\n")
+                                 .arg(options.profile);
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        return false;
+    }
     return true;
 }
 

@@ -32,7 +32,8 @@ struct Options
 void setupParser(QCommandLineParser &parser);
 // Parses the arguments; help and version end the process with exit code 0.
 // On an unparsable command line writes the error and the help to standard error and
-// returns false.
+// returns false; so it does, with an error naming it, for a profile name that is not one
+// folder name.
 bool parseCommandLine(QCommandLineParser &parser, const QStringList &arguments, Options &options);
 
 } // namespace Startup

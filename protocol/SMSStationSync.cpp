@@ -60,7 +60,7 @@ void SMSStationSync::setRemotePassword(QString password)
 {
     writeLog(LogKind::Info, tr("Установка пароля"));
     if (acceptArgument(password, tr("Пароль не установлен: он содержит символы, которые устройство не примет")))
-        sendText(passwordCommand(password));
+        queueCommand(passwordCommand(password).toLatin1(), 1, passwordCommand(QStringLiteral("***")));
 }
 
 void SMSStationSync::setRemoteTime(double timezoneHours)
@@ -175,10 +175,16 @@ void SMSStationSync::setRemoteRadioConfig(bool alarm, qlonglong frequency, int p
 
 void SMSStationSync::sendCommand(QByteArray command, AbstractSMSProvider::ExpectedReplies expectedReplies)
 {
+    queueCommand(command, expectedReplies, commandTextForLog(command));
+}
+
+void SMSStationSync::queueCommand(const QByteArray &command, int expectedReplies, const QString &shown)
+{
     if (!provider())
         return;
-    // Every log line about the command, down to the transports' traces, shows this text.
-    provider()->send(phone().toUtf8(), password().toUtf8(), command, expectedReplies, commandTextForLog(command));
+    // Every log line about the command, down to the transports' traces, shows `shown`; the
+    // command itself goes only to the wire.
+    provider()->send(phone().toUtf8(), password().toUtf8(), command, expectedReplies, shown);
 }
 
 void SMSStationSync::sendText(const QString &text, int expectedReplies)

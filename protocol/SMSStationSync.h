@@ -57,6 +57,8 @@ private:
     void dispatchLine(const QString &line);
 
     void sendText(const QString &text, int expectedReplies = 1);
+    // Queues a command with the one form in which every log shows it.
+    void queueCommand(const QByteArray &command, int expectedReplies, const QString &shown);
     // False (with an error entry) when an argument the operator typed would not reach the
     // cabinet intact.
     bool acceptArgument(const QString &value, const QString &refusal);

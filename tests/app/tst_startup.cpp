@@ -2,7 +2,9 @@
 
 #include "app/Startup.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <ctime>
@@ -20,6 +22,8 @@ private slots:
     void options();
     void programCommandLine_data();
     void programCommandLine();
+    void refusedProfileNameCreatesNothing_data();
+    void refusedProfileNameCreatesNothing();
 };
 
 void TestStartup::prescanMesa_data()
@@ -153,6 +157,38 @@ void TestStartup::programCommandLine()
     QCOMPARE(program.exitCode(), exitCode);
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(stdoutHas));
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardError()).contains(stderrHas));
+}
+
+void TestStartup::refusedProfileNameCreatesNothing_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("up and out") << QStringLiteral("../../x");
+    QTest::newRow("two folders") << QStringLiteral("a/b");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("parent") << QStringLiteral("..");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+}
+
+// A profile name that is not one folder name ends the program before anything is made:
+// no profile, no database, and above all nothing outside the profiles folder.
+void TestStartup::refusedProfileNameCreatesNothing()
+{
+    QFETCH(QString, profile);
+    TestSupport::ScopedDataHome home;
+    QProcess program;
+    program.start(qEnvironmentVariable("DRAVIN_PROGRAM"), {QStringLiteral("--profile"), profile});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY(program.exitCode() != 0);
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(error.contains(QStringLiteral("Invalid profile name \"%1\"").arg(profile)), qPrintable(error));
+    QDirIterator made(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    QStringList entries;
+    while (made.hasNext())
+        entries << made.next();
+    entries.sort();
+    QCOMPARE(entries, QStringList({home.path() + QStringLiteral("/config"), home.dataPath()}));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
