@@ -22,7 +22,9 @@ set(DRAVIN_QML_FILES
     DimmingPositions.js
     StationCoordinatesMap.qml
     LogPage.qml
+    LogListView.qml
     ProfilesPage.qml
+    ProfilesListView.qml
     AboutPage.qml
 )
 set(DRAVIN_STATISTICS_QML_FILES
