@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <ctime>
 
 namespace Startup {
 
@@ -36,6 +37,15 @@ void applyOpenGlChoice(bool softwareOpenGl)
     // OpenGL ES (ANGLE) only means something on Windows; elsewhere it can stop the scene.
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
 #endif
+}
+
+void pinTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    // The machine's own zone file, named as the C library and Qt both understand it.
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 void setEnvironment()

@@ -17,6 +17,10 @@ bool prescanMesa(int argc, char **argv);
 void applyOpenGlChoice(bool softwareOpenGl);
 // The environment variables the scene needs.
 void setEnvironment();
+// Reads the machine's time zone once for the whole run: without TZ the C library checks its
+// zone file on every local-time conversion, thousands of times when the stations load.
+// A TZ already set is left as it is.
+void pinTimeZone();
 
 struct Options
 {

@@ -163,10 +163,14 @@ void StationsListModel::repopulateFromDb()
 
 void StationsListModel::connectStation(StationObject *station)
 {
-    connect(station, &StationObject::syncStateChanged, this, &StationsListModel::onObjectSyncStateChanged);
-    connect(station, &StationObject::nameChanged, this, &StationsListModel::onObjectNameChanged);
-    connect(station, &StationObject::phoneChanged, this, &StationsListModel::onObjectPhoneChanged);
-    connect(station, &StationObject::unseenAlertsCountChanged, this, &StationsListModel::onObjectAlertCountChanged);
+    // The station travels with its connections: sender() would search every connection made to
+    // this list, four per station, on every change of every station.
+    connect(station, &StationObject::syncStateChanged, this,
+            [this, station] { emitRowChanged(station, {StatusTextRole, StatusColorRole}); });
+    connect(station, &StationObject::nameChanged, this, [this, station] { emitRowChanged(station, {NameRole}); });
+    connect(station, &StationObject::phoneChanged, this, [this, station] { emitRowChanged(station, {PhoneRole}); });
+    connect(station, &StationObject::unseenAlertsCountChanged, this,
+            [this, station] { emitRowChanged(station, {UnseenAlertsCountRole}); });
 }
 
 int StationsListModel::rowOf(const QObject *object) const
@@ -192,26 +196,6 @@ void StationsListModel::emitRowChanged(const QObject *sender, const QList<int> &
         return;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, roles);
-}
-
-void StationsListModel::onObjectSyncStateChanged()
-{
-    emitRowChanged(sender(), {StatusTextRole, StatusColorRole});
-}
-
-void StationsListModel::onObjectNameChanged()
-{
-    emitRowChanged(sender(), {NameRole});
-}
-
-void StationsListModel::onObjectPhoneChanged()
-{
-    emitRowChanged(sender(), {PhoneRole});
-}
-
-void StationsListModel::onObjectAlertCountChanged()
-{
-    emitRowChanged(sender(), {UnseenAlertsCountRole});
 }
 
 void StationsListModel::onSettingsColorsChanged()

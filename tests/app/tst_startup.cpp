@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <ctime>
 #include <vector>
 
 class TestStartup : public QObject
@@ -16,6 +17,7 @@ private slots:
     void prescanMesa_data();
     void prescanMesa();
     void environment();
+    void pinnedTimeZoneKeepsLocalTime();
     void options_data();
     void options();
     void programCommandLine_data();
@@ -62,6 +64,33 @@ void TestStartup::environment()
     qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
     Startup::setEnvironment();
     QCOMPARE(qgetenv("QT_AUTO_SCREEN_SCALE_FACTOR"), QByteArray("1"));
+}
+
+void TestStartup::pinnedTimeZoneKeepsLocalTime()
+{
+    // A zone already chosen stays.
+    {
+        TestSupport::ScopedTimeZone zone("Asia/Tokyo");
+        Startup::pinTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Tokyo"));
+    }
+    // Without one, the machine's zone is named: local times stay what they were.
+    const QByteArray old = qgetenv("TZ");
+    const bool hadOld = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    tzset();
+    const QDateTime instant = QDateTime::fromSecsSinceEpoch(1750000000, Qt::UTC);
+    const QDateTime before = instant.toLocalTime();
+    Startup::pinTimeZone();
+    QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    const QDateTime after = instant.toLocalTime();
+    QCOMPARE(after.time(), before.time());
+    QCOMPARE(after.offsetFromUtc(), before.offsetFromUtc());
+    if (hadOld)
+        qputenv("TZ", old);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 void TestStartup::options_data()
