@@ -23,7 +23,9 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 // warnings about bad input are expected by the thousand and are not printed.
 inline void setUp(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // Never destroyed: at exit it would outlive Qt's own statics (the SQL driver's).
+    static QCoreApplication *app = new QCoreApplication(*argc, *argv);
+    Q_UNUSED(app);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 
