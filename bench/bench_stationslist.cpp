@@ -1,24 +1,39 @@
-// Loading a profile's stations into the stations list, against reading the same rows with raw
-// SQLite, and a refresh of every station queued on the simulated modem.
-#include "profile/PIRUNSettings.h"
-#include "profile/ProfilesManager.h"
-#include "profile/ProfileDatabase.h"
+// Loading a profile's stations into the stations list, against a raw SQLite read of the same
+// rows and columns that decodes the same values, at 1,000, 10,000 and 50,000 stations; the
+// memory each loaded station takes; and a status refresh of every station queued on the
+// simulated modem. Profiles come from the shared generator: every station has a phone, a
+// schedule, a status with a sent-SMS counter and its history, and tariffs.
+#include "BenchFigures.h"
+#include "ProfileGenerator.h"
+
+#include "app/Startup.h"
+
 #include "core/RuntimePermissionsManager.h"
+#include "profile/PIRUNSettings.h"
+#include "profile/ProfileDatabase.h"
+#include "profile/ProfilesManager.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
+#include "storage/StationColumns.h"
 #include "transport/ModemManager.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QStandardPaths>
+#include <QHash>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <vector>
+
+using namespace StationColumns;
 
 namespace {
 
@@ -33,55 +48,104 @@ long residentKiB()
     return 0;
 }
 
-Station benchStation(int i)
+double msecs(const QElapsedTimer &timer)
 {
-    Station station;
-    station.name = QStringLiteral("Станция %1").arg(i);
-    station.phone = QStringLiteral("+7900%1").arg(i, 7, 10, QLatin1Char('0'));
-    station.password = QStringLiteral("1234");
-    station.modemType = StationEnums::Type::GSM;
-    station.coordinates = Station::Coordinates(55.0 + i * 1e-4, 37.0 + i * 1e-4);
-    station.schedule = QList<SchedulePoint>{SchedulePoint(2, 1800000, {0, 0, 0}), SchedulePoint(1, -1800000, {1, 1, 1})};
-    station.status.mode = StationEnums::Mode::Auto;
-    station.status.relayState = {StationEnums::State::On, StationEnums::State::On, StationEnums::State::Off};
-    station.status.timezoneHours = 3.0;
-    station.status.currentPower = {1.0, 2.0, 3.0};
-    station.status.accumulatedPower = 1234.5;
-    station.status.temperature = 20;
-    station.status.lastStatusReply = QDateTime::currentDateTime();
-    return station;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Reads every station row and every schedule row with the sqlite3 C API.
-double rawReadMs(const QString &path)
+// A row of a raw statement, read as the Qt driver reads it.
+struct RawRow
 {
-    QElapsedTimer timer;
-    timer.start();
+    sqlite3_stmt *statement = nullptr;
+
+    QVariant value(int column) const
+    {
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(statement, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                              sqlite3_column_bytes(statement, column)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                       sqlite3_column_bytes(statement, column)));
+        default:
+            return QVariant();
+        }
+    }
+};
+
+template <typename OnRow>
+void rawSelect(sqlite3 *db, const char *sql, OnRow onRow, qint64 bound = -1)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return;
+    if (bound >= 0)
+        sqlite3_bind_int64(statement, 1, bound);
+    RawRow row{statement};
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        onRow(row);
+    sqlite3_finalize(statement);
+}
+
+struct RawStations
+{
+    std::vector<Station> stations;
+    QHash<QString, int> sentAtStart;  // phone -> counter at the interval start
+    QHash<QString, int> positions;
+};
+
+// Everything the list's loading reads, with the sqlite3 C API: the stations decoded into
+// records (schedules and tariffs joined by station), their display positions and the
+// sent-SMS counters at the interval start.
+RawStations rawLoad(const QString &path, qint64 intervalStart)
+{
+    RawStations result;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return 0;
-    long long cells = 0;
-    for (const char *sql : {"SELECT * FROM Stations", "SELECT * FROM Schedules", "SELECT * FROM StationsTarifficators",
-                            "SELECT * FROM StationsSortOrder"}) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            continue;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(statement);
-            for (int c = 0; c < columns; ++c) {
-                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                    cells += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)))
-                                 .size();
-                else
-                    cells += sqlite3_column_int64(statement, c) != 0;
-            }
-        }
-        sqlite3_finalize(statement);
-    }
+        return result;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    QHash<qint64, QList<SchedulePoint>> schedules;
+    rawSelect(db, "SELECT station_id, time, type, action FROM Schedules ORDER BY station_id, time ASC",
+              [&](const RawRow &row) {
+                  schedules[row.value(0).toLongLong()].append(SchedulePoint(
+                      scheduleTypeFromText(row.value(2).toString()), row.value(1).toInt(),
+                      scheduleActionFromJson(row.value(3))));
+              });
+    QHash<qint64, Station::Tarifficator> tarifficators;
+    rawSelect(db, "SELECT station_id, enabled, sum, tariffs FROM StationsTarifficators", [&](const RawRow &row) {
+        tarifficators.insert(row.value(0).toLongLong(),
+                             Station::Tarifficator(row.value(1).toBool(), row.value(2).toDouble(),
+                                                   tariffsFromJson(row.value(3))));
+    });
+    rawSelect(db, kSelectStationsText, [&](const RawRow &row) {
+        const qint64 id = row.value(0).toLongLong();
+        const QList<SchedulePoint> points = schedules.value(id);
+        std::optional<QList<SchedulePoint>> schedule;
+        if (row.value(12).toBool() || !points.isEmpty())
+            schedule = points;
+        result.stations.push_back(stationFromRow(row, schedule, tarifficators.value(id)));
+    });
+    rawSelect(db,
+              "SELECT Stations.phone_number, StationsSortOrder.station_index FROM StationsSortOrder"
+              " JOIN Stations ON Stations.id = StationsSortOrder.station_id ORDER BY StationsSortOrder.id",
+              [&](const RawRow &row) {
+                  const QString phone = row.value(0).toString();
+                  if (!result.positions.contains(phone))
+                      result.positions.insert(phone, row.value(1).toInt());
+              });
+    rawSelect(db,
+              "SELECT s.phone_number, (SELECT m.counter FROM StationsSentMessages m WHERE m.station_id = s.id"
+              " AND m.timedate >= ?1 AND m.counter <= s.message_counter ORDER BY m.timedate ASC LIMIT 1)"
+              " FROM Stations s WHERE s.message_counter > 0",
+              [&](const RawRow &row) { result.sentAtStart.insert(row.value(0).toString(), row.value(1).toInt()); },
+              intervalStart);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    static volatile long long sink = 0;
-    sink = sink + cells; // keeps the reads from being optimised away
-    return timer.nsecsElapsed() / 1e6;
+    return result;
 }
 
 struct Result
@@ -90,9 +154,30 @@ struct Result
     double rawMs = 0;
     double kibPerStation = 0;
     double refreshMs = 0;
+    bool sameResults = false;
 };
 
-Result run(const QString &profile, int count)
+// Both sides found the same stations with the same schedules and sent-SMS counts.
+bool sameResults(const StationsListModel &list, const RawStations &raw)
+{
+    if (list.stationObjects().size() != raw.stations.size())
+        return false;
+    QHash<QString, const Station *> byPhone;
+    for (const Station &station : raw.stations)
+        byPhone.insert(station.phone, &station);
+    for (const auto &object : list.stationObjects()) {
+        const Station *record = byPhone.value(object->phone());
+        if (!record || object->station().schedule != record->schedule
+            || object->station().tarifficator != record->tarifficator)
+            return false;
+        const int counter = record->status.messageCounter.value_or(0);
+        if (object->sentMessagesByInterval() != counter - (counter > 0 ? raw.sentAtStart.value(record->phone) : 0))
+            return false;
+    }
+    return true;
+}
+
+Result run(const QString &profile, int count, bool refresh)
 {
     Result result;
     RuntimePermissionsManager permissions;
@@ -100,25 +185,36 @@ Result run(const QString &profile, int count)
     ProfileDatabase database(profiles);
     PIRUNSettings settings(profiles, nullptr);
     settings.setLoraEnabled(false);
-    for (int i = 0; i < count; ++i)
-        database.addStation(benchStation(i));
+    if (!TestSupport::ProfileGenerator::fill(database, count)) {
+        std::fprintf(stderr, "could not generate %d stations\n", count);
+        return result;
+    }
     PIRUNLogListModel logModel(database, nullptr);
     ModemManager modemManager(&permissions, &settings, true, nullptr);
 
-    result.rawMs = rawReadMs(profiles.currentProfileDir().filePath(ProfilesManager::databaseFileName()));
-    const long before = residentKiB();
+    const QString path = profiles.currentProfileDir().filePath(ProfilesManager::databaseFileName());
+    const qint64 intervalStart = StationObject::sentMessagesIntervalStartTime(&settings).toSecsSinceEpoch();
     QElapsedTimer timer;
     timer.start();
-    StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
-    result.loadMs = timer.nsecsElapsed() / 1e6;
-    result.kibPerStation = double(residentKiB() - before) / count;
+    const RawStations raw = rawLoad(path, intervalStart);
+    result.rawMs = msecs(timer);
 
-    QStringList phones;
-    for (const auto &station : list.stationObjects())
-        phones.append(station->phone());
+    malloc_trim(0);
+    const long before = residentKiB();
     timer.restart();
-    list.refreshStations(phones, StationsListModel::RefreshStatus);
-    result.refreshMs = timer.nsecsElapsed() / 1e6;
+    StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
+    result.loadMs = msecs(timer);
+    result.kibPerStation = double(residentKiB() - before) / count;
+    result.sameResults = sameResults(list, raw);
+
+    if (refresh) {
+        QStringList phones;
+        for (const auto &station : list.stationObjects())
+            phones.append(station->phone());
+        timer.restart();
+        list.refreshStations(phones, StationsListModel::RefreshStatus);
+        result.refreshMs = msecs(timer);
+    }
     return result;
 }
 
@@ -126,22 +222,39 @@ Result run(const QString &profile, int count)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    // As the program starts: its time zone read once, SQL tracing off.
+    Startup::pinTimeZone();
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
     // Keep the program's own chatter out of the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
-    const Result small = run(QStringLiteral("bench1000"), 1000);
-    const Result large = run(QStringLiteral("bench10000"), 10000);
+    // For profiling: one size only, its own figures.
+    if (const int only = qEnvironmentVariableIntValue("DRAVIN_BENCH_STATIONS"); only > 0) {
+        const Result one = run(QStringLiteral("benchonly"), only, true);
+        std::printf("%d stations: load %.1f ms, raw %.1f ms, %.2f KiB per station, refresh %.1f ms%s\n", only,
+                    one.loadMs, one.rawMs, one.kibPerStation, one.refreshMs, one.sameResults ? "" : ", DIFFER");
+        return 0;
+    }
+    const Result small = run(QStringLiteral("bench1000"), 1000, true);
+    const Result large = run(QStringLiteral("bench10000"), 10000, true);
+    const Result huge = run(QStringLiteral("bench50000"), 50000, false);
 
-    std::printf("stations list load, 10000 stations: %.1f ms (ratio %.2f to raw SQLite read of the rows)\n",
-                large.loadMs, large.loadMs / large.rawMs);
-    std::printf("stations list memory: %.2f KiB per station (ratio %.2f to 1000 stations)\n", large.kibPerStation,
-                small.kibPerStation > 0 ? large.kibPerStation / small.kibPerStation : 0.0);
-    std::printf("stations list load growth: %.1f ms for 10000 (ratio %.2f to 1000 stations)\n", large.loadMs,
-                large.loadMs / small.loadMs);
-    std::printf("refresh of 10000 stations queued: %.1f ms (ratio %.2f to 1000 stations)\n", large.refreshMs,
-                large.refreshMs / small.refreshMs);
+    for (const Result *result : {&small, &large, &huge})
+        if (!result->sameResults)
+            std::printf("stations list load: the list and the raw read DIFFER\n");
+
+    printTargetFigure("stations list load, 10000 stations", large.loadMs, "ms", large.loadMs / large.rawMs,
+                      "raw SQLite read decoding the same values", 3.0);
+    printTargetFigure("stations list load growth, 1000 -> 10000 stations", large.loadMs, "ms",
+                      large.loadMs / small.loadMs, "1000 stations", 12.0);
+    printTargetFigure("stations list load growth, 10000 -> 50000 stations", huge.loadMs, "ms",
+                      huge.loadMs / large.loadMs, "10000 stations", 12.0 * 5.0 / 10.0);
+    printTargetFigure("stations list memory, 10000 stations", large.kibPerStation, "KiB per station",
+                      large.kibPerStation / 8.0, "8 KiB per station", 1.0);
+    printTargetFigure("refresh of all stations queued, 1000 -> 10000 stations", large.refreshMs, "ms",
+                      large.refreshMs / small.refreshMs, "1000 stations", 12.0);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -109,6 +110,8 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
+    // SQL tracing is off in the program; formatting it would be timed too.
+    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
 
     ProfilesManager profiles(QStringLiteral("bench"));
     ProfileDatabase database(profiles);
@@ -135,7 +138,6 @@ int main(int argc, char *argv[])
     timer.restart();
     for (const LogMessage &entry : appended)
         model.logMessage(LogMessage::typeToString(entry.type), entry.phone, entry.stationName, entry.message.first());
-    const double addMSecs = msecs(timer);
     model.drainPending();
     QCoreApplication::processEvents();
     const double appendMSecs = msecs(timer);
@@ -146,7 +148,8 @@ int main(int argc, char *argv[])
     timer.restart();
     database.addLogEntries(appended);
     const double storeMSecs = msecs(timer);
-    print("make 10000 log entries (caller's cost)", addMSecs * 1000.0 / appendedEntries, "us per entry",
+    // Making an entry ends with it stored and listed: the enqueue alone would hide the write.
+    print("make 10000 log entries (listed and stored)", appendMSecs * 1000.0 / appendedEntries, "us per entry",
           rawWriteMSecs * 1000.0 / appendedEntries, "raw SQLite insert per row");
     print("store 10000 entries in one batch", storeMSecs, "ms", rawWriteMSecs, "raw SQLite insert in one transaction");
     print("append 10000 entries through the batcher (store and list)", appendMSecs, "ms", rawWriteMSecs,

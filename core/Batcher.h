@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-// Collects items from any thread and hands them, once per period, to a flush function on a
-// worker thread of its own, so that slow writes (SQLite) never block the producers.
+// Collects items from any thread and hands them, one period after the first of a batch came, to
+// a flush function on a worker thread of its own, so that slow writes (SQLite) never block the
+// producers. With nothing to write the worker sleeps until something comes.
 // Producers only take a short lock to append; the worker swaps the whole pending vector out.
 // Nothing added is lost: the destructor flushes what is still pending after the worker ends,
 // and drain() flushes at once on the caller's thread (used before the database switches).
@@ -33,8 +34,12 @@ public:
     ~Batcher()
     {
         {
-            QMutexLocker lock(&flushMutex);
+            QMutexLocker lock(&mutex);
             running.exchange(false);
+            itemAdded.wakeAll();
+        }
+        {
+            QMutexLocker lock(&flushMutex);
             wake.wakeAll();
         }
         worker.join();
@@ -48,6 +53,19 @@ public:
     {
         QMutexLocker lock(&mutex);
         pending.push_back(item);
+        if (pending.size() == 1)
+            itemAdded.wakeOne();
+    }
+
+    // For the flush function: items it could not write go back ahead of everything added
+    // since, so that the next flush writes them first and in their order.
+    void putBack(const std::vector<T> &items)
+    {
+        QMutexLocker lock(&mutex);
+        pending.insert(pending.begin(), items.begin(), items.end());
+        // A drain on another thread may have put them back while the worker sleeps idle.
+        if (!pending.empty())
+            itemAdded.wakeOne();
     }
 
     // Flushes everything pending now, on the calling thread. Waits for a flush the worker is
@@ -61,9 +79,15 @@ public:
 private:
     void workLoop()
     {
-        QMutexLocker lock(&flushMutex);
         while (running.load()) {
-            // The wait releases flushMutex, so drain() can run while the worker sleeps.
+            {
+                QMutexLocker lock(&mutex);
+                while (running.load() && pending.empty())
+                    itemAdded.wait(&mutex);
+            }
+            // A batch has begun: let it gather for one period. The wait releases flushMutex,
+            // so drain() can run while the worker sleeps.
+            QMutexLocker lock(&flushMutex);
             QDeadlineTimer deadline(period > 0 ? period : 0);
             while (running.load() && !deadline.hasExpired())
                 wake.wait(&flushMutex, deadline);
@@ -87,6 +111,7 @@ private:
     const FlushFunction flushFunction;
     std::vector<T> pending;
     QMutex mutex;             // guards pending only
+    QWaitCondition itemAdded; // ends the worker's idle sleep when a batch begins
     QMutex flushMutex;        // one flush at a time: worker or drain()
     QWaitCondition wake;      // ends the worker's sleep early on destruction
     std::atomic_bool running{false};

@@ -1,6 +1,8 @@
 #include "Clock.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 namespace {
@@ -28,7 +30,21 @@ QDateTime currentDateTimeUtc()
 
 QDateTime currentDateTime()
 {
-    return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch(), Qt::LocalTime);
+    // Every local-time conversion asks the C library, which checks the time-zone file each
+    // time; thousands of stations asking within the same millisecond share one conversion.
+    // A change of the TZ variable starts afresh.
+    thread_local qint64 cachedMSecs = std::numeric_limits<qint64>::min();
+    thread_local QDateTime cached;
+    thread_local std::string cachedZone;
+    const qint64 now = currentMSecsSinceEpoch();
+    const char *zone = std::getenv("TZ");
+    const char *zoneText = zone ? zone : "\x01unset";
+    if (now != cachedMSecs || cachedZone != zoneText) {
+        cached = QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime);
+        cachedMSecs = now;
+        cachedZone = zoneText;
+    }
+    return cached;
 }
 
 void setFixedNow(const QDateTime &now)

@@ -14,6 +14,12 @@ set(DRAVIN_QML_FILES
     ModemStatusIndicator.qml
     PlaceholderPage.qml
     StationDisplayPage.qml
+    StationInfo.qml
+    StationInfoDialogs.qml
+    StationSchedule.qml
+    StationAlertView.qml
+    StationManualControl.qml
+    DimmingPositions.js
     StationCoordinatesMap.qml
     LogPage.qml
     LogListView.qml
@@ -22,6 +28,12 @@ set(DRAVIN_QML_FILES
     AboutPage.qml
 )
 set(DRAVIN_STATISTICS_QML_FILES
+    StationStatistics.qml
+    StatisticsBargraph.qml
+    StatisticsTableView.qml
+    TimeSelector.qml
+    StatisticsExportDialog.qml
+    StatisticsRequestDialog.qml
 )
 
 function(dravin_add_program_qml target)

@@ -4,6 +4,7 @@
 #include "protocol/AbstractStationSync.h"
 #include "core/Station.h"
 #include "core/StationEnums.h"
+#include "stations/SharedDebounce.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -22,6 +23,7 @@ class PIRUNDatabase;
 class PIRUNLogListModel;
 class PIRUNSettings;
 class StationDatabaseBatcher;
+struct SentMessagesSnapshot;
 
 // The live form of one station: its record as properties for QML, the operator's writes and
 // requests turned into commands on the station's synchronisation object, the parsed replies
@@ -109,11 +111,13 @@ public:
                                                     QTimer *tickTimer, PIRUNSettings *settings, const QString &name,
                                                     const QString &phone, const QString &password,
                                                     StationEnums::Type modemType);
-    // A stored station.
+    // A stored station. The list loading all stations passes the sent-SMS counters it read for
+    // all of them at once; a station it holds no usable counter for reads its own.
     static std::unique_ptr<StationObject> fromRecord(PIRUNDatabase *database, StationDatabaseBatcher *stationBatcher,
                                                      ModemManager *modemManager, PIRUNLogListModel *logModel,
                                                      QTimer *tickTimer, PIRUNSettings *settings,
-                                                     const Station &record);
+                                                     const Station &record,
+                                                     const SentMessagesSnapshot *sentMessages = nullptr);
     // The object the pages show before a station is chosen: never stored, never talks.
     static std::unique_ptr<StationObject> createPlaceholder(PIRUNDatabase *database,
                                                             StationDatabaseBatcher *stationBatcher,
@@ -194,6 +198,8 @@ public:
 
     // The first day of the SMS counting interval (PIRUNSettings::SmsCounterInterval) that holds today.
     static QDate sentMessagesIntervalStart(int interval, const QDate &today);
+    // The start of the settings' SMS counting interval that holds now, as a local time.
+    static QDateTime sentMessagesIntervalStartTime(const PIRUNSettings *settings);
 
     // Hands debounced writes that are still waiting to the change writer now.
     void flushPendingWrites();
@@ -292,9 +298,11 @@ public slots:
     void onTick();
 
 private:
-    void applyRecord(const Station &record);
+    void applyRecord(const Station &record, const SentMessagesSnapshot *sentMessages = nullptr);
     void connectSync();
-    void connectPersistence();
+    void connectPersistence(bool evaluateState = true);
+    // Emits a change signal, first doing what a stored station does on that change.
+    void announce(void (StationObject::*signal)());
     void saveStationRow();
     void saveStatus();
     void markStatusReply();
@@ -302,6 +310,7 @@ private:
     void startStatusTimer();
     void restartStatusReplyTimer();
     void updateSentMessagesByInterval();
+    void loadSentMessagesByInterval(const SentMessagesSnapshot *sentMessages);
     void stampConfigReply();
     bool providerUsable() const;
     // Sends a status request when the provider is usable; true when something was sent.
@@ -330,9 +339,9 @@ private:
     QString m_storedPhone;
     SyncState m_syncState = StateNeedsUpdate;
     QDateTime m_lastCheckedSchedulePoint;
-    QTimer m_rowTimer;
-    QTimer m_statusTimer;
-    QTimer m_statusReplyTimer;
+    SharedDebounce m_rowTimer;
+    SharedDebounce m_statusTimer;
+    SharedDebounce m_statusReplyTimer;
     // Set while a debounced write waits on its timer or its queued timeout, so that a write
     // still waiting when the object goes is made rather than lost.
     bool m_persistent = false;

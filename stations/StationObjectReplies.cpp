@@ -30,14 +30,14 @@ void StationObject::markStatusReply()
 void StationObject::onCoordinatesReceived(std::tuple<double, double> coordinates)
 {
     m_station.coordinates = Station::Coordinates(std::get<0>(coordinates), std::get<1>(coordinates));
-    emit coordinatesChanged();
+    announce(&StationObject::coordinatesChanged);
     stampConfigReply();
 }
 
 void StationObject::onScheduleReceived(std::vector<SchedulePoint> schedule)
 {
     m_station.schedule = QList<SchedulePoint>(schedule.cbegin(), schedule.cend());
-    emit scheduleChanged();
+    announce(&StationObject::scheduleChanged);
 }
 
 void StationObject::onScheduleByLineReceived(size_t lineIndex, std::vector<SchedulePoint> points)
@@ -58,7 +58,7 @@ void StationObject::onScheduleByLineReceived(size_t lineIndex, std::vector<Sched
                 point.status[qsizetype(lineIndex)] = received.status.at(qsizetype(lineIndex));
         }
     }
-    emit scheduleChanged();
+    announce(&StationObject::scheduleChanged);
 }
 
 void StationObject::onStatisticsReceived(std::vector<StatisticsPoint> points)
@@ -83,21 +83,21 @@ void StationObject::onStatisticsReceived(std::vector<StatisticsPoint> points)
 void StationObject::onContactorAddressReceived(qlonglong address)
 {
     m_station.contactorAddress = address;
-    emit contactorAddressChanged();
+    announce(&StationObject::contactorAddressChanged);
     stampConfigReply();
 }
 
 void StationObject::onMeterAddressReceived(const QString &address)
 {
     m_station.meterAddress = address;
-    emit meterAddressChanged();
+    announce(&StationObject::meterAddressChanged);
     stampConfigReply();
 }
 
 void StationObject::onAlertPhonesReceived(const QStringList &phones)
 {
     m_station.alertPhones = phones;
-    emit alertPhonesChanged();
+    announce(&StationObject::alertPhonesChanged);
     stampConfigReply();
 }
 
@@ -106,21 +106,21 @@ void StationObject::onAlertTargetsReceived(std::vector<std::tuple<double, double
     m_station.alertMargins.clear();
     for (const auto &target : targets)
         m_station.alertMargins.append(Station::AlertMargin(std::get<0>(target), std::get<1>(target)));
-    emit alertTargetsChanged();
+    announce(&StationObject::alertTargetsChanged);
     stampConfigReply();
 }
 
 void StationObject::onModeReceived(StationEnums::Mode mode)
 {
     m_station.status.mode = mode;
-    emit modeChanged();
+    announce(&StationObject::modeChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onStateReceived(std::vector<StationEnums::State> state)
 {
     m_station.status.relayState = QList<StationEnums::State>(state.cbegin(), state.cend());
-    emit relayStateChanged();
+    announce(&StationObject::relayStateChanged);
     restartStatusReplyTimer();
 }
 
@@ -158,8 +158,8 @@ void StationObject::onTimeReceived(const QDateTime &datetime, double timezoneHou
         else if (offset < -limit)
             m_logModel->logError(phone(), name(), tr("Время на устройстве отстает на %1 минут").arg(offset / -60));
     }
-    emit timezoneHoursChanged();
-    emit localTimeOffsetSecChanged();
+    announce(&StationObject::timezoneHoursChanged);
+    announce(&StationObject::localTimeOffsetSecChanged);
     emit currentTimeChanged();
     restartStatusReplyTimer();
 }
@@ -167,7 +167,7 @@ void StationObject::onTimeReceived(const QDateTime &datetime, double timezoneHou
 void StationObject::onTimeError()
 {
     m_station.status.timezoneHours.reset();
-    emit timezoneHoursChanged();
+    announce(&StationObject::timezoneHoursChanged);
     restartStatusReplyTimer();
 }
 
@@ -176,42 +176,42 @@ void StationObject::onElectricalDataReceived(const QVariantMap &data)
     m_station.status.currentPower = {data.value(QStringLiteral("p1")).toDouble(),
                                      data.value(QStringLiteral("p2")).toDouble(),
                                      data.value(QStringLiteral("p3")).toDouble()};
-    emit electricalDataChanged();
+    announce(&StationObject::electricalDataChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onElectricalSummaryReceived(const QVariantMap &data)
 {
     m_station.status.accumulatedPower = data.value(QStringLiteral("P")).toDouble();
-    emit electricalSummaryChanged();
+    announce(&StationObject::electricalSummaryChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onElectricalSummaryError()
 {
     m_station.status.accumulatedPower.reset();
-    emit electricalSummaryChanged();
+    announce(&StationObject::electricalSummaryChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onTemperatureReceived(int temperature)
 {
     m_station.status.temperature = temperature;
-    emit temperatureChanged();
+    announce(&StationObject::temperatureChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onPoweronTimeReceived(const QDateTime &time)
 {
     m_station.status.powerOnTime = time;
-    emit poweronTimeChanged();
+    announce(&StationObject::poweronTimeChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onSentMessagesReceived(int count)
 {
     m_station.status.messageCounter = count;
-    emit sentMessagesChanged();
+    announce(&StationObject::sentMessagesChanged);
     restartStatusReplyTimer();
 }
 
@@ -226,7 +226,7 @@ void StationObject::onTarifficatorReceived(const Station::Tarifficator &tariffs)
     // The enabled flag is the operator's choice, not the cabinet's.
     m_station.tarifficator.sum = tariffs.sum;
     m_station.tarifficator.tariffs = tariffs.tariffs;
-    emit tarifficatorChanged();
+    announce(&StationObject::tarifficatorChanged);
 }
 
 void StationObject::onStatisticsError()
@@ -256,14 +256,32 @@ QDate StationObject::sentMessagesIntervalStart(int interval, const QDate &today)
     }
 }
 
+QDateTime StationObject::sentMessagesIntervalStartTime(const PIRUNSettings *settings)
+{
+    const int interval = settings ? settings->smsCounterInterval() : 0;
+    return QDateTime(sentMessagesIntervalStart(interval, Clock::currentDateTime().date()), QTime(0, 0));
+}
+
 void StationObject::updateSentMessagesByInterval()
 {
-    const int interval = m_settings ? m_settings->smsCounterInterval() : 0;
-    const QDateTime start(sentMessagesIntervalStart(interval, Clock::currentDateTime().date()), QTime(0, 0));
+    loadSentMessagesByInterval(nullptr);
+}
+
+void StationObject::loadSentMessagesByInterval(const SentMessagesSnapshot *sentMessages)
+{
+    const QDateTime start = sentMessagesIntervalStartTime(m_settings);
     const int counter = m_station.status.messageCounter.value_or(0);
+    int atStart = 0;
     // A counter that is not positive has no earlier reading to subtract: spare the query.
-    const int atStart =
-        m_database && counter > 0 ? m_database->getSentMessages(m_station.phone, start, counter) : 0;
+    if (m_database && counter > 0) {
+        const SentMessagesSnapshot::Entry *known = nullptr;
+        if (sentMessages && sentMessages->from == start) {
+            const auto found = sentMessages->byPhone.constFind(m_station.phone);
+            if (found != sentMessages->byPhone.constEnd() && found->limit == counter)
+                known = &*found;
+        }
+        atStart = known ? known->counter : m_database->getSentMessages(m_station.phone, start, counter);
+    }
     m_sentMessagesByInterval = counter - atStart;
     emit sentMessagesByIntervalChanged();
 }

@@ -6,9 +6,11 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThreadStorage>
 #include <QUuid>
 
 #include <algorithm>
+#include <thread>
 
 Q_LOGGING_CATEGORY(dravinSql, "dravin.sql")
 
@@ -51,17 +53,181 @@ bool isSecret(const QString &placeholder)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Connections and their pool
+
+struct DbManager::Client::CachedQuery
+{
+    QString text;
+    bool forwardOnly = false;
+    QSqlQuery query;
+    bool inUse = false;  // its result is being walked by a callback
+};
+
+// An open connection and the statements prepared on it, which outlive the client that
+// prepared them: the next operation on the thread finds them ready.
+struct DbManager::Connection
+{
+    QSqlDatabase database;
+    std::vector<std::unique_ptr<Client::CachedQuery>> queries;
+    ForeignKeys foreignKeys = ForeignKeys::Off;
+    std::thread::id thread = std::this_thread::get_id();
+
+    ~Connection()
+    {
+        // Prepared statements go before their connection, and the handle before the registry entry.
+        queries.clear();
+        if (!database.isValid())
+            return;
+        const QString name = database.connectionName();
+        database.close();
+        database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+// The idle connections of one database file, by the thread that opened them. Shared by the
+// manager and its clients, so a client outliving its manager still has somewhere to return
+// to (which then closes it).
+class DbManager::Pool : public std::enable_shared_from_this<DbManager::Pool>
+{
+public:
+    std::unique_ptr<Connection> take();
+    void giveBack(std::unique_ptr<Connection> connection);
+    void closeIdle();
+    void shutDown();
+    void forgetThread(std::thread::id thread);
+
+private:
+    QMutex m_mutex;
+    bool m_shutDown = false;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+};
+
+namespace {
+
+// Nested clients on one thread each hold a connection; more idle ones than this are closed.
+constexpr std::size_t kMaxIdlePerThread = 4;
+
+// Closes a thread's idle connections of every pool it used when the thread ends.
+struct ThreadPools
+{
+    std::vector<std::weak_ptr<DbManager::Pool>> pools;
+    ~ThreadPools();
+};
+
+// QThreadStorage rather than thread_local: it lets go before QThread::wait() returns.
+QThreadStorage<ThreadPools *> threadPools;
+
+} // namespace
+
+ThreadPools::~ThreadPools()
+{
+    const std::thread::id thread = std::this_thread::get_id();
+    for (const auto &weak : pools)
+        if (const auto pool = weak.lock())
+            pool->forgetThread(thread);
+}
+
+std::unique_ptr<DbManager::Connection> DbManager::Pool::take()
+{
+    const std::thread::id thread = std::this_thread::get_id();
+    QMutexLocker locker(&m_mutex);
+    for (auto it = m_idle.rbegin(); it != m_idle.rend(); ++it) {
+        if ((*it)->thread == thread) {
+            std::unique_ptr<Connection> connection = std::move(*it);
+            m_idle.erase(std::next(it).base());
+            return connection;
+        }
+    }
+    return nullptr;
+}
+
+void DbManager::Pool::giveBack(std::unique_ptr<Connection> connection)
+{
+    const std::thread::id thread = std::this_thread::get_id();
+    // Only a connection of this thread, open and outside any transaction, is kept.
+    if (connection->thread != thread || !connection->database.isOpen())
+        return;
+    std::unique_ptr<Connection> surplus;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_shutDown)
+            return;
+        const auto ofThread = std::count_if(m_idle.begin(), m_idle.end(),
+                                            [thread](const auto &idle) { return idle->thread == thread; });
+        if (std::size_t(ofThread) >= kMaxIdlePerThread)
+            return;
+        m_idle.push_back(std::move(connection));
+    }
+    if (!threadPools.hasLocalData())
+        threadPools.setLocalData(new ThreadPools);
+    auto &known = threadPools.localData()->pools;
+    const bool registered = std::any_of(known.begin(), known.end(), [this](const auto &weak) {
+        return !weak.owner_before(weak_from_this()) && !weak_from_this().owner_before(weak);
+    });
+    if (!registered) {
+        known.erase(std::remove_if(known.begin(), known.end(), [](const auto &weak) { return weak.expired(); }),
+                    known.end());
+        known.push_back(weak_from_this());
+    }
+}
+
+void DbManager::Pool::closeIdle()
+{
+    std::vector<std::unique_ptr<Connection>> closing;
+    QMutexLocker locker(&m_mutex);
+    closing.swap(m_idle);
+    // Idle connections hold no statement open, so any thread may close them.
+    locker.unlock();
+}
+
+void DbManager::Pool::shutDown()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_shutDown = true;
+    }
+    closeIdle();
+}
+
+void DbManager::Pool::forgetThread(std::thread::id thread)
+{
+    std::vector<std::unique_ptr<Connection>> closing;
+    QMutexLocker locker(&m_mutex);
+    for (auto it = m_idle.begin(); it != m_idle.end();) {
+        if ((*it)->thread == thread) {
+            closing.push_back(std::move(*it));
+            it = m_idle.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    locker.unlock();
+}
+
+namespace {
+// Enough for every statement of one operation; the oldest idle one goes first.
+constexpr std::size_t kMaxCachedQueries = 48;
+}
+
+// ---------------------------------------------------------------------------
 // DbManager
 
 DbManager::DbManager(const QDir &folder, const QString &fileName, int journalMode, QObject *parent)
     : QObject(parent)
     , m_name(fileName)
     , m_journalMode(journalMode)
+    , m_pool(std::make_shared<Pool>())
 {
     m_path = folder.absolutePath() + QLatin1Char('/') + fileName;
     if (!m_path.endsWith(QLatin1String(".sqlite")))
         m_path += QLatin1String(".sqlite");
     QDir(folder).mkpath(QStringLiteral("."));
+}
+
+DbManager::~DbManager()
+{
+    m_pool->shutDown();
 }
 
 QString DbManager::journalModeText(int journalMode)
@@ -83,13 +249,26 @@ DbManager::Client DbManager::open()
 
 DbManager::Client DbManager::open(ForeignKeys foreignKeys)
 {
-    // A random name per client: threads opening clients at once never collide.
-    const QString connectionName = m_name + QUuid::createUuid().toString(QUuid::WithBraces);
     Client client;
-    client.m_connection = QSqlDatabase::addDatabase(kDriver, connectionName);
-    client.m_connection.setDatabaseName(m_path);
+    client.m_pool = m_pool;
     client.m_mutex = std::make_unique<QMutex>();
-    if (!client.m_connection.open()) {
+    client.m_link = m_pool->take();
+    if (client.m_link) {
+        if (client.m_link->foreignKeys != foreignKeys) {
+            client.exec(foreignKeys == ForeignKeys::On ? QStringLiteral("PRAGMA foreign_keys=ON")
+                                                       : QStringLiteral("PRAGMA foreign_keys=OFF"));
+            client.m_link->foreignKeys = foreignKeys;
+        }
+        return client;
+    }
+
+    // A random name per connection: threads opening connections at once never collide.
+    const QString connectionName = m_name + QUuid::createUuid().toString(QUuid::WithBraces);
+    client.m_link = std::make_unique<Connection>();
+    client.m_link->database = QSqlDatabase::addDatabase(kDriver, connectionName);
+    client.m_link->database.setDatabaseName(m_path);
+    client.m_link->foreignKeys = foreignKeys;
+    if (!client.m_link->database.open()) {
         qWarning() << QStringLiteral("Can not open db [%1]!").arg(connectionName);
         return client;
     }
@@ -99,6 +278,11 @@ DbManager::Client DbManager::open(ForeignKeys foreignKeys)
     return client;
 }
 
+void DbManager::closeIdleConnections()
+{
+    m_pool->closeIdle();
+}
+
 bool DbManager::exists() const
 {
     return QFile::exists(m_path);
@@ -106,6 +290,7 @@ bool DbManager::exists() const
 
 bool DbManager::remove()
 {
+    closeIdleConnections();
     bool removed = QFile::remove(m_path);
     if (m_journalMode == Wal) {
         // The companions exist only while connections are open or after a crash;
@@ -163,31 +348,16 @@ QString DbManager::queryDebugText(const QString &statement, const Client::Parame
 // ---------------------------------------------------------------------------
 // DbManager::Client
 
-struct DbManager::Client::CachedQuery
-{
-    QString text;
-    bool forwardOnly = false;
-    QSqlQuery query;
-    bool inUse = false;  // its result is being walked by a callback
-};
-
-namespace {
-// Enough for every statement of one operation; the oldest idle one goes first.
-constexpr std::size_t kMaxCachedQueries = 48;
-}
-
 DbManager::Client::Client() = default;
 
 DbManager::Client::Client(Client &&other) noexcept
-    : m_connection(std::move(other.m_connection))
-    , m_queries(std::move(other.m_queries))
+    : m_link(std::move(other.m_link))
+    , m_pool(std::move(other.m_pool))
     , m_mutex(std::move(other.m_mutex))
     , m_inTransaction(other.m_inTransaction)
     , m_transactionOk(other.m_transactionOk)
     , m_forwardOnly(other.m_forwardOnly)
 {
-    other.m_connection = QSqlDatabase();
-    other.m_queries.clear();
     other.m_inTransaction = false;
     other.m_transactionOk = true;
 }
@@ -196,14 +366,12 @@ DbManager::Client &DbManager::Client::operator=(Client &&other) noexcept
 {
     if (this != &other) {
         release();
-        m_connection = std::move(other.m_connection);
-        m_queries = std::move(other.m_queries);
+        m_link = std::move(other.m_link);
+        m_pool = std::move(other.m_pool);
         m_mutex = std::move(other.m_mutex);
         m_inTransaction = other.m_inTransaction;
         m_transactionOk = other.m_transactionOk;
         m_forwardOnly = other.m_forwardOnly;
-        other.m_connection = QSqlDatabase();
-        other.m_queries.clear();
         other.m_inTransaction = false;
         other.m_transactionOk = true;
     }
@@ -217,64 +385,69 @@ DbManager::Client::~Client()
 
 void DbManager::Client::release()
 {
-    // Prepared statements go before their connection.
-    m_queries.clear();
-    if (m_connection.isValid()) {
-        const QString name = m_connection.connectionName();
-        if (m_connection.isOpen())
-            m_connection.close();
-        // The handle must be dropped before the registry forgets the connection.
-        m_connection = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+    if (m_link) {
+        if (m_inTransaction && m_link->database.isOpen())
+            m_link->database.rollback();
+        const bool reusable = !m_inTransaction
+            && std::none_of(m_link->queries.begin(), m_link->queries.end(),
+                            [](const auto &cached) { return cached->inUse; });
+        if (m_pool && reusable)
+            m_pool->giveBack(std::move(m_link));
+        m_link.reset();
     }
+    m_pool.reset();
     m_mutex.reset();
+    m_inTransaction = false;
+    m_transactionOk = true;
 }
 
 QString DbManager::Client::connectionName() const
 {
-    return m_connection.connectionName();
+    return m_link ? m_link->database.connectionName() : QString();
 }
 
 bool DbManager::Client::isOpen() const
 {
-    return m_connection.isValid() && m_connection.isOpen();
+    return m_link && m_link->database.isValid() && m_link->database.isOpen();
 }
 
 void DbManager::Client::close()
 {
-    m_queries.clear();
-    if (m_connection.isValid())
-        m_connection.close();
+    if (!m_link)
+        return;
+    m_link->queries.clear();
+    if (m_link->database.isValid())
+        m_link->database.close();
 }
 
 QSqlError DbManager::Client::lastError() const
 {
-    return m_connection.lastError();
+    return m_link ? m_link->database.lastError() : QSqlError();
 }
 
 DbManager::Client::CachedQuery *DbManager::Client::preparedQuery(const QString &text, QString *error)
 {
-    for (const auto &cached : m_queries) {
+    for (const auto &cached : m_link->queries) {
         if (!cached->inUse && cached->forwardOnly == m_forwardOnly && cached->text == text)
             return cached.get();
     }
     auto cached = std::make_unique<CachedQuery>();
     cached->text = text;
     cached->forwardOnly = m_forwardOnly;
-    cached->query = QSqlQuery(m_connection);
+    cached->query = QSqlQuery(m_link->database);
     cached->query.setForwardOnly(m_forwardOnly);
     if (!cached->query.prepare(text)) {
         *error = cached->query.lastError().text();
         return nullptr;
     }
-    if (m_queries.size() >= kMaxCachedQueries) {
-        const auto idle = std::find_if(m_queries.begin(), m_queries.end(),
+    if (m_link->queries.size() >= kMaxCachedQueries) {
+        const auto idle = std::find_if(m_link->queries.begin(), m_link->queries.end(),
                                        [](const auto &query) { return !query->inUse; });
-        if (idle != m_queries.end())
-            m_queries.erase(idle);
+        if (idle != m_link->queries.end())
+            m_link->queries.erase(idle);
     }
-    m_queries.push_back(std::move(cached));
-    return m_queries.back().get();
+    m_link->queries.push_back(std::move(cached));
+    return m_link->queries.back().get();
 }
 
 bool DbManager::Client::exec(const QString &statement, const OnResult &onResult)
@@ -470,15 +643,15 @@ bool DbManager::Transaction::end(bool commit)
     bool ok = false;
     {
         QMutexLocker locker(m_client->m_mutex.get());
-        ok = commit ? m_client->m_connection.commit() : m_client->m_connection.rollback();
+        ok = commit ? m_client->m_link->database.commit() : m_client->m_link->database.rollback();
     }
     if (!ok) {
         qWarning().noquote() << (commit ? "Can not commit transaction:" : "Can not roll back transaction:")
-                             << m_client->m_connection.lastError().text();
+                             << m_client->m_link->database.lastError().text();
         // A failed COMMIT leaves SQLite's transaction open; end it so the client stays usable.
         if (commit) {
             QMutexLocker locker(m_client->m_mutex.get());
-            m_client->m_connection.rollback();
+            m_client->m_link->database.rollback();
         }
     }
     m_client->m_inTransaction = false;

@@ -20,8 +20,11 @@ class QSqlQuery;
 // SQL tracing; switched off by the start-up filter rules.
 Q_DECLARE_LOGGING_CATEGORY(dravinSql)
 
-// One SQLite database file. Hands out connections (clients) that live for one
-// operation on the thread that opened them; no connection is ever shared.
+// One SQLite database file. Hands out clients that live for one operation on the thread
+// that opened them. A client borrows an open connection of its thread and gives it back when
+// it goes, so the next operation on that thread skips opening the file and re-reading the
+// schema, and finds its statements already prepared. No connection is used by two threads
+// or by two live clients; the idle ones close with their thread or with the manager.
 class DbManager : public QObject
 {
     Q_OBJECT
@@ -32,7 +35,10 @@ public:
     // must not (rebuilding a parent table would cascade into its children).
     enum class ForeignKeys { Off, On };
 
-    // One named connection, opened for one use and closed when it goes out of scope.
+    struct Connection;
+    class Pool;
+
+    // One named connection, borrowed for one use and given back when it goes out of scope.
     class Client
     {
     public:
@@ -65,9 +71,8 @@ public:
     private:
         friend class DbManager;
         friend class Transaction;
+        friend struct Connection;
 
-        // A statement prepared once per client and reused: loops inside one
-        // operation then cost a bind and a step per row, not a fresh prepare.
         struct CachedQuery;
         CachedQuery *preparedQuery(const QString &text, QString *error);
         // Hands a run statement's rows to the callback, then resets the statement.
@@ -75,8 +80,8 @@ public:
                            const OnResult &onResult);
         void release();
 
-        QSqlDatabase m_connection;
-        std::vector<std::unique_ptr<CachedQuery>> m_queries;
+        std::unique_ptr<Connection> m_link;
+        std::shared_ptr<Pool> m_pool;
         std::unique_ptr<QMutex> m_mutex;
         bool m_inTransaction = false;
         bool m_transactionOk = true;
@@ -114,6 +119,8 @@ public:
     };
 
     DbManager(const QDir &folder, const QString &fileName, int journalMode, QObject *parent = nullptr);
+    // Closes the idle connections; clients still out keep working and close their own.
+    ~DbManager() override;
 
     QString name() const { return m_name; }
     QString path() const { return m_path; }
@@ -130,11 +137,14 @@ public slots:
 
 public:
     Client open(ForeignKeys foreignKeys);
+    // Closes every idle connection now (before the file is removed or replaced).
+    void closeIdleConnections();
 
 private:
     QString m_name;
     QString m_path;
     int m_journalMode = Delete;
+    std::shared_ptr<Pool> m_pool;
 };
 
 Q_DECLARE_METATYPE(DbManager::Client)

@@ -71,6 +71,12 @@ void PIRUNDatabase::initDatabase()
         if (version == 0 && !createTables(client))
             qWarning().noquote() << QStringLiteral("Can not create the tables of %1").arg(manager()->path());
         migrateSchema(client);
+        if (client.getSchemaVersion() == kSchemaVersion) {
+            // Not part of the schema's version: a file of any age gets it the first time it opens.
+            // Without it a station's readings are found by scanning every station's.
+            client.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS AccumStatisticsSum_station_timedate_index"
+                                       " ON AccumStatisticsSum (station_id, timedate)"));
+        }
     }
     // Only now: the schema steps must run without cascades.
     client.exec(QStringLiteral("PRAGMA foreign_keys=ON"));

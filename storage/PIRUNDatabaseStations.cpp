@@ -10,12 +10,13 @@ using namespace StationColumns;
 
 namespace {
 
-const QString kSelectStations = QStringLiteral(
-    "SELECT id, name, phone_number, password, modem_type, coordinates, contactor_address, meter_address,"
-    " alert_phones, alert_margins, transformation_ratio_I, transformation_ratio_U, schedule_loaded,"
-    " last_statistics_request, last_statistics_reply, last_config_request, last_config_reply, mode, relay_state,"
-    " timezone_hours, local_time_offset_sec, current_power, accumulated_power, message_counter, temperature,"
-    " power_on_time, last_status_request, last_status_reply, power_control FROM Stations");
+void setFlag(bool *flag, bool value)
+{
+    if (flag)
+        *flag = value;
+}
+
+const QString kSelectStations = QString::fromLatin1(kSelectStationsText);
 
 const QString kInsertStation = QStringLiteral(
     "INSERT INTO Stations (name, phone_number, password, modem_type, coordinates, contactor_address, meter_address,"
@@ -45,45 +46,6 @@ void warnUnknownStation(const char *operation, const QString &phone)
 {
     qWarning().noquote() << QStringLiteral("%1: no station with the phone \"%2\"; its change is skipped")
                                 .arg(QLatin1String(operation), phone);
-}
-
-Station stationFromRow(const QSqlQuery &row, const std::optional<QList<SchedulePoint>> &schedule,
-                       const Station::Tarifficator &tarifficator)
-{
-    Station station;
-    station.name = row.value(1).toString();
-    station.phone = row.value(2).toString();
-    station.password = row.value(3).toString();
-    station.modemType = static_cast<StationEnums::Type>(row.value(4).toInt());
-    station.coordinates = coordinatesFromColumn(row.value(5));
-    station.contactorAddress = contactorAddressFromColumn(row.value(6));
-    station.meterAddress = meterAddressFromColumn(row.value(7));
-    station.alertPhones = alertPhonesFromColumn(row.value(8));
-    station.alertMargins = alertMarginsFromColumn(row.value(9));
-    station.transformationRatioI = row.value(10).toDouble();
-    station.transformationRatioU = row.value(11).toDouble();
-    station.schedule = schedule;
-    station.lastStatisticsRequest = timeFromColumn(row.value(13));
-    station.lastStatisticsReply = timeFromColumn(row.value(14));
-    station.lastConfigRequest = timeFromColumn(row.value(15));
-    station.lastConfigReply = timeFromColumn(row.value(16));
-
-    StationStatus &status = station.status;
-    status.mode = modeFromText(row.value(17));
-    status.relayState = statesFromJson(row.value(18));
-    status.timezoneHours = optionalDoubleFromColumn(row.value(19));
-    status.localTimeOffsetSec = row.value(20).toInt();
-    status.currentPower = currentPowerFromColumn(row.value(21));
-    status.accumulatedPower = optionalDoubleFromColumn(row.value(22));
-    status.messageCounter = optionalIntFromColumn(row.value(23));
-    status.temperature = optionalIntFromColumn(row.value(24));
-    status.powerOnTime = timeFromColumn(row.value(25));
-    status.lastStatusRequest = timeFromColumn(row.value(26));
-    status.lastStatusReply = timeFromColumn(row.value(27));
-
-    station.powerControl = powerControlFromText(row.value(28));
-    station.tarifficator = tarifficator;
-    return station;
 }
 
 } // namespace
@@ -217,8 +179,9 @@ bool PIRUNDatabase::addStation(const Station &station)
     return true;
 }
 
-bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &stations)
+bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &stations, bool *committed)
 {
+    setFlag(committed, false);
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QList<QPair<QString, QString>> written;  // (old phone, new phone)
@@ -237,6 +200,7 @@ bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &station
     }
     if (!transaction.commit())
         return false;
+    setFlag(committed, true);
     for (const auto &[oldPhone, newPhone] : written) {
         if (oldPhone != newPhone)
             emit stationPhoneChanged(oldPhone, newPhone);
@@ -251,8 +215,9 @@ bool PIRUNDatabase::updateStation(const QString &oldPhone, const Station &statio
     return updateStations({{oldPhone, station}});
 }
 
-bool PIRUNDatabase::updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses)
+bool PIRUNDatabase::updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses, bool *committed)
 {
+    setFlag(committed, false);
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QStringList written;
@@ -270,6 +235,7 @@ bool PIRUNDatabase::updateStationStatuses(const QList<QPair<QString, StationStat
     }
     if (!transaction.commit())
         return false;
+    setFlag(committed, true);
     for (const QString &phone : written)
         emit stationStatusUpdated(phone);
     return written.size() == statuses.size();
@@ -280,8 +246,10 @@ bool PIRUNDatabase::updateStationStatuses(const QString &phone, const StationSta
     return updateStationStatuses(QList<QPair<QString, StationStatus>>{{phone, status}});
 }
 
-bool PIRUNDatabase::updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators)
+bool PIRUNDatabase::updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators,
+                                        bool *committed)
 {
+    setFlag(committed, false);
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QStringList written;
@@ -306,6 +274,7 @@ bool PIRUNDatabase::updateTarifficators(const QList<QPair<QString, Station::Tari
     }
     if (!transaction.commit())
         return false;
+    setFlag(committed, true);
     for (const QString &phone : written)
         emit stationStatusUpdated(phone);
     return written.size() == tarifficators.size();
@@ -327,32 +296,37 @@ bool PIRUNDatabase::removeStation(const QString &phone)
     return true;
 }
 
-void PIRUNDatabase::setStationsSortOrder(const QHash<QString, int> &order)
+bool PIRUNDatabase::setStationsSortOrder(const QHash<QString, int> &order)
 {
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QHash<QString, qint64> stationIds;
-    client.exec(QStringLiteral("SELECT id, phone_number FROM Stations"), [&stationIds](QSqlQuery &query) {
+    bool ok = client.exec(QStringLiteral("SELECT id, phone_number FROM Stations"), [&stationIds](QSqlQuery &query) {
         while (query.next())
             stationIds.insert(query.value(1).toString(), query.value(0).toLongLong());
     });
     QHash<qint64, qint64> sortRows;  // station id -> its sort row
-    client.exec(QStringLiteral("SELECT id, station_id FROM StationsSortOrder"), [&sortRows](QSqlQuery &query) {
-        while (query.next())
-            sortRows.insert(query.value(1).toLongLong(), query.value(0).toLongLong());
-    });
-    for (auto it = order.constBegin(); it != order.constEnd(); ++it) {
+    ok = ok && client.exec(QStringLiteral("SELECT id, station_id FROM StationsSortOrder"),
+                           [&sortRows](QSqlQuery &query) {
+                               while (query.next())
+                                   sortRows.insert(query.value(1).toLongLong(), query.value(0).toLongLong());
+                           });
+    for (auto it = order.constBegin(); ok && it != order.constEnd(); ++it) {
         const auto station = stationIds.constFind(it.key());
         if (station == stationIds.constEnd())
             continue;
         const auto sortRow = sortRows.constFind(station.value());
-        client.exec(QStringLiteral("INSERT OR REPLACE INTO StationsSortOrder (id, station_id, station_index)"
-                                   " VALUES (:id, :station_id, :station_index)"),
-                    {{QStringLiteral(":id"), sortRow == sortRows.constEnd() ? QVariant() : QVariant(sortRow.value())},
-                     {QStringLiteral(":station_id"), station.value()},
-                     {QStringLiteral(":station_index"), it.value()}});
+        ok = client.exec(QStringLiteral("INSERT OR REPLACE INTO StationsSortOrder (id, station_id, station_index)"
+                                        " VALUES (:id, :station_id, :station_index)"),
+                         {{QStringLiteral(":id"), sortRow == sortRows.constEnd() ? QVariant() : QVariant(sortRow.value())},
+                          {QStringLiteral(":station_id"), station.value()},
+                          {QStringLiteral(":station_index"), it.value()}});
     }
-    // The guard commits when every statement succeeded and rolls back otherwise.
+    if (!ok) {
+        transaction.rollback();
+        return false;
+    }
+    return transaction.commit();
 }
 
 bool PIRUNDatabase::setStationSortOrder(const QString &phone, int index)
@@ -404,4 +378,28 @@ int PIRUNDatabase::getSentMessages(const QString &phone, const QDateTime &from, 
                         counter = query.value(0).toInt();
                 });
     return counter;
+}
+
+SentMessagesSnapshot PIRUNDatabase::getSentMessagesOfAll(const QDateTime &from) const
+{
+    DbManager::Client client = openClient();
+    SentMessagesSnapshot snapshot;
+    snapshot.from = from;
+    QHash<QString, SentMessagesSnapshot::Entry> &found = snapshot.byPhone;
+    // The first stored position of a phone counts, as in getStationId.
+    client.exec(QStringLiteral("SELECT s.phone_number, s.message_counter,"
+                               " (SELECT m.counter FROM StationsSentMessages m WHERE m.station_id = s.id"
+                               " AND m.timedate >= :from AND m.counter <= s.message_counter"
+                               " ORDER BY m.timedate ASC LIMIT 1)"
+                               " FROM Stations s WHERE typeof(s.message_counter) = 'integer'"
+                               " AND s.message_counter > 0 ORDER BY s.id"),
+                {{QStringLiteral(":from"), from.toSecsSinceEpoch()}}, [&found](QSqlQuery &query) {
+                    found.reserve(1024);
+                    while (query.next()) {
+                        const QString phone = query.value(0).toString();
+                        if (!found.contains(phone))
+                            found.insert(phone, {query.value(1).toInt(), query.value(2).toInt()});
+                    }
+                });
+    return snapshot;
 }

@@ -70,4 +70,54 @@ std::optional<qint32> optionalIntFromColumn(const QVariant &value);
 Bindings stationBindings(const Station &station, const Bindings &extra = {});
 Bindings statusBindings(const StationStatus &status, const Bindings &extra = {});
 
+// The station columns as read back, in the order stationFromRow expects them.
+inline constexpr char kSelectStationsText[] =
+    "SELECT id, name, phone_number, password, modem_type, coordinates, contactor_address, meter_address,"
+    " alert_phones, alert_margins, transformation_ratio_I, transformation_ratio_U, schedule_loaded,"
+    " last_statistics_request, last_statistics_reply, last_config_request, last_config_reply, mode, relay_state,"
+    " timezone_hours, local_time_offset_sec, current_power, accumulated_power, message_counter, temperature,"
+    " power_on_time, last_status_request, last_status_reply, power_control FROM Stations";
+
+// A record from one row of kSelectStationsText; Row is anything with value(int) -> QVariant.
+template <typename Row>
+Station stationFromRow(const Row &row, const std::optional<QList<SchedulePoint>> &schedule,
+                       const Station::Tarifficator &tarifficator)
+{
+    Station station;
+    station.name = row.value(1).toString();
+    station.phone = row.value(2).toString();
+    station.password = row.value(3).toString();
+    station.modemType = static_cast<StationEnums::Type>(row.value(4).toInt());
+    station.coordinates = coordinatesFromColumn(row.value(5));
+    station.contactorAddress = contactorAddressFromColumn(row.value(6));
+    station.meterAddress = meterAddressFromColumn(row.value(7));
+    station.alertPhones = alertPhonesFromColumn(row.value(8));
+    station.alertMargins = alertMarginsFromColumn(row.value(9));
+    station.transformationRatioI = row.value(10).toDouble();
+    station.transformationRatioU = row.value(11).toDouble();
+    station.schedule = schedule;
+    station.lastStatisticsRequest = timeFromColumn(row.value(13));
+    station.lastStatisticsReply = timeFromColumn(row.value(14));
+    station.lastConfigRequest = timeFromColumn(row.value(15));
+    station.lastConfigReply = timeFromColumn(row.value(16));
+
+    StationStatus &status = station.status;
+    status.mode = modeFromText(row.value(17));
+    status.relayState = statesFromJson(row.value(18));
+    status.timezoneHours = optionalDoubleFromColumn(row.value(19));
+    status.localTimeOffsetSec = row.value(20).toInt();
+    status.currentPower = currentPowerFromColumn(row.value(21));
+    status.accumulatedPower = optionalDoubleFromColumn(row.value(22));
+    status.messageCounter = optionalIntFromColumn(row.value(23));
+    status.temperature = optionalIntFromColumn(row.value(24));
+    status.powerOnTime = timeFromColumn(row.value(25));
+    status.lastStatusRequest = timeFromColumn(row.value(26));
+    status.lastStatusReply = timeFromColumn(row.value(27));
+
+    station.powerControl = powerControlFromText(row.value(28));
+    station.tarifficator = tarifficator;
+    return station;
+}
+
+
 } // namespace StationColumns

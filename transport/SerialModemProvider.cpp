@@ -2,15 +2,20 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+
+#include <algorithm>
 
 namespace {
 // Every wait of the worker ends on stop(), so this is never reached unless a serial call
 // itself hangs; the destructor then says so and keeps waiting rather than free what the
 // worker uses.
 constexpr int DestructionWaitMs = 30000;
+// The longest pause between two searches for an absent modem.
+constexpr int MaxPortSearchIntervalMs = 60000;
 } // namespace
 
 SerialModemProvider::SerialModemProvider(int sendIntervalMs, int modemType, int sendNextThreshold,
@@ -23,6 +28,12 @@ SerialModemProvider::SerialModemProvider(int sendIntervalMs, int modemType, int 
     // A whole run happens inside the new thread, before its event loop would start.
     connect(&m_worker, &QThread::started, this, &SerialModemProvider::workLoop, Qt::DirectConnection);
     connect(&m_worker, &QThread::finished, this, &SerialModemProvider::restartWorker, Qt::QueuedConnection);
+    // New devices show up in the port's folder: /dev for a search of every port.
+    const QString devices =
+        configuredPort.isEmpty() ? QStringLiteral("/dev") : QFileInfo(configuredPort).absolutePath();
+    if (QFileInfo(devices).isDir())
+        m_deviceWatcher.addPath(devices);
+    connect(&m_deviceWatcher, &QFileSystemWatcher::directoryChanged, this, &SerialModemProvider::searchNow);
 }
 
 SerialModemProvider::~SerialModemProvider()
@@ -128,11 +139,19 @@ void SerialModemProvider::returnHandedOver()
         emit messageError(message.id);
 }
 
-void SerialModemProvider::waitBeforeNextSearch()
+void SerialModemProvider::waitBeforeNextSearch(int waitMs)
 {
     QMutexLocker locker(&m_mutex);
-    if (!leaving())
-        m_wake.wait(&m_mutex, QDeadlineTimer(m_portSearchIntervalMs.load()));
+    if (!leaving() && !m_searchNow)
+        m_wake.wait(&m_mutex, QDeadlineTimer(waitMs));
+    m_searchNow = false;
+}
+
+void SerialModemProvider::searchNow()
+{
+    QMutexLocker locker(&m_mutex);
+    m_searchNow = true;
+    m_wake.wakeAll();
 }
 
 bool SerialModemProvider::openPort(QSerialPort &port, const QString &name)
@@ -172,10 +191,14 @@ QString SerialModemProvider::findPort()
 void SerialModemProvider::workLoop()
 {
     QString found;
+    int failedSearches = 0;
     while (found.isEmpty() && !leaving()) {
         found = findPort();
-        if (found.isEmpty())
-            waitBeforeNextSearch();
+        if (found.isEmpty()) {
+            const qint64 base = m_portSearchIntervalMs.load();
+            const qint64 backedOff = base << std::min(failedSearches++, 16);
+            waitBeforeNextSearch(int(std::max<qint64>(base, std::min<qint64>(backedOff, MaxPortSearchIntervalMs))));
+        }
     }
 
     if (!found.isEmpty() && !leaving()) {

@@ -2,6 +2,7 @@
 
 #include "transport/AbstractSMSProvider.h"
 
+#include <QFileSystemWatcher>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -30,7 +31,9 @@ public:
     void stop() override;
     bool isAvailable() const override;
 
-    // Pause between two port searches; tests shorten it.
+    // Pause after the first failed port search; tests shorten it. Every further failure doubles
+    // the pause up to a minute, so an absent modem costs next to nothing; a device appearing in
+    // the port's folder starts the next search at once.
     void setPortSearchIntervalMs(int ms) { m_portSearchIntervalMs = ms; }
 
 protected:
@@ -65,7 +68,8 @@ private:
     void restartWorker();
     QString findPort();
     static bool openPort(QSerialPort &port, const QString &name);
-    void waitBeforeNextSearch();
+    void waitBeforeNextSearch(int waitMs);
+    void searchNow();
     void returnHandedOver();
     void setPortName(const QString &name);
 
@@ -79,5 +83,7 @@ private:
     QWaitCondition m_wake;
     Queue m_handedOver;
     QString m_portName;
+    bool m_searchNow = false;
     std::atomic_bool m_available{false};
+    QFileSystemWatcher m_deviceWatcher;
 };

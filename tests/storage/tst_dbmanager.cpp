@@ -13,6 +13,19 @@
 
 using TestSupport::SqliteProbe;
 
+namespace {
+// A parent table p and a child table c that cascades, each with the rows 1..count.
+bool createParentAndChild(DbManager::Client &client, int count)
+{
+    bool ok = client.exec("CREATE TABLE p (id INTEGER PRIMARY KEY)")
+        && client.exec("CREATE TABLE c (p INTEGER NOT NULL REFERENCES p(id) ON DELETE CASCADE)");
+    for (int i = 1; ok && i <= count; ++i)
+        ok = client.exec("INSERT INTO p VALUES (:i)", {{":i", i}})
+            && client.exec("INSERT INTO c VALUES (:i)", {{":i", i}});
+    return ok;
+}
+} // namespace
+
 class TestDbManager : public QObject
 {
     Q_OBJECT
@@ -24,6 +37,9 @@ private slots:
     void journalMode_data();
     void journalMode();
     void clientsHaveOwnConnections();
+    void connectionsStayWithTheirThread();
+    void connectionsCloseWithTheManager();
+    void reusedConnectionKeepsNoState();
     void invalidClientFails();
     void schemaVersion();
     void namedAndListParameters();
@@ -111,9 +127,105 @@ void TestDbManager::clientsHaveOwnConnections()
     QVERIFY(a.exec("CREATE TABLE t (x INTEGER)"));
     QVERIFY(b.exec("INSERT INTO t VALUES (1)"));
 
+    // A finished client's connection stays open for the next client of the thread.
     const QString name = a.connectionName();
     { DbManager::Client gone = std::move(a); }
-    QVERIFY(!QSqlDatabase::contains(name));
+    QVERIFY(QSqlDatabase::contains(name));
+    DbManager::Client next = manager.open();
+    QCOMPARE(next.connectionName(), name);
+    QVERIFY(next.exec("INSERT INTO t VALUES (2)"));
+}
+
+void TestDbManager::connectionsStayWithTheirThread()
+{
+    QTemporaryDir dir;
+    DbManager manager(QDir(dir.path()), "db", DbManager::Wal);
+    QString mine;
+    {
+        DbManager::Client client = manager.open();
+        QVERIFY(client.exec("CREATE TABLE t (x INTEGER)"));
+        mine = client.connectionName();
+    }
+    // Another thread never gets this thread's idle connection; its own closes when it ends.
+    QString theirs;
+    bool wrote = false;
+    QThread *other = QThread::create([&] {
+        DbManager::Client client = manager.open();
+        theirs = client.connectionName();
+        wrote = client.exec("INSERT INTO t VALUES (1)");
+    });
+    other->start();
+    QVERIFY(other->wait(60000));
+    delete other;
+    QVERIFY(wrote);
+    QVERIFY(theirs != mine);
+    QVERIFY(!QSqlDatabase::contains(theirs));
+    QVERIFY(QSqlDatabase::contains(mine));
+    DbManager::Client again = manager.open();
+    QCOMPARE(again.connectionName(), mine);
+}
+
+void TestDbManager::connectionsCloseWithTheManager()
+{
+    QTemporaryDir dir;
+    auto manager = std::make_unique<DbManager>(QDir(dir.path()), "db", DbManager::Wal);
+    QString idle;
+    {
+        DbManager::Client client = manager->open();
+        QVERIFY(client.exec("CREATE TABLE t (x INTEGER)"));
+        idle = client.connectionName();
+    }
+    DbManager::Client kept = manager->open();
+    DbManager::Client second = manager->open();  // the idle one is taken: a new one for this
+    QCOMPARE(kept.connectionName(), idle);
+    const QString secondName = second.connectionName();
+    second = DbManager::Client();
+    // A profile switch drops the manager: its idle connections close, a client still out
+    // keeps working and closes its own when it goes.
+    manager.reset();
+    QVERIFY(!QSqlDatabase::contains(secondName));
+    QVERIFY(kept.exec("INSERT INTO t VALUES (1)"));
+    kept = DbManager::Client();
+    QVERIFY(!QSqlDatabase::contains(idle));
+    SqliteProbe probe(dir.filePath("db.sqlite"));
+    QCOMPARE(probe.value("SELECT count(*) FROM t").toInt(), 1);
+}
+
+void TestDbManager::reusedConnectionKeepsNoState()
+{
+    QTemporaryDir dir;
+    DbManager manager(QDir(dir.path()), "db", DbManager::Wal);
+    {
+        DbManager::Client client = manager.open();
+        QVERIFY(createParentAndChild(client, 3));
+    }
+    {
+        // Left in a transaction by a client that went without ending it: rolled back.
+        DbManager::Client client = manager.open(DbManager::ForeignKeys::On);
+        auto *guard = new DbManager::Transaction(client);
+        QVERIFY(client.exec("DELETE FROM p WHERE id = 1"));
+        client = DbManager::Client();
+        delete guard;
+    }
+    QString reused;
+    {
+        DbManager::Client plain = manager.open();
+        QVERIFY(plain.exec("DELETE FROM p WHERE id = 2"));  // no enforcement: child stays
+        reused = plain.connectionName();
+    }
+    {
+        // The same connection, now enforcing.
+        DbManager::Client enforcing = manager.open(DbManager::ForeignKeys::On);
+        QCOMPARE(enforcing.connectionName(), reused);
+        QVERIFY(enforcing.exec("DELETE FROM p WHERE id = 3"));
+    }
+    int enforced = -1;
+    DbManager::Client plain = manager.open();
+    QVERIFY(plain.exec("PRAGMA foreign_keys", [&](QSqlQuery &q) { enforced = q.next() ? q.value(0).toInt() : -1; }));
+    QCOMPARE(enforced, 0);
+    SqliteProbe probe(manager.path());
+    QCOMPARE(probe.value("SELECT group_concat(id) FROM p").toString(), QString("1"));
+    QCOMPARE(probe.value("SELECT group_concat(p) FROM c ORDER BY p").toString(), QString("1,2"));
 }
 
 void TestDbManager::invalidClientFails()
@@ -301,10 +413,7 @@ void TestDbManager::foreignKeysPerClient()
     QTemporaryDir dir;
     DbManager manager(QDir(dir.path()), "db", DbManager::Wal);
     DbManager::Client plain = manager.open();
-    QVERIFY(plain.exec("CREATE TABLE p (id INTEGER PRIMARY KEY)"));
-    QVERIFY(plain.exec("CREATE TABLE c (p INTEGER NOT NULL REFERENCES p(id) ON DELETE CASCADE)"));
-    QVERIFY(plain.exec("INSERT INTO p VALUES (1), (2)"));
-    QVERIFY(plain.exec("INSERT INTO c VALUES (1), (2)"));
+    QVERIFY(createParentAndChild(plain, 2));
     QVERIFY(plain.exec("DELETE FROM p WHERE id = 1"));  // no enforcement: child stays
 
     DbManager::Client enforcing = manager.open(DbManager::ForeignKeys::On);

@@ -65,12 +65,16 @@ void FakeStationObject::refreshSchedule()
 int FakeStationObject::refreshStatistics(const QDateTime &from, const QDateTime &to, int intervalSec)
 {
     m_log.record(QStringLiteral("refreshStatistics"), {from, to, intervalSec});
+    if (m_statisticsRequestResult.isValid())
+        return m_statisticsRequestResult.toInt();
     return intervalSec != 0 ? int(from.secsTo(to) / intervalSec) : 0;
 }
 
 int FakeStationObject::refreshStatisticsIncremental(const QDateTime &from, const QDateTime &to, int intervalSec)
 {
     m_log.record(QStringLiteral("refreshStatisticsIncremental"), {from, to, intervalSec});
+    if (m_statisticsRequestResult.isValid())
+        return m_statisticsRequestResult.toInt();
     return intervalSec != 0 ? int(from.secsTo(to) / intervalSec) : 0;
 }
 
@@ -91,7 +95,7 @@ QVariantList FakeStationObject::getPowerStatistics(const QDate &from, const QDat
                                                    double multiplier)
 {
     m_log.record(QStringLiteral("getPowerStatistics"), {from, to, resolutionMinutes, multiplier});
-    return m_statistics;
+    return m_powerStatistics.isValid() ? m_powerStatistics.toList() : m_statistics;
 }
 
 QDateTime FakeStationObject::getLocalTime()

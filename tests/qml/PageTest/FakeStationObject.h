@@ -63,6 +63,11 @@ class FakeStationObject : public QObject
     // Test controls: what setPhone returns, and the samples the statistics getters return.
     Q_PROPERTY(bool setPhoneResult MEMBER m_setPhoneResult NOTIFY testControlsChanged)
     Q_PROPERTY(QVariantList statistics MEMBER m_statistics NOTIFY testControlsChanged)
+    // When set: the samples getPowerStatistics returns in place of `statistics`, and the count
+    // both statistics requests return in place of the number of intervals (0 stands for a
+    // station without transport).
+    Q_PROPERTY(QVariant powerStatistics MEMBER m_powerStatistics NOTIFY testControlsChanged)
+    Q_PROPERTY(QVariant statisticsRequestResult MEMBER m_statisticsRequestResult NOTIFY testControlsChanged)
 
 public:
     explicit FakeStationObject(QObject *parent = nullptr);
@@ -175,4 +180,6 @@ private:
 
     bool m_setPhoneResult = true;
     QVariantList m_statistics;
+    QVariant m_powerStatistics;
+    QVariant m_statisticsRequestResult;
 };
