@@ -132,7 +132,9 @@ FocusScope {
             const missing = { time: new Date(year, month, 1), noData: true, P: 0, p1: 0, p2: 0, p3: 0 }
             const readings = object.getAccumStatistics(windowStart, windowEnd, 0, 0.001)
             accumulated.push(readings.length > 0 ? readings[0] : missing)
-            const minutes = Math.round((windowEnd.getTime() - windowStart.getTime()) / 60000)
+            // On the clock, as the readings are stored: a change of daylight saving time in
+            // the month does not shorten the step.
+            const minutes = (Date.UTC(year, month + 1, 1, 12) - Date.UTC(year, month, 2)) / 60000
             const averages = object.getPowerStatistics(windowStart, windowEnd, minutes)
             power.push(averages.length > 0 ? averages[0] : Object.assign({ phases: 3 }, missing))
         }

@@ -284,11 +284,11 @@ PageTestCase {
     // The progress of a day's request from the replies' last times, closing near the end.
     function test_progress_data() {
         return [
-            { tag: "before the start", to: new Date(2024, 2, 9, 6), percent: 0, open: true },
-            { tag: "half", to: new Date(2024, 2, 10), percent: 50, open: true },
-            { tag: "last step's start", to: new Date(2024, 2, 10, 11), percent: 96, open: true },
-            { tag: "within the last step", to: new Date(2024, 2, 10, 11, 30), percent: 98, open: false },
-            { tag: "past the end", to: new Date(2024, 2, 11), percent: 100, open: false },
+            { tag: "before the start", to: new Date(2024, 1, 9, 6), percent: 0, open: true },
+            { tag: "half", to: new Date(2024, 1, 10), percent: 50, open: true },
+            { tag: "last step's start", to: new Date(2024, 1, 10, 11), percent: 96, open: true },
+            { tag: "within the last step", to: new Date(2024, 1, 10, 11, 30), percent: 98, open: false },
+            { tag: "past the end", to: new Date(2024, 1, 11), percent: 100, open: false },
             { tag: "invalid times", to: new Date(NaN), percent: 0, open: true }
         ]
     }
@@ -296,11 +296,11 @@ PageTestCase {
     function test_progress(data) {
         const station = makeStation()
         const tab = makeTab(station)
-        tab.selector.setDay(new Date(2024, 2, 10))
+        tab.selector.setDay(new Date(2024, 1, 10))
         tab.details.requestDialog.requestStarted(3600)
         const dialog = openedDialog(tab.details.progressDialog)
         compare(find(dialog.contentItem, "progressLabel").text, "0%")
-        station.statisticsChanged(new Date(2024, 2, 9, 12), data.to)
+        station.statisticsChanged(new Date(2024, 1, 9, 12), data.to)
         if (data.open) {
             compare(find(dialog.contentItem, "progressBar").value, data.percent)
             compare(find(dialog.contentItem, "progressLabel").text, data.percent + "%")
@@ -309,7 +309,7 @@ PageTestCase {
         }
         tryCompare(dialog, "visible", false, 10000)
         if (!data.open)
-            compare(tab.progressPercent(data.to, new Date(2024, 2, 9, 12), new Date(2024, 2, 10, 12, 0, 0, 999)),
+            compare(tab.progressPercent(data.to, new Date(2024, 1, 9, 12), new Date(2024, 1, 10, 12, 0, 0, 999)),
                     data.percent)
     }
 
