@@ -382,6 +382,26 @@ PageTestCase {
         compare(find(exporter.contentItem, "firstDateField").selectedDate.getTime(), new Date(2024, 2, 1).getTime())
     }
 
+    // The button triggers the page's action when the page gives one; the tab's own is enabled
+    // only for an enabled station.
+    function test_fab_action() {
+        const station = makeStation({ "enabled": false })
+        const tab = makeTab(station)
+        const fab = find(tab, "statisticsFab")
+        compare(fab.text, "Получить статистику")
+        verify(!fab.enabled)
+        station.enabled = true
+        verify(fab.enabled)
+        const action = createTemporaryQmlObject("import Fluid.Controls 1.1 as FLC; FLC.Action { text: \"Получить\" }", tab)
+        let triggered = 0
+        action.triggered.connect(() => ++triggered)
+        tab.refreshAction = action
+        compare(fab.action, action)
+        mouseClick(fab)
+        compare(triggered, 1)
+        verify(!tab.details.requestDialog.visible)
+    }
+
     // The floating button shows on wide windows with extended buttons, near the top only.
     function test_fab() {
         const station = makeStation({ "statistics": hourly(24, time => sample(time, 1, 1, 1)) })
