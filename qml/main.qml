@@ -13,6 +13,7 @@ import StationsPage 1.0 as Stations
 import SettingsPage 1.0 as Settings
 import SchedulePage 1.0 as Schedule
 import MassOperationsPage 1.0 as MassOp
+import MapPage 1.0 as MapPage
 
 // The application's one window. Everything the pages share lives here and is reached by its
 // identifier: the navigator `nav`, the drawer `leftSidebar`, `snackbar`, `showError`,
@@ -96,9 +97,8 @@ FLC.ApplicationWindow {
             link: "map"
             preload: false
             cache: true
-            PlaceholderPage {
-                property string viewMode: "map"
-                title: qsTr("Карта")
+            MapPage.StationsMapPage {
+                viewMode: "map"
             }
         }
         EM.StackItem {

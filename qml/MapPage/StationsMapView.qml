@@ -32,7 +32,7 @@ Map {
     readonly property real labelLift: (zoomLevel >= 10 ? 8 : 0) + 24 * Math.max(0, zoomLevel - 16)
     readonly property bool editing: state === "lamps" || state === "lines"
     // While the pointer, the wheel or a pinch drives the map, moves take effect at once.
-    readonly property bool inputActive: mouseArea.active || pinch.active
+    readonly property bool inputActive: gestures.inputActive
     readonly property color accentColor: Material.accent
     // The station whose own marker item is the pending start of a line; empty when none.
     readonly property string lineFromStation: {
@@ -85,13 +85,6 @@ Map {
             map.visibleRegion = region
     }
 
-    // Ends the glides of the view's own animations, so that input moves the map from where it is.
-    function stopGlides() {
-        panFlickAnimation.stop()
-        map.center = map.center
-        map.zoomLevel = map.zoomLevel
-    }
-
     plugin: mapPlugin
     activeMapType: supportedMapTypes.length > 0 ? supportedMapTypes[supportedMapTypes.length - 1] : null
     // Never turned: a turning map is harder to use.
@@ -118,17 +111,8 @@ Map {
         NumberAnimation { duration: 500; easing.type: Easing.InOutQuad }
     }
     Behavior on center {
-        enabled: !map.inputActive && !panFlickAnimation.running
+        enabled: !map.inputActive && !gestures.flickRunning
         CoordinateAnimation { duration: 400; easing.type: Easing.InOutQuad }
-    }
-
-    CoordinateAnimation {
-        id: panFlickAnimation
-        objectName: "panFlickAnimation"
-        target: map
-        property: "center"
-        duration: 200
-        easing.type: Easing.OutCubic
     }
 
     // Window shortcuts, acting only while the map is on screen (its page is cached by the
@@ -148,108 +132,12 @@ Map {
         onActivated: map.zoomLevel = Math.max(map.minimumZoomLevel, Math.round(map.zoomLevel - 1))
     }
 
-    PinchArea {
-        id: pinch
-        objectName: "pinchArea"
-
-        property bool active: false
-
-        anchors.fill: parent
-
-        onPinchStarted: event => {
-            event.accepted = true
-            pinch.active = true
-            map.stopGlides()
-            map.startCentroid = map.toCoordinate(event.startCenter, false)
-        }
-        onPinchUpdated: event => {
-            map.zoomLevel += event.scale - event.previousScale
-            map.alignCoordinateToPoint(map.startCentroid, event.center)
-        }
-        onPinchFinished: pinch.active = false
-
-        MouseArea {
-            id: mouseArea
-            objectName: "mouseArea"
-
-            property bool wheelActive: false
-            readonly property bool active: pressed || wheelActive
-            // Pointer movement during the last sampling period.
-            property point speed: Qt.point(0, 0)
-            property point timedPrevPos: Qt.point(0, 0)
-            property real prevX: 0
-            property real prevY: 0
-            // Path length of the drag since the press.
-            property real absDrag: 0
-
-            anchors.fill: parent
-            acceptedButtons: Qt.LeftButton
-
-            onPressed: mouse => {
-                console.debug("Pressed")
-                mouse.accepted = true
-                panFlickAnimation.stop()
-                speed = Qt.point(0, 0)
-                timedPrevPos = Qt.point(mouse.x, mouse.y)
-                prevX = mouse.x
-                prevY = mouse.y
-                absDrag = 0
-            }
-            onPositionChanged: mouse => {
-                const dx = mouse.x - prevX
-                const dy = mouse.y - prevY
-                // Not clipped: a move longer than half the view in one event still follows.
-                const center = map.toCoordinate(Qt.point(map.width / 2 - dx, map.height / 2 - dy), false)
-                if (center.isValid)
-                    map.center = center
-                absDrag += Math.abs(dx) + Math.abs(dy)
-                prevX = mouse.x
-                prevY = mouse.y
-            }
-            onReleased: mouse => {
-                console.debug("Released")
-                // The map glides on by three times the last sampled movement; a target outside
-                // the view has no coordinate, and then the map stays.
-                if (speed.x !== 0 || speed.y !== 0) {
-                    const target = map.toCoordinate(Qt.point(map.width / 2 - 3 * speed.x,
-                                                             map.height / 2 - 3 * speed.y))
-                    if (target.isValid) {
-                        panFlickAnimation.from = map.center
-                        panFlickAnimation.to = target
-                        panFlickAnimation.start()
-                    }
-                }
-                if (!mouse.wasHeld && absDrag < 32)
-                    map.mapClicked(mouse.x, mouse.y)
-            }
-            // The press-and-hold timer runs only while the signal has a handler; without it
-            // a held press would never count as held.
-            onPressAndHold: {}
-            onWheel: wheel => {
-                if (wheel.angleDelta.y === 0)
-                    return
-                wheelActive = true
-                map.stopGlides()
-                const point = Qt.point(wheel.x, wheel.y)
-                const coordinate = map.toCoordinate(point)
-                map.zoomLevel += wheel.angleDelta.y / 600
-                map.alignCoordinateToPoint(coordinate, point)
-                wheelActive = false
-            }
-
-            Timer {
-                id: speedTimer
-                objectName: "speedTimer"
-                interval: Math.floor(1000 / 60)
-                repeat: true
-                running: mouseArea.pressed
-                onTriggered: {
-                    const position = Qt.point(mouseArea.mouseX, mouseArea.mouseY)
-                    mouseArea.speed = Qt.point(position.x - mouseArea.timedPrevPos.x,
-                                               position.y - mouseArea.timedPrevPos.y)
-                    mouseArea.timedPrevPos = position
-                }
-            }
+    MapGestureArea {
+        id: gestures
+        map: map
+        onReleased: (button, x, y, wasHeld, absDrag) => {
+            if (!wasHeld && absDrag < 32)
+                map.mapClicked(x, y)
         }
     }
 

@@ -130,9 +130,10 @@ bool fill(const QString &path, const MapPageProfile::Contents &contents)
     for (const MapPageProfile::Lamp &lamp : contents.lamps) {
         ok = ok
             && sqlite.run("INSERT INTO MapLamps (uid, type, station_id, latitude, longitude, color, power, annotation)"
-                          " VALUES (?, ?, (SELECT id FROM Stations WHERE phone_number = ?), ?, ?, ?, 100, '')",
+                          " VALUES (?, ?, (SELECT id FROM Stations WHERE phone_number = ?), ?, ?, ?, ?, ?)",
                           {uidText(lamp.uid), lamp.type, lamp.stationPhone, lamp.latitude, lamp.longitude,
-                           lamp.color.isEmpty() ? QStringLiteral("#000000") : lamp.color});
+                           lamp.color.isEmpty() ? QStringLiteral("#000000") : lamp.color, lamp.powerWatt,
+                           lamp.annotation});
     }
     for (const MapPageProfile::Line &line : contents.lines) {
         ok = ok
@@ -169,7 +170,9 @@ MapPageProfile::Contents contentsFromQml(const QVariantMap &map)
                                lamp.value(QStringLiteral("station")).toString(),
                                lamp.value(QStringLiteral("latitude")).toDouble(),
                                lamp.value(QStringLiteral("longitude")).toDouble(),
-                               lamp.value(QStringLiteral("color")).toString()});
+                               lamp.value(QStringLiteral("color")).toString(),
+                               lamp.value(QStringLiteral("power"), 100).toInt(),
+                               lamp.value(QStringLiteral("annotation")).toString()});
     }
     for (const QVariant &item : map.value(QStringLiteral("lines")).toList()) {
         const QVariantMap line = item.toMap();
@@ -299,6 +302,10 @@ void MapPageProfile::install(QQmlEngine &engine, const QString &tileServer)
     context->setContextProperty(QStringLiteral("mapLampsListModel"), &m_natives->lamps);
     context->setContextProperty(QStringLiteral("mapLinesListModel"), &m_natives->lines);
     context->setContextProperty(QStringLiteral("pirunSettings"), &m_natives->settings);
+    context->setContextProperty(QStringLiteral("profilesManager"), &m_natives->profiles);
+    context->setContextProperty(QStringLiteral("permissionsManager"), &m_natives->permissions);
+    context->setContextProperty(QStringLiteral("logListModel"), &m_natives->logModel);
+    context->setContextProperty(QStringLiteral("modemManager"), &m_natives->modemManager);
 
     QQmlComponent component(&engine);
     const QByteArray host = QJsonDocument(QJsonArray{tileServer}).toJson(QJsonDocument::Compact);

@@ -25,7 +25,7 @@ class StationsListModel;
 //     mapProfile.open({stations: [{name: "A", phone: "1", coordinates: [55.7, 37.6], alerts: 1,
 //                                  modemType: 0, replyAge: 60}],
 //                      lamps: [{uid: "{...}", type: 0, station: "1", latitude: 55.7, longitude: 37.6,
-//                               color: "#ff8000"}],
+//                               color: "#ff8000", power: 150, annotation: "У входа"}],
 //                      lines: [{station: "1", from: "{...}", to: "{...}"}]})
 //     mapProfile.rows("SELECT count(*) FROM MapLines")[0][0]
 class MapPageProfile : public QObject
@@ -51,6 +51,8 @@ public:
         double latitude = 0;
         double longitude = 0;
         QString color;
+        int powerWatt = 100;
+        QString annotation = {};
     };
     struct Line
     {
@@ -82,8 +84,9 @@ public:
     Q_INVOKABLE QString databasePath() const;
 
     // Publishes the objects to the engine as the application manager does (the context
-    // properties mapLampsListModel, mapLinesListModel, pirunSettings and the StationsListModel
-    // singleton) together with `mapProfile`, and declares `mapPlugin` on the tile server.
+    // properties mapLampsListModel, mapLinesListModel, pirunSettings, profilesManager,
+    // permissionsManager, logListModel, modemManager and the StationsListModel singleton)
+    // together with `mapProfile`, and declares `mapPlugin` on the tile server.
     void install(QQmlEngine &engine, const QString &tileServer);
 
     StationsListModel &stations();

@@ -1,14 +1,18 @@
-// Shows the stations map view over generated loopback tiles in a themed window and saves a
-// screenshot of each look (normal, selected, lamps, lines, lines-pending) in the light and dark
-// themes into the folder given as the first argument, for a person to look at:
+// Shows the stations map view beside the map sidebar, and then the station coordinates map,
+// over generated loopback tiles in a themed window and saves a screenshot of each look (normal,
+// selected, lamps, lines, lines-pending; coordinates-viewing, -setting, -picked) in the light
+// and dark themes into the folder given as the first argument, for a person to look at:
 //     xvfb-run -a -s '-screen 0 1280x800x24' build/tests/mappage/mappage_scene /work/shots/map-view
 #include "MapPageProfile.h"
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
 
+#include "app/ColorTheme.h"
+#include "core/StationEnums.h"
 #include "map/layer/MapView.h"
 #include "map/layer/TileGrid.h"
 #include "profile/PIRUNSettings.h"
+#include "stations/StationObject.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,8 +21,10 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QUuid>
+#include <QtQml/qqml.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -84,6 +90,33 @@ void writeTiles(TileFixture &tiles)
     }
 }
 
+// Loads the scene fixture into the engine, puts it into each look in turn and saves a
+// screenshot of it once its map has its tiles; false when the scene did not load.
+bool shoot(QQmlApplicationEngine &engine, const QString &fixture, const QString &mapName,
+           std::initializer_list<const char *> looks, const QString &output, bool dark)
+{
+    engine.load(QUrl::fromLocalFile(QStringLiteral(DRAVIN_MAPPAGE_TEST_DIR "/fixtures/") + fixture));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *map = window ? window->findChild<MapView *>(mapName) : nullptr;
+    if (!map) {
+        qCritical("the scene %s did not load", qPrintable(fixture));
+        return false;
+    }
+    QTest::qWait(500);
+    for (const char *look : looks) {
+        QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
+        QTest::qWait(900);
+        if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
+            qWarning("tiles still loading for %s", look);
+        QTest::qWait(400);
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
+        window->grabWindow().save(file);
+        qInfo("%s", qPrintable(file));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,6 +133,11 @@ int main(int argc, char *argv[])
 
     QuickTestSetup setup;
     setup.applicationAvailable();
+    qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
+                                              QStringLiteral("Use it for enums only"));
+    StationEnums::registerQmlType();
+    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
     TileFixture tiles;
     writeTiles(tiles);
     if (!tiles.start()) {
@@ -114,31 +152,25 @@ int main(int argc, char *argv[])
 
     for (const bool dark : {false, true}) {
         profile.settings().setDarkTheme(dark);
+        const auto prepare = [&](QQmlApplicationEngine &engine) {
+            setup.qmlEngineAvailable(&engine);
+            profile.install(engine, tiles.address());
+            engine.rootContext()->setContextProperty(QStringLiteral("darkTheme"), dark);
+        };
+        {
+            QQmlApplicationEngine engine;
+            prepare(engine);
+            engine.rootContext()->setContextProperty(QStringLiteral("selectedLampUid"), uid(2));
+            engine.rootContext()->setContextProperty(QStringLiteral("lineStartUid"), uid(3));
+            if (!shoot(engine, QStringLiteral("Scene.qml"), QStringLiteral("stationsMapView"),
+                       {"normal", "selected", "lamps", "lines", "lines-pending"}, output, dark))
+                return 1;
+        }
         QQmlApplicationEngine engine;
-        setup.qmlEngineAvailable(&engine);
-        profile.install(engine, tiles.address());
-        engine.rootContext()->setContextProperty(QStringLiteral("darkTheme"), dark);
-        engine.rootContext()->setContextProperty(QStringLiteral("selectedLampUid"), uid(2));
-        engine.rootContext()->setContextProperty(QStringLiteral("lineStartUid"), uid(3));
-        engine.load(QUrl::fromLocalFile(QStringLiteral(DRAVIN_MAPPAGE_TEST_DIR "/fixtures/Scene.qml")));
-        auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        auto *map = window ? window->findChild<MapView *>(QStringLiteral("stationsMapView")) : nullptr;
-        if (!map) {
-            qCritical("the scene did not load");
+        prepare(engine);
+        if (!shoot(engine, QStringLiteral("CoordinatesScene.qml"), QStringLiteral("map"),
+                   {"coordinates-viewing", "coordinates-setting", "coordinates-picked"}, output, dark))
             return 1;
-        }
-        QTest::qWait(500);
-        for (const char *look : {"normal", "selected", "lamps", "lines", "lines-pending"}) {
-            QMetaObject::invokeMethod(window, "show", Q_ARG(QVariant, QString::fromLatin1(look)));
-            QTest::qWait(900);
-            if (!QTest::qWaitFor([&] { return map->pendingTileCount() == 0; }, 20000))
-                qWarning("tiles still loading for %s", look);
-            QTest::qWait(400);
-            const QString file =
-                QStringLiteral("%1/%2-%3.png").arg(output, QString::fromLatin1(look), dark ? "dark" : "light");
-            window->grabWindow().save(file);
-            qInfo("%s", qPrintable(file));
-        }
     }
     return 0;
 }

@@ -2,10 +2,15 @@
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
 
+#include "app/ColorTheme.h"
+#include "core/StationEnums.h"
+#include "stations/StationObject.h"
+
 #include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QtQuickTest>
 
 #include <memory>
@@ -25,6 +30,9 @@ public:
 
     QStringList openedLinks() const { return m_links; }
     Q_INVOKABLE QStringList tileRequests() { return m_tiles.requestedPaths(); }
+    // The text QString::arg gives a double with its default format, for comparing the pages'
+    // own formatting against.
+    Q_INVOKABLE QString argText(double value) const { return QStringLiteral("%1").arg(value); }
 
 public slots:
     void open(const QUrl &url)
@@ -51,6 +59,11 @@ public slots:
     void applicationAvailable() override
     {
         QuickTestSetup::applicationAvailable();
+        qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
+                                                  QStringLiteral("Use it for enums only"));
+        StationEnums::registerQmlType();
+        qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
+                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
         QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql.debug=false"));
         if (!m_tiles.start())
             qWarning("the loopback tile server did not start: the maps show no tiles");
