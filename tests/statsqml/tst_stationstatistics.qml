@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import PageTest
+import StationObject 1.0
 import "qrc:/" as Main
 
 // The station statistics tab over a fake station that returns prepared series and records what
@@ -81,6 +82,20 @@ PageTestCase {
         compare(station.log.args("getPowerStatistics")[2], 60)
         const accum = station.log.args("getAccumStatistics")
         compare([day(accum[0]), day(accum[1]), accum[2], accum[3]], ["2024-03-15", "2024-03-15", 60, 0.001])
+    }
+
+    // The station's messages without its alerts above the selector, with room only while the
+    // view shows something (here the state banner of a station waiting for an answer).
+    function test_alert_view() {
+        const station = makeStation({ "syncState": StationObject.StateOk })
+        const tab = makeTab(station)
+        const view = find(tab, "alertView")
+        compare(view.object, station)
+        compare(view.showAlerts, false)
+        compare(find(tab, "alertSlot").height, 0)
+        station.syncState = StationObject.StateWaiting
+        tryVerify(() => view.implicitHeight > 0, 10000)
+        compare(find(tab, "alertSlot").height, view.implicitHeight + 32)
     }
 
     // Entering a type chooses its averaging, which the power item names and the reads use.
