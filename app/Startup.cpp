@@ -1,9 +1,12 @@
 #include "Startup.h"
 
+#include "profile/ProfilesManager.h"
+
 #include <QCoreApplication>
 #include <QtGlobal>
 
 #include <cstdio>
+#include <ctime>
 
 namespace Startup {
 
@@ -34,6 +37,15 @@ void applyOpenGlChoice(bool softwareOpenGl)
     // OpenGL ES (ANGLE) only means something on Windows; elsewhere it can stop the scene.
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
 #endif
+}
+
+void pinTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    // The machine's own zone file, named as the C library and Qt both understand it.
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 void setEnvironment()
@@ -70,6 +82,16 @@ bool parseCommandLine(QCommandLineParser &parser, const QStringList &arguments, 
     parser.process(arguments);
     options.debug = parser.isSet(QStringLiteral("debug"));
     options.profile = parser.value(QStringLiteral("profile"));
+    // The name becomes a folder below the profiles root: the same rules as for every other
+    // profile operation, before anything is created.
+    if (parser.isSet(QStringLiteral("profile")) && !ProfilesManager::isValidProfileName(options.profile)) {
+        const QString text = QStringLiteral("Invalid profile name \"%1\": a profile name must be one folder name "
+                                            "(not empty, not \".\" or \"..\", no \"/\" or \"\\\")\n")
+                                 .arg(options.profile);
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        return false;
+    }
     return true;
 }
 

@@ -17,6 +17,10 @@ bool prescanMesa(int argc, char **argv);
 void applyOpenGlChoice(bool softwareOpenGl);
 // The environment variables the scene needs.
 void setEnvironment();
+// Reads the machine's time zone once for the whole run: without TZ the C library checks its
+// zone file on every local-time conversion, thousands of times when the stations load.
+// A TZ already set is left as it is.
+void pinTimeZone();
 
 struct Options
 {
@@ -28,7 +32,8 @@ struct Options
 void setupParser(QCommandLineParser &parser);
 // Parses the arguments; help and version end the process with exit code 0.
 // On an unparsable command line writes the error and the help to standard error and
-// returns false.
+// returns false; so it does, with an error naming it, for a profile name that is not one
+// folder name.
 bool parseCommandLine(QCommandLineParser &parser, const QStringList &arguments, Options &options);
 
 } // namespace Startup

@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
         appDir = QCoreApplication::applicationDirPath();
     }
     Startup::setEnvironment();
+    Startup::pinTimeZone();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(Startup::applicationVersion));
     QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
 

@@ -6,6 +6,8 @@
 #include "BenchFigures.h"
 #include "ProfileGenerator.h"
 
+#include "app/Startup.h"
+
 #include "core/RuntimePermissionsManager.h"
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfileDatabase.h"
@@ -222,11 +224,20 @@ int main(int argc, char **argv)
 {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    // As the program starts: its time zone read once, SQL tracing off.
+    Startup::pinTimeZone();
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
     // Keep the program's own chatter out of the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
+    // For profiling: one size only, its own figures.
+    if (const int only = qEnvironmentVariableIntValue("DRAVIN_BENCH_STATIONS"); only > 0) {
+        const Result one = run(QStringLiteral("benchonly"), only, true);
+        std::printf("%d stations: load %.1f ms, raw %.1f ms, %.2f KiB per station, refresh %.1f ms%s\n", only,
+                    one.loadMs, one.rawMs, one.kibPerStation, one.refreshMs, one.sameResults ? "" : ", DIFFER");
+        return 0;
+    }
     const Result small = run(QStringLiteral("bench1000"), 1000, true);
     const Result large = run(QStringLiteral("bench10000"), 10000, true);
     const Result huge = run(QStringLiteral("bench50000"), 50000, false);

@@ -57,6 +57,17 @@ public:
             itemAdded.wakeOne();
     }
 
+    // For the flush function: items it could not write go back ahead of everything added
+    // since, so that the next flush writes them first and in their order.
+    void putBack(const std::vector<T> &items)
+    {
+        QMutexLocker lock(&mutex);
+        pending.insert(pending.begin(), items.begin(), items.end());
+        // A drain on another thread may have put them back while the worker sleeps idle.
+        if (!pending.empty())
+            itemAdded.wakeOne();
+    }
+
     // Flushes everything pending now, on the calling thread. Waits for a flush the worker is
     // running, so the two never overlap and batches keep their order.
     void drain()

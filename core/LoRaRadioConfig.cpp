@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace RadioDutyCycle {
 
@@ -40,19 +41,27 @@ qint64 LoRaRadioConfig::bandwidthHz() const
     }
 }
 
+bool LoRaRadioConfig::isFrequencyInBand(quint64 hertz)
+{
+    return (hertz >= 410000000 && hertz <= 510000000) || (hertz >= 862000000 && hertz <= 893000000);
+}
+
 bool LoRaRadioConfig::isValid() const
 {
-    return frequency != 0 && power >= 10 && power <= 30 && bandwidth >= 6 && bandwidth <= 9
-        && spreadingFactor >= 6 && spreadingFactor <= 12 && codingRate >= 1 && codingRate <= 4
-        && preambleLength >= 1 && preambleLength <= 255;
+    return frequency != 0 && power >= minPower && power <= maxPower && bandwidth >= minBandwidth
+        && bandwidth <= maxBandwidth && spreadingFactor >= minSpreadingFactor
+        && spreadingFactor <= maxSpreadingFactor && codingRate >= minCodingRate && codingRate <= maxCodingRate
+        && preambleLength >= 1 && preambleLength <= maxPreambleLength;
 }
 
 qint64 LoRaRadioConfig::timeOnAir(quint64 payloadSize) const
 {
     // Semtech's SX127x airtime: explicit header, payload CRC on, low-data-rate
     // optimisation when a symbol lasts longer than 16 ms.
+    // Out of range, the formula overflows (2^SF) or means nothing.
     const double bw = double(bandwidthHz());
-    if (bw <= 0.0 || spreadingFactor == 0)
+    if (bw <= 0.0 || spreadingFactor < minSpreadingFactor || spreadingFactor > maxSpreadingFactor
+        || codingRate < minCodingRate || codingRate > maxCodingRate || preambleLength > maxPreambleLength)
         return 0;
     const double sf = double(spreadingFactor);
     const double cr = double(codingRate);
@@ -66,7 +75,9 @@ qint64 LoRaRadioConfig::timeOnAir(quint64 payloadSize) const
     const double x = (8.0 * pl - 4.0 * sf + 28.0 + 16.0) / (4.0 * double(divisorSymbols));
     const double c = std::ceil(x) * (cr + 4.0);
     const double payloadSymbols = c > 0 ? 8.0 + c : 8.0;
-    return qint64(std::ceil(symbolTime * payloadSymbols + preambleTime));
+    const double total = std::ceil(symbolTime * payloadSymbols + preambleTime);
+    constexpr double longest = double(std::numeric_limits<int>::max());
+    return total < longest ? qint64(total) : qint64(longest);
 }
 
 QByteArray LoRaRadioConfig::toSetRfCommand() const

@@ -42,10 +42,19 @@ struct LoRaRadioConfig
     RadioDutyCycle::DutyCycle dutyCycle = RadioDutyCycle::Duty50;
     quint32 maximumReplyLength = 64; // bytes
 
+    // The values the modem takes; settings read from a file are checked against them.
+    static constexpr quint32 minPower = 10, maxPower = 30;
+    static constexpr quint32 minBandwidth = 6, maxBandwidth = 9;
+    static constexpr quint32 minSpreadingFactor = 6, maxSpreadingFactor = 12;
+    static constexpr quint32 minCodingRate = 1, maxCodingRate = 4;
+    static constexpr quint32 maxPreambleLength = 255;
+    // The bands the modems are made for: 410 to 510 MHz and 862 to 893 MHz.
+    static bool isFrequencyInBand(quint64 hertz);
+
     qint64 bandwidthHz() const;
     bool isValid() const;
-    // Milliseconds a frame with payloadSize bytes occupies the air; 0 when the
-    // bandwidth index or spreading factor makes the figure meaningless.
+    // Milliseconds a frame with payloadSize bytes occupies the air, at most INT_MAX; 0 when
+    // the bandwidth, spreading factor or coding rate lies outside its range.
     qint64 timeOnAir(quint64 payloadSize) const;
 
     QByteArray toSetRfCommand() const;

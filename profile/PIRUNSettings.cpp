@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Defaults of the LoRa values kept in the file.
@@ -27,6 +30,50 @@ QColor colorOr(const QVariantMap &map, const char *key, const char *fallback)
 {
     return QColor::fromString(valueOr(map, key, QString::fromLatin1(fallback)).toString());
 }
+
+void warnOutOfRange(const QString &key, const QVariant &value, const QString &fallback)
+{
+    qWarning().noquote() << QStringLiteral("Settings: \"%1\" = %2 is out of range; using %3 instead")
+                                .arg(key, value.toString(), fallback);
+}
+
+// A whole number from the file within minimum..maximum. The file may come from anyone (an
+// imported profile): a value outside the range (which waits and timers would overflow on)
+// gives the default, with a warning naming the key. A text that is no number converts to 0,
+// as any conversion of the file's values does.
+// `section` names the object that holds the member ("lora_config"), empty at the top level.
+qint64 numberIn(const QVariantMap &map, const char *member, qint64 fallback, qint64 minimum, qint64 maximum,
+                const char *section = nullptr)
+{
+    const QString key = QLatin1String(member);
+    const auto found = map.constFind(key);
+    if (found == map.constEnd())
+        return fallback;
+    bool ok = false;
+    const double number = found->toDouble(&ok);
+    const double value = ok ? std::round(number) : 0.0;
+    // NaN fails both comparisons.
+    if (!(value >= double(minimum) && value <= double(maximum))) {
+        warnOutOfRange(section ? QLatin1String(section) + QLatin1Char('.') + key : key, *found,
+                       QString::number(fallback));
+        return fallback;
+    }
+    return qint64(value);
+}
+
+int intIn(const QVariantMap &map, const char *key, int fallback, int minimum, int maximum)
+{
+    return int(numberIn(map, key, fallback, minimum, maximum));
+}
+
+quint32 radioValueIn(const QVariantMap &lora, const char *member, quint32 fallback, quint32 minimum, quint32 maximum)
+{
+    return quint32(numberIn(lora, member, fallback, minimum, maximum, "lora_config"));
+}
+
+constexpr int kMaxMinutes = 10 * 366 * 24 * 60; // ten years
+constexpr int kMaxIntervalMs = 3600 * 1000;
+constexpr int kMaxResponseTimeoutSeconds = 24 * 3600;
 
 } // namespace
 
@@ -63,9 +110,9 @@ void PIRUNSettings::readValues(const QVariantMap &map)
     m_showExtendedButtons = valueOr(map, "show_extended_buttons", true).toBool();
     m_darkTheme = valueOr(map, "dark_theme", false).toBool();
     m_showSmsCounter = valueOr(map, "show_sms_counter", false).toBool();
-    m_smsCounterInterval = valueOr(map, "sms_counter_interval", int(Month)).toInt();
+    m_smsCounterInterval = intIn(map, "sms_counter_interval", int(Month), int(Day), int(Year));
     m_useSmsCounterLimit = valueOr(map, "use_sms_counter_limit", false).toBool();
-    m_smsCounterLimit = valueOr(map, "sms_counter_limit", 100).toInt();
+    m_smsCounterLimit = intIn(map, "sms_counter_limit", 100, 0, std::numeric_limits<int>::max());
     // The file always says false: a configuration refresh is never kept across loads.
     m_refreshConfig = false;
     m_refreshStatus = valueOr(map, "refresh_status", false).toBool();
@@ -76,34 +123,47 @@ void PIRUNSettings::readValues(const QVariantMap &map)
         valueOr(map, "refresh_status_on_startup", refreshOnStartup && m_refreshStatus).toBool();
     m_refreshStatisticsOnStartup =
         valueOr(map, "refresh_statistics_on_startup", refreshOnStartup && m_refreshStatistics).toBool();
-    m_refreshIntervalMinutes = valueOr(map, "refresh_interval_minutes", 1440).toInt();
+    m_refreshIntervalMinutes = intIn(map, "refresh_interval_minutes", 1440, 0, kMaxMinutes);
     m_colorError = colorOr(map, "color_error", "#f44336");
     m_colorOk = colorOr(map, "color_ok", "#dcedc8");
     m_colorWaiting = colorOr(map, "color_waiting", "#bbdefb");
     m_colorNotResponding = colorOr(map, "color_not_responding", "#f44336");
     m_colorNeedsUpdate = colorOr(map, "color_needs_update", "#fff59d");
-    m_statusUpdateExpirationMinutes = valueOr(map, "status_update_expiration_minutes", 60).toInt();
+    m_statusUpdateExpirationMinutes = intIn(map, "status_update_expiration_minutes", 60, 0, kMaxMinutes);
     m_checkScheduleExecution = valueOr(map, "check_schedule_execution", false).toBool();
     m_stationsViewMode = valueOr(map, "stations_view_mode", QStringLiteral("list")).toString();
-    m_smsSendIntervalMSec = valueOr(map, "sms_send_interval_msec", 8000).toInt();
+    m_smsSendIntervalMSec = intIn(map, "sms_send_interval_msec", 8000, 0, kMaxIntervalMs);
     m_loraEnabled = valueOr(map, "lora_enabled", true).toBool();
     m_loraPort = valueOr(map, "lora_port", QString()).toString();
-    m_loraSendIntervalMSec = valueOr(map, "lora_send_interval_msec", 1000).toInt();
+    m_loraSendIntervalMSec = intIn(map, "lora_send_interval_msec", 1000, 0, kMaxIntervalMs);
 
     const QVariantMap lora = map.value(QStringLiteral("lora_config")).toMap();
     m_loraConfig.preambleLength = kLoraPreambleLength;
-    m_loraConfig.frequency = valueOr(lora, "frequency", kLoraFrequency).toULongLong();
-    m_loraConfig.power = valueOr(lora, "power", kLoraPower).toUInt();
-    m_loraConfig.bandwidth = valueOr(lora, "bandwidth", kLoraBandwidth).toUInt();
-    m_loraConfig.spreadingFactor = valueOr(lora, "spreading_factor", kLoraSpreadingFactor).toUInt();
-    m_loraConfig.codingRate = valueOr(lora, "coding_rate", kLoraCodingRate).toUInt();
+    // The radio values within the ranges the modem takes.
+    m_loraConfig.frequency = quint64(numberIn(lora, "frequency", kLoraFrequency, 0, 1000000000, "lora_config"));
+    if (!LoRaRadioConfig::isFrequencyInBand(m_loraConfig.frequency)) {
+        warnOutOfRange(QStringLiteral("lora_config.frequency"), QString::number(m_loraConfig.frequency),
+                       QString::number(kLoraFrequency));
+        m_loraConfig.frequency = kLoraFrequency;
+    }
+    m_loraConfig.power =
+        radioValueIn(lora, "power", kLoraPower, LoRaRadioConfig::minPower, LoRaRadioConfig::maxPower);
+    m_loraConfig.bandwidth = radioValueIn(lora, "bandwidth", kLoraBandwidth, LoRaRadioConfig::minBandwidth,
+                                          LoRaRadioConfig::maxBandwidth);
+    m_loraConfig.spreadingFactor = radioValueIn(lora, "spreading_factor", kLoraSpreadingFactor,
+                                                LoRaRadioConfig::minSpreadingFactor,
+                                                LoRaRadioConfig::maxSpreadingFactor);
+    m_loraConfig.codingRate = radioValueIn(lora, "coding_rate", kLoraCodingRate, LoRaRadioConfig::minCodingRate,
+                                           LoRaRadioConfig::maxCodingRate);
 
     m_gsmEnabled = valueOr(map, "gsm_enabled", true).toBool();
     m_gsmPort = valueOr(map, "gsm_port", QString()).toString();
-    m_gsmSmsMethod = AtModemSmsSendMethod(valueOr(map, "gsm_modem_send_method", int(AtMethodAuto)).toInt());
-    m_maxTimeSkewMinutes = valueOr(map, "max_time_skew_minutes", 10).toInt();
-    m_smsResponseTimeoutSeconds = valueOr(map, "sms_response_timeout_seconds", 120).toInt();
-    m_androidSIMIndex = valueOr(map, "android_sim_index", -1).toInt();
+    m_gsmSmsMethod =
+        AtModemSmsSendMethod(intIn(map, "gsm_modem_send_method", int(AtMethodAuto), int(AtMethodAuto), int(AtMethodPDU)));
+    m_maxTimeSkewMinutes = intIn(map, "max_time_skew_minutes", 10, 0, kMaxMinutes);
+    m_smsResponseTimeoutSeconds =
+        intIn(map, "sms_response_timeout_seconds", 120, 1, kMaxResponseTimeoutSeconds);
+    m_androidSIMIndex = intIn(map, "android_sim_index", -1, -1, std::numeric_limits<int>::max());
 }
 
 void PIRUNSettings::emitAll()

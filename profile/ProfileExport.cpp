@@ -10,6 +10,10 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <zlib.h>
+
+#include <algorithm>
+
 namespace {
 
 QString localPath(const QString &fileUrlOrPath)
@@ -32,15 +36,43 @@ bool isPlainFileName(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+// One entry of an export file, as the scan found it.
+struct Entry
+{
+    QString name;
+    qint64 dataOffset = 0; // where its data (the 4-byte size, then the zlib stream) starts
+    qint64 dataLength = 0;
+    qint64 size = 0;       // uncompressed, as announced
+};
+
 // Reads an export file strictly: nothing beyond what the file holds, nothing unbounded.
-class EntryReader
+// The whole file is scanned before anything is unpacked, so a file that announces more than
+// the limits allow is refused before a byte is written.
+class EntryScanner
 {
 public:
-    explicit EntryReader(QFile &file) : m_file(file) {}
+    explicit EntryScanner(QFile &file) : m_file(file) {}
 
-    bool atEnd() const { return m_file.atEnd(); }
+    bool scan(QList<Entry> *entries)
+    {
+        qint64 total = 0;
+        while (!m_file.atEnd()) {
+            Entry entry;
+            if (!readEntry(&entry))
+                return false;
+            total += entry.size;
+            if (total > ProfileExport::kMaxTotalUncompressedSize) {
+                qWarning().noquote() << QStringLiteral("Profile import: the file unpacks to more than %1 bytes")
+                                            .arg(ProfileExport::kMaxTotalUncompressedSize);
+                return false;
+            }
+            entries->append(entry);
+        }
+        return true;
+    }
 
-    bool readEntry(QString *name, QByteArray *content)
+private:
+    bool readEntry(Entry *entry)
     {
         qint64 nameLength = 0;
         if (!readLength(&nameLength) || nameLength <= 0 || nameLength > ProfileExport::kMaxNameLength)
@@ -48,31 +80,22 @@ public:
         const QByteArray nameBytes = m_file.read(nameLength);
         if (nameBytes.size() != nameLength)
             return false;
-        *name = QString::fromUtf8(nameBytes);
-        if (!isPlainFileName(*name) || name->toUtf8() != nameBytes)
+        entry->name = QString::fromUtf8(nameBytes);
+        if (!isPlainFileName(entry->name) || entry->name.toUtf8() != nameBytes)
             return false;
 
-        qint64 dataLength = 0;
-        if (!readLength(&dataLength) || dataLength < 4)
+        if (!readLength(&entry->dataLength) || entry->dataLength < 4)
             return false;
-        const QByteArray header = m_file.peek(4);
+        entry->dataOffset = m_file.pos();
+        const QByteArray header = m_file.read(4);
         if (header.size() != 4)
             return false;
-        const qint64 size = qFromBigEndian<quint32>(header.constData());
-        if (size > ProfileExport::kMaxUncompressedSize)
+        entry->size = qFromBigEndian<quint32>(header.constData());
+        if (entry->size > ProfileExport::kMaxUncompressedSize || (entry->size == 0 && entry->dataLength != 4))
             return false;
-        const QByteArray data = m_file.read(dataLength);
-        if (data.size() != dataLength)
-            return false;
-        if (size == 0) {
-            content->clear();
-            return dataLength == 4;
-        }
-        *content = qUncompress(data);
-        return content->size() == size;
+        return m_file.seek(entry->dataOffset + entry->dataLength);
     }
 
-private:
     bool readLength(qint64 *length)
     {
         const QByteArray field = m_file.read(8);
@@ -84,6 +107,54 @@ private:
 
     QFile &m_file;
 };
+
+// Unpacks one entry into output a piece at a time: memory stays bounded whatever the entry
+// holds, and a stream that yields more than its announced size is cut off there.
+bool unpackEntry(QFile &input, const Entry &entry, QFile &output)
+{
+    if (entry.size == 0)
+        return true;
+    if (!input.seek(entry.dataOffset + 4))
+        return false;
+    constexpr qint64 chunk = 64 * 1024;
+    QByteArray in(chunk, Qt::Uninitialized);
+    QByteArray out(chunk, Qt::Uninitialized);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    qint64 unread = entry.dataLength - 4;
+    qint64 produced = 0;
+    int result = Z_OK;
+    bool ok = true;
+    while (ok && result != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            const qint64 count = unread > 0 ? input.read(in.data(), std::min(chunk, unread)) : 0;
+            if (count <= 0) {
+                ok = false; // the stream ends before its end
+                break;
+            }
+            unread -= count;
+            stream.next_in = reinterpret_cast<Bytef *>(in.data());
+            stream.avail_in = uInt(count);
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(chunk);
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && stream.avail_in == 0)) {
+            ok = false;
+            break;
+        }
+        const qint64 have = chunk - qint64(stream.avail_out);
+        produced += have;
+        ok = produced <= entry.size && output.write(out.constData(), have) == have;
+    }
+    inflateEnd(&stream);
+    if (ok && produced == entry.size)
+        return true;
+    qWarning().noquote() << QStringLiteral("Profile import: the entry \"%1\" is damaged or larger than it says")
+                                .arg(entry.name);
+    return false;
+}
 
 } // namespace
 
@@ -133,6 +204,10 @@ bool ProfilesManager::importProfile(const QUrl &fileUrl, const QString &profile)
     if (input.read(ProfileExport::kSignature.size()) != ProfileExport::kSignature)
         return false;
 
+    QList<Entry> entries;
+    if (!EntryScanner(input).scan(&entries))
+        return false;
+
     const QDir root = profilesRoot();
     const bool folderExisted = root.exists(profile);
     if (!folderExisted && !root.mkpath(profile))
@@ -148,17 +223,13 @@ bool ProfilesManager::importProfile(const QUrl &fileUrl, const QString &profile)
         return false;
     };
 
-    EntryReader reader(input);
-    while (!reader.atEnd()) {
-        QString name;
-        QByteArray content;
-        if (!reader.readEntry(&name, &content))
+    for (const Entry &entry : std::as_const(entries)) {
+        QFile file(folder.filePath(entry.name));
+        if (!written.contains(entry.name))
+            written << entry.name;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !unpackEntry(input, entry, file)
+            || !file.flush())
             return fail();
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-            return fail();
-        if (!written.contains(name))
-            written << name;
     }
     rescan();
     emit profilesChanged();

@@ -9,8 +9,9 @@
 namespace ProfileExport {
 
 inline const QByteArray kSignature = QByteArrayLiteral("DRAVIN_PIRUN_PROFILE#");
-// An imported file may not announce more than this uncompressed.
+// An imported file may not announce more than this uncompressed, per entry and in all.
 constexpr qint64 kMaxUncompressedSize = qint64(1) << 30;
+constexpr qint64 kMaxTotalUncompressedSize = qint64(2) << 30;
 constexpr qint64 kMaxNameLength = 1024;
 
 } // namespace ProfileExport

@@ -15,7 +15,6 @@ SMSStationSync::SMSStationSync(std::shared_ptr<AbstractSMSProvider> provider, PI
                                const QString &name, const QString &phone, const QString &password)
     : AbstractStationSync(std::move(provider), logModel, name, phone, password, nullptr)
 {
-    initReplyDispatch();
 }
 
 // ---- Commands ----
@@ -61,7 +60,7 @@ void SMSStationSync::setRemotePassword(QString password)
 {
     writeLog(LogKind::Info, tr("Установка пароля"));
     if (acceptArgument(password, tr("Пароль не установлен: он содержит символы, которые устройство не примет")))
-        sendText(passwordCommand(password));
+        queueCommand(passwordCommand(password).toLatin1(), 1, passwordCommand(QStringLiteral("***")));
 }
 
 void SMSStationSync::setRemoteTime(double timezoneHours)
@@ -176,10 +175,16 @@ void SMSStationSync::setRemoteRadioConfig(bool alarm, qlonglong frequency, int p
 
 void SMSStationSync::sendCommand(QByteArray command, AbstractSMSProvider::ExpectedReplies expectedReplies)
 {
+    queueCommand(command, expectedReplies, commandTextForLog(command));
+}
+
+void SMSStationSync::queueCommand(const QByteArray &command, int expectedReplies, const QString &shown)
+{
     if (!provider())
         return;
-    // Every log line about the command, down to the transports' traces, shows this text.
-    provider()->send(phone().toUtf8(), password().toUtf8(), command, expectedReplies, commandTextForLog(command));
+    // Every log line about the command, down to the transports' traces, shows `shown`; the
+    // command itself goes only to the wire.
+    provider()->send(phone().toUtf8(), password().toUtf8(), command, expectedReplies, shown);
 }
 
 void SMSStationSync::sendText(const QString &text, int expectedReplies)
@@ -210,60 +215,61 @@ void SMSStationSync::writeLog(LogKind kind, const QString &text)
 
 // ---- Reply dispatch ----
 
-void SMSStationSync::addReplyHandler(const char *prefix, bool (SMSStationSync::*handler)(const QString &))
+const std::vector<SMSStationSync::ReplyHandler> &SMSStationSync::replyHandlers()
 {
-    replyHandlers.push_back({QString::fromLatin1(prefix), [this, handler](const QString &line) {
-                                 return (this->*handler)(line);
-                             }});
-}
-
-void SMSStationSync::initReplyDispatch()
-{
-    // No prefix begins another, so a line reaches one handler at most.
-    addReplyHandler("auto mode", &SMSStationSync::onAutoModeReply);
-    addReplyHandler("manual mode", &SMSStationSync::onManualModeReply);
-    addReplyHandler("md:", &SMSStationSync::onStatusMode);
-    addReplyHandler("agps:", &SMSStationSync::onCoordinates);
-    addReplyHandler("mgps:", &SMSStationSync::onCoordinates);
-    addReplyHandler("gps:", &SMSStationSync::onCoordinates);
-    addReplyHandler("temp:", &SMSStationSync::onTemperature);
-    addReplyHandler("getsdl", &SMSStationSync::onSchedule);
-    addReplyHandler("getplcsdl", &SMSStationSync::onLineSchedule);
-    addReplyHandler("c4:", &SMSStationSync::onContactorStatus);
-    addReplyHandler("r:", &SMSStationSync::onRelayStatus);
-    addReplyHandler("plc:", &SMSStationSync::onLineLevelStatus);
-    addReplyHandler("p:", &SMSStationSync::onElectricalData);
-    addReplyHandler("time:", &SMSStationSync::onDeviceTime);
-    addReplyHandler("e:", &SMSStationSync::onElectricalSummary);
-    addReplyHandler("addr:", &SMSStationSync::onRs485Addresses);
-    addReplyHandler("gsm206", &SMSStationSync::onMeterStatistics);
-    addReplyHandler("gse102", &SMSStationSync::onMeterStatistics);
-    addReplyHandler("gse301", &SMSStationSync::onMeterStatistics);
-    addReplyHandler("gse303", &SMSStationSync::onMeterStatistics);
-    addReplyHandler("gse307", &SMSStationSync::onMeterStatistics);
-    addReplyHandler("getstat", &SMSStationSync::onPhaseStatistics);
-    addReplyHandler("ph:", &SMSStationSync::onAlertPhones);
-    addReplyHandler("setsdl", &SMSStationSync::onScheduleWritten);
-    addReplyHandler("setplcsdl", &SMSStationSync::onScheduleWritten);
-    addReplyHandler("settime ok", &SMSStationSync::onTimeSet);
-    addReplyHandler("setgps ok", &SMSStationSync::onCoordinatesSet);
-    addReplyHandler("contact4 state", &SMSStationSync::onContactorSwitched);
-    addReplyHandler("plcset", &SMSStationSync::onLineLevelsSet);
-    addReplyHandler("setpn", &SMSStationSync::onAlertPhonesSet);
-    addReplyHandler("on:", &SMSStationSync::onPowerOnTime);
-    addReplyHandler("rssi:", &SMSStationSync::onRssi);
-    addReplyHandler("alarm:", &SMSStationSync::onAlertMargins);
-    addReplyHandler("dp=", &SMSStationSync::onAlertMargins);
-    addReplyHandler("setalarm ok", &SMSStationSync::onAlertMarginsSet);
-    addReplyHandler("tx:", &SMSStationSync::onSentMessages);
-    addReplyHandler("tariffs", &SMSStationSync::onTariffs);
-    addReplyHandler("setnormconf ok", &SMSStationSync::onNormalRadioConfigSet);
-    addReplyHandler("setalarmconf ok", &SMSStationSync::onAlarmRadioConfigSet);
-    addReplyHandler("ctype", &SMSStationSync::onIgnoredLine);
-    addReplyHandler("lat=", &SMSStationSync::onIgnoredLine);
-    addReplyHandler("lon=", &SMSStationSync::onIgnoredLine);
-    addReplyHandler("relay state:", &SMSStationSync::onIgnoredLine);
-    addReplyHandler("p1=", &SMSStationSync::onIgnoredLine);
+    static const std::vector<ReplyHandler> handlers = [] {
+        std::vector<ReplyHandler> table;
+        const auto addReplyHandler = [&table](const char *prefix, bool (SMSStationSync::*handler)(const QString &)) {
+            table.push_back({QString::fromLatin1(prefix), handler});
+        };
+        // No prefix begins another, so a line reaches one handler at most.
+        addReplyHandler("auto mode", &SMSStationSync::onAutoModeReply);
+        addReplyHandler("manual mode", &SMSStationSync::onManualModeReply);
+        addReplyHandler("md:", &SMSStationSync::onStatusMode);
+        addReplyHandler("agps:", &SMSStationSync::onCoordinates);
+        addReplyHandler("mgps:", &SMSStationSync::onCoordinates);
+        addReplyHandler("gps:", &SMSStationSync::onCoordinates);
+        addReplyHandler("temp:", &SMSStationSync::onTemperature);
+        addReplyHandler("getsdl", &SMSStationSync::onSchedule);
+        addReplyHandler("getplcsdl", &SMSStationSync::onLineSchedule);
+        addReplyHandler("c4:", &SMSStationSync::onContactorStatus);
+        addReplyHandler("r:", &SMSStationSync::onRelayStatus);
+        addReplyHandler("plc:", &SMSStationSync::onLineLevelStatus);
+        addReplyHandler("p:", &SMSStationSync::onElectricalData);
+        addReplyHandler("time:", &SMSStationSync::onDeviceTime);
+        addReplyHandler("e:", &SMSStationSync::onElectricalSummary);
+        addReplyHandler("addr:", &SMSStationSync::onRs485Addresses);
+        addReplyHandler("gsm206", &SMSStationSync::onMeterStatistics);
+        addReplyHandler("gse102", &SMSStationSync::onMeterStatistics);
+        addReplyHandler("gse301", &SMSStationSync::onMeterStatistics);
+        addReplyHandler("gse303", &SMSStationSync::onMeterStatistics);
+        addReplyHandler("gse307", &SMSStationSync::onMeterStatistics);
+        addReplyHandler("getstat", &SMSStationSync::onPhaseStatistics);
+        addReplyHandler("ph:", &SMSStationSync::onAlertPhones);
+        addReplyHandler("setsdl", &SMSStationSync::onScheduleWritten);
+        addReplyHandler("setplcsdl", &SMSStationSync::onScheduleWritten);
+        addReplyHandler("settime ok", &SMSStationSync::onTimeSet);
+        addReplyHandler("setgps ok", &SMSStationSync::onCoordinatesSet);
+        addReplyHandler("contact4 state", &SMSStationSync::onContactorSwitched);
+        addReplyHandler("plcset", &SMSStationSync::onLineLevelsSet);
+        addReplyHandler("setpn", &SMSStationSync::onAlertPhonesSet);
+        addReplyHandler("on:", &SMSStationSync::onPowerOnTime);
+        addReplyHandler("rssi:", &SMSStationSync::onRssi);
+        addReplyHandler("alarm:", &SMSStationSync::onAlertMargins);
+        addReplyHandler("dp=", &SMSStationSync::onAlertMargins);
+        addReplyHandler("setalarm ok", &SMSStationSync::onAlertMarginsSet);
+        addReplyHandler("tx:", &SMSStationSync::onSentMessages);
+        addReplyHandler("tariffs", &SMSStationSync::onTariffs);
+        addReplyHandler("setnormconf ok", &SMSStationSync::onNormalRadioConfigSet);
+        addReplyHandler("setalarmconf ok", &SMSStationSync::onAlarmRadioConfigSet);
+        addReplyHandler("ctype", &SMSStationSync::onIgnoredLine);
+        addReplyHandler("lat=", &SMSStationSync::onIgnoredLine);
+        addReplyHandler("lon=", &SMSStationSync::onIgnoredLine);
+        addReplyHandler("relay state:", &SMSStationSync::onIgnoredLine);
+        addReplyHandler("p1=", &SMSStationSync::onIgnoredLine);
+        return table;
+    }();
+    return handlers;
 }
 
 void SMSStationSync::onReceived(QByteArray phone, QByteArray data)
@@ -280,8 +286,8 @@ void SMSStationSync::onReceived(QByteArray phone, QByteArray data)
 
 void SMSStationSync::dispatchLine(const QString &line)
 {
-    for (const ReplyHandler &handler : replyHandlers) {
-        if (line.startsWith(handler.prefix, Qt::CaseInsensitive) && handler.handle(line))
+    for (const ReplyHandler &handler : replyHandlers()) {
+        if (line.startsWith(handler.prefix, Qt::CaseInsensitive) && (this->*handler.handle)(line))
             return;
     }
     if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))

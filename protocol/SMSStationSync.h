@@ -49,14 +49,16 @@ private:
     struct ReplyHandler
     {
         QString prefix; // lower case, compared ignoring case with the line's beginning
-        std::function<bool(const QString &line)> handle; // false: the line is declined
+        bool (SMSStationSync::*handle)(const QString &line); // false: the line is declined
     };
 
-    void initReplyDispatch();
-    void addReplyHandler(const char *prefix, bool (SMSStationSync::*handler)(const QString &));
+    // One table for every station: thousands of stations each holding a copy cost megabytes.
+    static const std::vector<ReplyHandler> &replyHandlers();
     void dispatchLine(const QString &line);
 
     void sendText(const QString &text, int expectedReplies = 1);
+    // Queues a command with the one form in which every log shows it.
+    void queueCommand(const QByteArray &command, int expectedReplies, const QString &shown);
     // False (with an error entry) when an argument the operator typed would not reach the
     // cabinet intact.
     bool acceptArgument(const QString &value, const QString &refusal);
@@ -99,5 +101,4 @@ private:
     bool onStatistics(const QString &line, int bodyStart, bool phaseRecords);
     bool onIgnoredLine(const QString &line);
 
-    std::vector<ReplyHandler> replyHandlers;
 };

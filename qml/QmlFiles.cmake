@@ -14,9 +14,17 @@ set(DRAVIN_QML_FILES
     ModemStatusIndicator.qml
     PlaceholderPage.qml
     StationDisplayPage.qml
+    StationInfo.qml
+    StationInfoDialogs.qml
+    StationSchedule.qml
+    StationAlertView.qml
+    StationManualControl.qml
+    DimmingPositions.js
     StationCoordinatesMap.qml
     LogPage.qml
+    LogListView.qml
     ProfilesPage.qml
+    ProfilesListView.qml
     AboutPage.qml
 )
 set(DRAVIN_STATISTICS_QML_FILES

@@ -2,6 +2,12 @@
 
 #include "storage/PIRUNDatabase.h"
 
+#include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
 namespace {
 constexpr qint64 writePeriodMSecs = 1000;
 }
@@ -16,23 +22,26 @@ StationDatabaseBatcher::StationDatabaseBatcher(PIRUNDatabase &database, QObject 
 }
 
 // The batcher stops its worker and writes what is still queued.
-StationDatabaseBatcher::~StationDatabaseBatcher() = default;
+StationDatabaseBatcher::~StationDatabaseBatcher()
+{
+    closing = true;
+}
 
 void StationDatabaseBatcher::addStation(const QString &phone, const Station &station)
 {
-    batcher.add(BatchItem{BatchItem::Row, phone, station});
+    batcher.add(BatchItem{BatchItem::Row, phone, station, QString()});
 }
 
 void StationDatabaseBatcher::addStatus(const QString &phone, const StationStatus &status)
 {
-    BatchItem item{BatchItem::Status, phone, Station()};
+    BatchItem item{BatchItem::Status, phone, Station(), QString()};
     item.station.status = status;
     batcher.add(item);
 }
 
 void StationDatabaseBatcher::addTarifficator(const QString &phone, const Station::Tarifficator &tarifficator)
 {
-    BatchItem item{BatchItem::Tariffs, phone, Station()};
+    BatchItem item{BatchItem::Tariffs, phone, Station(), QString()};
     item.station.tarifficator = tarifficator;
     batcher.add(item);
 }
@@ -45,22 +54,84 @@ void StationDatabaseBatcher::drain()
 // Runs on the batcher's worker (or on the GUI thread when drained).
 void StationDatabaseBatcher::flush(const std::vector<BatchItem> &batch)
 {
-    QList<QPair<QString, Station>> rows;
-    QList<QPair<QString, StationStatus>> statuses;
-    QList<QPair<QString, Station::Tarifficator>> tarifficators;
+    const QString file = database.path();
+    std::vector<BatchItem> kinds[3];
+    std::vector<BatchItem> otherProfile;
     for (const BatchItem &item : batch) {
-        switch (item.kind) {
-        case BatchItem::Row: rows.append({item.phone, item.station}); break;
-        case BatchItem::Status: statuses.append({item.phone, item.station.status}); break;
-        case BatchItem::Tariffs: tarifficators.append({item.phone, item.station.tarifficator}); break;
-        default: qWarning("Station changes: unknown kind %d dropped", item.kind); break;
-        }
+        if (!item.heldFor.isEmpty() && item.heldFor != file)
+            otherProfile.push_back(item); // kept for a database that is no longer open
+        else if (item.kind >= BatchItem::Row && item.kind <= BatchItem::Tariffs)
+            kinds[item.kind].push_back(item);
+        else
+            qWarning("Station changes: unknown kind %d dropped", item.kind);
     }
+    if (!otherProfile.empty()) {
+        qWarning().noquote() << QStringLiteral("Station changes never written to %1 are dropped: %2")
+                                    .arg(otherProfile.front().heldFor, describe(otherProfile));
+    }
+
     // One failing kind does not keep the others from being written.
-    if (!rows.isEmpty())
-        database.updateStations(rows);
-    if (!statuses.isEmpty())
-        database.updateStationStatuses(statuses);
-    if (!tarifficators.isEmpty())
-        database.updateTarifficators(tarifficators);
+    std::vector<BatchItem> unwritten;
+    for (int kind = BatchItem::Row; kind <= BatchItem::Tariffs; ++kind) {
+        if (!kinds[kind].empty() && !write(kind, kinds[kind]))
+            unwritten.insert(unwritten.end(), kinds[kind].begin(), kinds[kind].end());
+    }
+    if (unwritten.empty())
+        return;
+    if (closing) {
+        qWarning().noquote() << QStringLiteral("Station changes could not be written to %1 and are lost: %2")
+                                    .arg(file, describe(unwritten));
+        return;
+    }
+    // Named once, when they first fail; they are tried again every period, quietly.
+    std::vector<BatchItem> newlyFailed;
+    std::copy_if(unwritten.begin(), unwritten.end(), std::back_inserter(newlyFailed),
+                 [](const BatchItem &item) { return item.heldFor.isEmpty(); });
+    if (!newlyFailed.empty()) {
+        qWarning().noquote() << QStringLiteral("Station changes could not be written to %1; kept for the next try: %2")
+                                    .arg(file, describe(newlyFailed));
+    }
+    for (BatchItem &item : unwritten)
+        item.heldFor = file;
+    batcher.putBack(unwritten);
+}
+
+bool StationDatabaseBatcher::write(int kind, const std::vector<BatchItem> &items)
+{
+    bool committed = false;
+    switch (kind) {
+    case BatchItem::Row: {
+        QList<QPair<QString, Station>> rows;
+        for (const BatchItem &item : items)
+            rows.append({item.phone, item.station});
+        database.updateStations(rows, &committed);
+        break;
+    }
+    case BatchItem::Status: {
+        QList<QPair<QString, StationStatus>> statuses;
+        for (const BatchItem &item : items)
+            statuses.append({item.phone, item.station.status});
+        database.updateStationStatuses(statuses, &committed);
+        break;
+    }
+    default: {
+        QList<QPair<QString, Station::Tarifficator>> tarifficators;
+        for (const BatchItem &item : items)
+            tarifficators.append({item.phone, item.station.tarifficator});
+        database.updateTarifficators(tarifficators, &committed);
+        break;
+    }
+    }
+    return committed;
+}
+
+QString StationDatabaseBatcher::describe(const std::vector<BatchItem> &items)
+{
+    static const char *const kindNames[] = {"row", "status", "tariffs"};
+    QStringList parts;
+    for (const BatchItem &item : items) {
+        const bool known = item.kind >= BatchItem::Row && item.kind <= BatchItem::Tariffs;
+        parts << QStringLiteral("%1 of %2").arg(QLatin1String(known ? kindNames[item.kind] : "change"), item.phone);
+    }
+    return parts.join(QStringLiteral(", "));
 }

@@ -6,13 +6,16 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 class PIRUNDatabase;
 
 // Writes the live stations' changes back to the profile database off the GUI thread: station
 // rows, statuses and tarifficators are queued and stored once a second, one transaction per
-// kind, rows first (so a status queued under a station's new phone finds its row).
+// kind, rows first (so a status queued under a station's new phone finds its row). A kind the
+// storage refuses (a read-only or locked file) is kept, with a warning, and written by a later
+// flush into the same database; nothing is dropped without a warning.
 class StationDatabaseBatcher : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
         // The phone the station is stored under now (for a row, the phone before a change).
         QString phone;
         Station station;
+        // The database file of a change that could not be written and waits for the next try.
+        QString heldFor;
     };
 
     explicit StationDatabaseBatcher(PIRUNDatabase &database, QObject *parent = nullptr);
@@ -41,7 +46,11 @@ public:
 
 private:
     void flush(const std::vector<BatchItem> &batch);
+    // Writes one kind; false when the storage failed and nothing of it was written.
+    bool write(int kind, const std::vector<BatchItem> &items);
+    static QString describe(const std::vector<BatchItem> &items);
 
     PIRUNDatabase &database;
+    std::atomic_bool closing{false}; // the last flush: nothing is tried again after it
     Batcher<BatchItem> batcher;
 };

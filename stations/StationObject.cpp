@@ -12,6 +12,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -125,7 +127,8 @@ std::unique_ptr<StationObject> StationObject::fromRecord(PIRUNDatabase *database
     auto object = std::make_unique<StationObject>(database, stationBatcher, modemManager, logModel, tickTimer,
                                                   settings);
     object->applyRecord(record, sentMessages);
-    object->connectPersistence();
+    // applyRecord has just evaluated the state, and nobody listens yet.
+    object->connectPersistence(false);
     return object;
 }
 
@@ -254,38 +257,46 @@ void StationObject::onMessageStateChanged(AbstractStationSync::MessageState)
 
 // ---- persistence ----
 
-void StationObject::connectPersistence()
+void StationObject::connectPersistence(bool evaluateState)
 {
+    // From now on every change is stored (see announce).
     m_persistent = true;
-    for (auto signal : {&StationObject::coordinatesChanged, &StationObject::lastStatisticsRequestChanged,
-                        &StationObject::lastStatisticsReplyChanged, &StationObject::lastConfigRequestChanged,
-                        &StationObject::lastConfigReplyChanged, &StationObject::transformationRatioIChanged,
-                        &StationObject::transformationRatioUChanged, &StationObject::meterAddressChanged,
-                        &StationObject::contactorAddressChanged, &StationObject::alertPhonesChanged,
-                        &StationObject::alertTargetsChanged, &StationObject::modemTypeChanged,
-                        &StationObject::powerControlChanged})
-        connect(this, signal, this, &StationObject::startRowTimer);
-    connect(this, &StationObject::nameChanged, this, &StationObject::startRowTimer);
-    connect(this, &StationObject::passwordChanged, this, &StationObject::startRowTimer);
+    if (evaluateState)
+        updateSyncState();
+}
 
-    for (auto signal : {&StationObject::modeChanged, &StationObject::relayStateChanged,
-                        &StationObject::timezoneHoursChanged, &StationObject::localTimeOffsetSecChanged,
-                        &StationObject::electricalDataChanged, &StationObject::electricalSummaryChanged,
-                        &StationObject::sentMessagesChanged, &StationObject::temperatureChanged,
-                        &StationObject::poweronTimeChanged, &StationObject::lastStatusRequestChanged,
-                        &StationObject::lastStatusReplyChanged})
-        connect(this, signal, this, &StationObject::startStatusTimer);
-
-    connect(this, &StationObject::sentMessagesChanged, this, &StationObject::updateSentMessagesByInterval);
-    connect(this, &StationObject::scheduleChanged, this, [this] {
-        if (m_stationBatcher)
+void StationObject::announce(void (StationObject::*signal)())
+{
+    // What a stored station does on each of its changes, done here rather than through a
+    // connection of its own signals: thousands of stations, thirty connections each, took
+    // more memory than all their records.
+    if (m_persistent) {
+        static const std::array<void (StationObject::*)(), 13> rowSignals{
+            &StationObject::coordinatesChanged, &StationObject::lastStatisticsRequestChanged,
+            &StationObject::lastStatisticsReplyChanged, &StationObject::lastConfigRequestChanged,
+            &StationObject::lastConfigReplyChanged, &StationObject::transformationRatioIChanged,
+            &StationObject::transformationRatioUChanged, &StationObject::meterAddressChanged,
+            &StationObject::contactorAddressChanged, &StationObject::alertPhonesChanged,
+            &StationObject::alertTargetsChanged, &StationObject::modemTypeChanged,
+            &StationObject::powerControlChanged};
+        static const std::array<void (StationObject::*)(), 11> statusSignals{
+            &StationObject::modeChanged, &StationObject::relayStateChanged, &StationObject::timezoneHoursChanged,
+            &StationObject::localTimeOffsetSecChanged, &StationObject::electricalDataChanged,
+            &StationObject::electricalSummaryChanged, &StationObject::sentMessagesChanged,
+            &StationObject::temperatureChanged, &StationObject::poweronTimeChanged,
+            &StationObject::lastStatusRequestChanged, &StationObject::lastStatusReplyChanged};
+        if (std::find(rowSignals.begin(), rowSignals.end(), signal) != rowSignals.end())
+            startRowTimer();
+        if (std::find(statusSignals.begin(), statusSignals.end(), signal) != statusSignals.end())
+            startStatusTimer();
+        if (signal == &StationObject::sentMessagesChanged)
+            updateSentMessagesByInterval();
+        if (signal == &StationObject::scheduleChanged && m_stationBatcher)
             m_stationBatcher->addStation(m_storedPhone, m_station);
-    });
-    connect(this, &StationObject::tarifficatorChanged, this, [this] {
-        if (m_stationBatcher)
+        if (signal == &StationObject::tarifficatorChanged && m_stationBatcher)
             m_stationBatcher->addTarifficator(m_station.phone, m_station.tarifficator);
-    });
-    updateSyncState();
+    }
+    emit(this->*signal)();
 }
 
 void StationObject::startRowTimer()
@@ -498,6 +509,8 @@ void StationObject::setName(const QString &value)
     if (value == m_station.name)
         return;
     m_station.name = value;
+    if (m_persistent)
+        startRowTimer();
     emit nameChanged(value);
 }
 
@@ -534,6 +547,8 @@ void StationObject::setPasswordLocal(const QString &value)
     if (value == m_station.password)
         return;
     m_station.password = value;
+    if (m_persistent)
+        startRowTimer();
     emit passwordChanged(value);
 }
 
@@ -550,8 +565,8 @@ void StationObject::setRS485Addresses(qlonglong contactor, const QString &meter)
     m_station.contactorAddress = contactor;
     m_station.meterAddress = meter;
     m_sync->setRemoteAddresses(contactor, meter);
-    emit contactorAddressChanged();
-    emit meterAddressChanged();
+    announce(&StationObject::contactorAddressChanged);
+    announce(&StationObject::meterAddressChanged);
 }
 
 void StationObject::setCoordinates(const QVariant &value)
@@ -565,7 +580,7 @@ void StationObject::setCoordinates(const QVariant &value)
     const double longitude = list.at(1).toDouble();
     m_station.coordinates = Station::Coordinates(latitude, longitude);
     m_sync->setRemoteCoordinates(std::make_tuple(latitude, longitude));
-    emit coordinatesChanged();
+    announce(&StationObject::coordinatesChanged);
 }
 
 void StationObject::setSchedule(const QVariant &value)
@@ -585,7 +600,7 @@ void StationObject::setSchedule(const QVariant &value)
     }
     m_station.schedule = points;
     m_sync->setRemoteSchedule(std::vector<SchedulePoint>(points.cbegin(), points.cend()), scheduleType());
-    emit scheduleChanged();
+    announce(&StationObject::scheduleChanged);
 }
 
 void StationObject::setContactorAddress(const QVariant &value)
@@ -595,7 +610,7 @@ void StationObject::setContactorAddress(const QVariant &value)
     const qlonglong address = value.toLongLong();
     m_station.contactorAddress = address;
     m_sync->setRemoteContactorAddress(address);
-    emit contactorAddressChanged();
+    announce(&StationObject::contactorAddressChanged);
 }
 
 void StationObject::setMeterAddress(const QVariant &value)
@@ -605,7 +620,7 @@ void StationObject::setMeterAddress(const QVariant &value)
     const QString address = value.toString();
     m_station.meterAddress = address;
     m_sync->setRemoteMeterAddress(address);
-    emit meterAddressChanged();
+    announce(&StationObject::meterAddressChanged);
 }
 
 void StationObject::setAlertPhones(const QVariant &value)
@@ -615,7 +630,7 @@ void StationObject::setAlertPhones(const QVariant &value)
     const QStringList phones = value.toStringList();
     m_station.alertPhones = phones;
     m_sync->setRemoteAlertPhones(phones);
-    emit alertPhonesChanged();
+    announce(&StationObject::alertPhonesChanged);
 }
 
 void StationObject::setAlertTargets(const QVariant &value)
@@ -631,7 +646,7 @@ void StationObject::setAlertTargets(const QVariant &value)
     const double minus = map.value(minusKey).toDouble();
     m_station.alertMargins = {Station::AlertMargin(plus, minus)};
     m_sync->setRemoteAlertTargets({std::make_tuple(plus, minus)});
-    emit alertTargetsChanged();
+    announce(&StationObject::alertTargetsChanged);
 }
 
 void StationObject::setTransformationRatio(double &member, double value, void (StationObject::*signal)())
@@ -640,9 +655,9 @@ void StationObject::setTransformationRatio(double &member, double value, void (S
     if (member == value)
         return;
     member = value;
-    emit(this->*signal)();
-    emit electricalDataChanged();
-    emit electricalSummaryChanged();
+    announce(signal);
+    announce(&StationObject::electricalDataChanged);
+    announce(&StationObject::electricalSummaryChanged);
     // Invalid times: every shown statistic is scaled anew.
     emit statisticsChanged(QDateTime(), QDateTime());
 }
@@ -672,10 +687,10 @@ void StationObject::setMode(StationEnums::Mode value)
             if (!prescribed.isEmpty() && !lines.isEmpty())
                 lines = prescribed.mid(0, lines.size());
         }
-        emit relayStateChanged();
+        announce(&StationObject::relayStateChanged);
     }
     m_sync->setRemoteMode(value);
-    emit modeChanged();
+    announce(&StationObject::modeChanged);
 }
 
 void StationObject::setState(const QVariant &value)
@@ -692,7 +707,7 @@ void StationObject::setState(const QVariant &value)
     }
     m_station.status.relayState = lines;
     m_sync->setRemoteState(std::vector<StationEnums::State>(lines.cbegin(), lines.cend()), m_station.powerControl);
-    emit relayStateChanged();
+    announce(&StationObject::relayStateChanged);
 }
 
 void StationObject::setTimezoneHours(const QVariant &value)
@@ -703,7 +718,7 @@ void StationObject::setTimezoneHours(const QVariant &value)
     m_station.status.timezoneHours = hours;
     if (m_sync)
         m_sync->setRemoteTime(hours);
-    emit timezoneHoursChanged();
+    announce(&StationObject::timezoneHoursChanged);
     emit currentTimeChanged();
 }
 
@@ -712,7 +727,7 @@ void StationObject::setSentMessages(const QVariant &value)
     if (!value.canConvert<int>())
         return;
     m_station.status.messageCounter = value.toInt();
-    emit sentMessagesChanged();
+    announce(&StationObject::sentMessagesChanged);
 }
 
 void StationObject::setTemperature(const QVariant &value)
@@ -720,7 +735,7 @@ void StationObject::setTemperature(const QVariant &value)
     if (!value.canConvert<int>())
         return;
     m_station.status.temperature = value.toInt();
-    emit temperatureChanged();
+    announce(&StationObject::temperatureChanged);
 }
 
 void StationObject::setTarifficatorEnabled(bool value)
@@ -728,7 +743,7 @@ void StationObject::setTarifficatorEnabled(bool value)
     if (value == m_station.tarifficator.enabled)
         return;
     m_station.tarifficator.enabled = value;
-    emit tarifficatorChanged();
+    announce(&StationObject::tarifficatorChanged);
 }
 
 void StationObject::setModemType(StationEnums::Type value)
@@ -736,7 +751,7 @@ void StationObject::setModemType(StationEnums::Type value)
     if (value == m_station.modemType)
         return;
     m_station.modemType = value;
-    emit modemTypeChanged();
+    announce(&StationObject::modemTypeChanged);
     updateSMSProvider();
 }
 
@@ -745,14 +760,14 @@ void StationObject::setPowerControl(StationEnums::PowerControl value)
     if (value == m_station.powerControl)
         return;
     m_station.powerControl = value;
-    emit powerControlChanged();
+    announce(&StationObject::powerControlChanged);
 }
 
 void StationObject::setOptionalTime(std::optional<QDateTime> &member, const QDateTime &value,
                                     void (StationObject::*signal)())
 {
     member = value;
-    emit(this->*signal)();
+    announce(signal);
 }
 
 void StationObject::setLastStatisticsRequest(const QDateTime &value)
@@ -788,7 +803,7 @@ void StationObject::setLastStatusReply(const QDateTime &value)
 void StationObject::setLocalTimeOffsetSec(int value)
 {
     m_station.status.localTimeOffsetSec = value;
-    emit localTimeOffsetSecChanged();
+    announce(&StationObject::localTimeOffsetSecChanged);
 }
 
 // ---- requests ----

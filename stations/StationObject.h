@@ -300,7 +300,9 @@ public slots:
 private:
     void applyRecord(const Station &record, const SentMessagesSnapshot *sentMessages = nullptr);
     void connectSync();
-    void connectPersistence();
+    void connectPersistence(bool evaluateState = true);
+    // Emits a change signal, first doing what a stored station does on that change.
+    void announce(void (StationObject::*signal)());
     void saveStationRow();
     void saveStatus();
     void markStatusReply();

@@ -7,8 +7,6 @@
 
 #include <QTimeZone>
 
-#include <cstdlib>
-
 
 void StationObject::stampConfigReply()
 {
@@ -32,14 +30,14 @@ void StationObject::markStatusReply()
 void StationObject::onCoordinatesReceived(std::tuple<double, double> coordinates)
 {
     m_station.coordinates = Station::Coordinates(std::get<0>(coordinates), std::get<1>(coordinates));
-    emit coordinatesChanged();
+    announce(&StationObject::coordinatesChanged);
     stampConfigReply();
 }
 
 void StationObject::onScheduleReceived(std::vector<SchedulePoint> schedule)
 {
     m_station.schedule = QList<SchedulePoint>(schedule.cbegin(), schedule.cend());
-    emit scheduleChanged();
+    announce(&StationObject::scheduleChanged);
 }
 
 void StationObject::onScheduleByLineReceived(size_t lineIndex, std::vector<SchedulePoint> points)
@@ -60,7 +58,7 @@ void StationObject::onScheduleByLineReceived(size_t lineIndex, std::vector<Sched
                 point.status[qsizetype(lineIndex)] = received.status.at(qsizetype(lineIndex));
         }
     }
-    emit scheduleChanged();
+    announce(&StationObject::scheduleChanged);
 }
 
 void StationObject::onStatisticsReceived(std::vector<StatisticsPoint> points)
@@ -85,21 +83,21 @@ void StationObject::onStatisticsReceived(std::vector<StatisticsPoint> points)
 void StationObject::onContactorAddressReceived(qlonglong address)
 {
     m_station.contactorAddress = address;
-    emit contactorAddressChanged();
+    announce(&StationObject::contactorAddressChanged);
     stampConfigReply();
 }
 
 void StationObject::onMeterAddressReceived(const QString &address)
 {
     m_station.meterAddress = address;
-    emit meterAddressChanged();
+    announce(&StationObject::meterAddressChanged);
     stampConfigReply();
 }
 
 void StationObject::onAlertPhonesReceived(const QStringList &phones)
 {
     m_station.alertPhones = phones;
-    emit alertPhonesChanged();
+    announce(&StationObject::alertPhonesChanged);
     stampConfigReply();
 }
 
@@ -108,21 +106,21 @@ void StationObject::onAlertTargetsReceived(std::vector<std::tuple<double, double
     m_station.alertMargins.clear();
     for (const auto &target : targets)
         m_station.alertMargins.append(Station::AlertMargin(std::get<0>(target), std::get<1>(target)));
-    emit alertTargetsChanged();
+    announce(&StationObject::alertTargetsChanged);
     stampConfigReply();
 }
 
 void StationObject::onModeReceived(StationEnums::Mode mode)
 {
     m_station.status.mode = mode;
-    emit modeChanged();
+    announce(&StationObject::modeChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onStateReceived(std::vector<StationEnums::State> state)
 {
     m_station.status.relayState = QList<StationEnums::State>(state.cbegin(), state.cend());
-    emit relayStateChanged();
+    announce(&StationObject::relayStateChanged);
     restartStatusReplyTimer();
 }
 
@@ -160,8 +158,8 @@ void StationObject::onTimeReceived(const QDateTime &datetime, double timezoneHou
         else if (offset < -limit)
             m_logModel->logError(phone(), name(), tr("Время на устройстве отстает на %1 минут").arg(offset / -60));
     }
-    emit timezoneHoursChanged();
-    emit localTimeOffsetSecChanged();
+    announce(&StationObject::timezoneHoursChanged);
+    announce(&StationObject::localTimeOffsetSecChanged);
     emit currentTimeChanged();
     restartStatusReplyTimer();
 }
@@ -169,7 +167,7 @@ void StationObject::onTimeReceived(const QDateTime &datetime, double timezoneHou
 void StationObject::onTimeError()
 {
     m_station.status.timezoneHours.reset();
-    emit timezoneHoursChanged();
+    announce(&StationObject::timezoneHoursChanged);
     restartStatusReplyTimer();
 }
 
@@ -178,42 +176,42 @@ void StationObject::onElectricalDataReceived(const QVariantMap &data)
     m_station.status.currentPower = {data.value(QStringLiteral("p1")).toDouble(),
                                      data.value(QStringLiteral("p2")).toDouble(),
                                      data.value(QStringLiteral("p3")).toDouble()};
-    emit electricalDataChanged();
+    announce(&StationObject::electricalDataChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onElectricalSummaryReceived(const QVariantMap &data)
 {
     m_station.status.accumulatedPower = data.value(QStringLiteral("P")).toDouble();
-    emit electricalSummaryChanged();
+    announce(&StationObject::electricalSummaryChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onElectricalSummaryError()
 {
     m_station.status.accumulatedPower.reset();
-    emit electricalSummaryChanged();
+    announce(&StationObject::electricalSummaryChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onTemperatureReceived(int temperature)
 {
     m_station.status.temperature = temperature;
-    emit temperatureChanged();
+    announce(&StationObject::temperatureChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onPoweronTimeReceived(const QDateTime &time)
 {
     m_station.status.powerOnTime = time;
-    emit poweronTimeChanged();
+    announce(&StationObject::poweronTimeChanged);
     restartStatusReplyTimer();
 }
 
 void StationObject::onSentMessagesReceived(int count)
 {
     m_station.status.messageCounter = count;
-    emit sentMessagesChanged();
+    announce(&StationObject::sentMessagesChanged);
     restartStatusReplyTimer();
 }
 
@@ -228,7 +226,7 @@ void StationObject::onTarifficatorReceived(const Station::Tarifficator &tariffs)
     // The enabled flag is the operator's choice, not the cabinet's.
     m_station.tarifficator.sum = tariffs.sum;
     m_station.tarifficator.tariffs = tariffs.tariffs;
-    emit tarifficatorChanged();
+    announce(&StationObject::tarifficatorChanged);
 }
 
 void StationObject::onStatisticsError()
@@ -261,22 +259,7 @@ QDate StationObject::sentMessagesIntervalStart(int interval, const QDate &today)
 QDateTime StationObject::sentMessagesIntervalStartTime(const PIRUNSettings *settings)
 {
     const int interval = settings ? settings->smsCounterInterval() : 0;
-    const QDateTime now = Clock::currentDateTime();
-    const QDate first = sentMessagesIntervalStart(interval, now.date());
-    // Loading asks once per station: convert the day's midnight to local time only once (for
-    // as long as the time zone's offset stays).
-    thread_local QDate cachedDay;
-    thread_local int cachedOffset = 0;
-    thread_local QByteArray cachedZone;
-    thread_local QDateTime cachedStart;
-    const char *zone = std::getenv("TZ");
-    if (first != cachedDay || now.offsetFromUtc() != cachedOffset || cachedZone != QByteArray(zone)) {
-        cachedStart = QDateTime(first, QTime(0, 0));
-        cachedDay = first;
-        cachedOffset = now.offsetFromUtc();
-        cachedZone = QByteArray(zone);
-    }
-    return cachedStart;
+    return QDateTime(sentMessagesIntervalStart(interval, Clock::currentDateTime().date()), QTime(0, 0));
 }
 
 void StationObject::updateSentMessagesByInterval()

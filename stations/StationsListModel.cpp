@@ -3,6 +3,7 @@
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
 #include "stations/ModemQueueSummary.h"
+#include "stations/StationImport.h"
 #include "stations/StationObject.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
@@ -162,10 +163,14 @@ void StationsListModel::repopulateFromDb()
 
 void StationsListModel::connectStation(StationObject *station)
 {
-    connect(station, &StationObject::syncStateChanged, this, &StationsListModel::onObjectSyncStateChanged);
-    connect(station, &StationObject::nameChanged, this, &StationsListModel::onObjectNameChanged);
-    connect(station, &StationObject::phoneChanged, this, &StationsListModel::onObjectPhoneChanged);
-    connect(station, &StationObject::unseenAlertsCountChanged, this, &StationsListModel::onObjectAlertCountChanged);
+    // The station travels with its connections: sender() would search every connection made to
+    // this list, four per station, on every change of every station.
+    connect(station, &StationObject::syncStateChanged, this,
+            [this, station] { emitRowChanged(station, {StatusTextRole, StatusColorRole}); });
+    connect(station, &StationObject::nameChanged, this, [this, station] { emitRowChanged(station, {NameRole}); });
+    connect(station, &StationObject::phoneChanged, this, [this, station] { emitRowChanged(station, {PhoneRole}); });
+    connect(station, &StationObject::unseenAlertsCountChanged, this,
+            [this, station] { emitRowChanged(station, {UnseenAlertsCountRole}); });
 }
 
 int StationsListModel::rowOf(const QObject *object) const
@@ -191,26 +196,6 @@ void StationsListModel::emitRowChanged(const QObject *sender, const QList<int> &
         return;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, roles);
-}
-
-void StationsListModel::onObjectSyncStateChanged()
-{
-    emitRowChanged(sender(), {StatusTextRole, StatusColorRole});
-}
-
-void StationsListModel::onObjectNameChanged()
-{
-    emitRowChanged(sender(), {NameRole});
-}
-
-void StationsListModel::onObjectPhoneChanged()
-{
-    emitRowChanged(sender(), {PhoneRole});
-}
-
-void StationsListModel::onObjectAlertCountChanged()
-{
-    emitRowChanged(sender(), {UnseenAlertsCountRole});
 }
 
 void StationsListModel::onSettingsColorsChanged()
@@ -338,21 +323,14 @@ bool StationsListModel::importFromFile(const QUrl &filename)
     QFile file(filename.toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString content = QString::fromUtf8(file.readAll());
+    if (file.size() > StationImport::kMaxFileSize) {
+        qWarning().noquote() << QStringLiteral("Station import: %1 is too large for a station list (%2 bytes)")
+                                    .arg(file.fileName(), QString::number(file.size()));
+        return false;
+    }
     bool added = false;
-    for (const QString &line : content.split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QLatin1Char(';'));
-        if (fields.size() < 4)
-            continue;
-        const QString type = fields.at(0).trimmed().toLower();
-        const QString phone = fields.at(1).trimmed();
-        const QString password = fields.at(2).trimmed();
-        const QString name = fields.at(3).trimmed();
-        if (phone.isEmpty())
-            continue;
-        const StationEnums::Type modemType =
-            type.startsWith(QLatin1Char('l')) ? StationEnums::Type::LoRa : StationEnums::Type::GSM;
-        if (addStation(name, phone, password, modemType))
+    for (const StationImport::Entry &entry : StationImport::parse(file.read(StationImport::kMaxFileSize))) {
+        if (addStation(entry.name, entry.phone, entry.password, entry.modemType))
             added = true;
     }
     return added;
@@ -406,7 +384,8 @@ void StationsListModel::moveStation(int from, int to)
     QHash<QString, int> order;
     for (int i = 0; i < count; ++i)
         order.insert(m_stations[size_t(i)]->phone(), i);
-    m_database.setStationsSortOrder(order);
+    if (!m_database.setStationsSortOrder(order))
+        qWarning("Stations: the new order could not be stored; it lasts until the list is loaded again");
 }
 
 void StationsListModel::refreshStations(const QStringList &phones, RefreshTypes refreshTypes)

@@ -127,11 +127,7 @@ public slots:
     void repopulateFromDb();
     void logSystemMessage(const QByteArray &phone, const QString &message);
     void startStartupRefresh();
-    void onObjectSyncStateChanged();
     void onSettingsColorsChanged();
-    void onObjectNameChanged();
-    void onObjectPhoneChanged();
-    void onObjectAlertCountChanged();
 
 private:
     void connectStation(StationObject *station);

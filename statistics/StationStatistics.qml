@@ -43,10 +43,16 @@ FocusScope {
         "year": { entries: [{ text: qsTr("Сутки"), minutes: 1440 }, { text: qsTr("Неделя"), minutes: 10080 },
                             { text: qsTr("Месяц"), minutes: 43200 }], selected: 2 }
     })
-    property var averagingEntries: averagings["day"].entries
-    property int averagingIndex: averagings["day"].selected
-    readonly property var averaging: averagingEntries[Math.max(0, Math.min(averagingIndex, averagingEntries.length - 1))]
+    // The entries offered and the one chosen, changed in one step so that entering a type
+    // reads the series once.
+    property var averagingChoice: ({ entries: averagings["day"].entries, index: averagings["day"].selected })
+    readonly property var averagingEntries: averagingChoice.entries
+    readonly property int averagingIndex: averagingChoice.index
+    readonly property var averaging: averagingChoice.entries[Math.max(0, Math.min(averagingChoice.index,
+                                                                                 averagingChoice.entries.length - 1))]
     readonly property int averagingMinutes: averaging.minutes
+    // Reads of the series so far, so that a new period is read once.
+    property int readCount: 0
     // Years are read month by month beyond this averaging (20 days), which only "Месяц" is.
     readonly property int monthlyAveragingMinutes: 28800
 
@@ -69,10 +75,15 @@ FocusScope {
         getStatisticsFromDb(state, selector.from, selector.to, averagingMinutes)
     }
 
+    function chooseAveraging(index) {
+        averagingChoice = { entries: averagingEntries, index: index }
+    }
+
     // Reads the series of the interval at `interp` minutes a step and the control values.
     function getStatisticsFromDb(type, from, to, interp) {
         if (!object)
             return
+        ++readCount
         if (type === "year" && interp > monthlyAveragingMinutes) {
             compileYearStatistics(from)
         } else {
@@ -157,8 +168,7 @@ FocusScope {
         const entry = averagings[state]
         if (!entry)
             return
-        averagingEntries = entry.entries
-        averagingIndex = entry.selected
+        averagingChoice = { entries: entry.entries, index: entry.selected }
     }
     onObjectChanged: readyTimer.restart()
     onAveragingMinutesChanged: readSeries()
@@ -201,6 +211,38 @@ FocusScope {
             id: column
             width: flickable.width
 
+            // The station's messages and state, without its alerts; 16 px above and below
+            // while it shows anything.
+            Item {
+                id: alertSlot
+                objectName: "alertSlot"
+
+                property Item view: null
+                readonly property real viewHeight: view ? view.implicitHeight : 0
+
+                width: parent.width
+                height: viewHeight > 0 ? viewHeight + 32 : 0
+
+                // The view is a file of the station card; a build without it shows none.
+                Component.onCompleted: {
+                    const component = Qt.createComponent("StationAlertView.qml")
+                    if (component.status === Component.Error && !/No such file/.test(component.errorString()))
+                        console.warn(component.errorString())
+                    if (component.status !== Component.Ready)
+                        return
+                    const created = component.createObject(alertSlot, {
+                        "objectName": "alertView",
+                        "object": root.object,
+                        "showAlerts": false,
+                        "x": 16,
+                        "y": 16
+                    })
+                    created.object = Qt.binding(() => root.object)
+                    created.width = Qt.binding(() => alertSlot.width - 32)
+                    view = created
+                }
+            }
+
             FLC.Subheader {
                 width: parent.width
                 text: qsTr("Параметры отображения")
@@ -219,9 +261,12 @@ FocusScope {
                     return root.now()
                 }
 
+                // A new type reads through its averaging already.
                 onDateChanged: {
+                    const reads = root.readCount
                     root.state = type
-                    root.readSeries()
+                    if (root.readCount === reads)
+                        root.readSeries()
                 }
             }
 
@@ -264,7 +309,8 @@ FocusScope {
         highlighted: true
         action: root.refreshAction ? root.refreshAction : ownRefreshAction
         x: root.width - width - 16
-        y: atTop ? root.height - height - 16 : root.height
+        // Out of sight, shadow included, once the column is scrolled down.
+        y: atTop ? root.height - height - 16 : root.height + 12
 
         Behavior on y {
             NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
@@ -337,7 +383,7 @@ FocusScope {
                 label: qsTr("Усреднение")
                 containerStyle: EM.ContainerStyle.Outlined
                 model: root.averagingEntries.map(entry => entry.text)
-                onItemSelected: index => root.averagingIndex = index
+                onItemSelected: index => root.chooseAveraging(index)
             }
             // Entering an interval type chooses its entry, also after the operator's picks.
             Binding {

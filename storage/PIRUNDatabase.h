@@ -56,17 +56,22 @@ public:
     // ---- Stations (PIRUNDatabaseStations.cpp) ----
     // Phones are compared as stored. The batched writers skip (with a warning) a pair
     // whose phone no station has and still write the others; they return true only
-    // when every pair was written.
+    // when every pair was written. `committed` tells the two failures apart: it is false
+    // when the storage failed and nothing was written (worth another try), true when only
+    // unknown phones were skipped.
     QList<Station> getStations() const;
     bool addStation(const Station &station);
-    bool updateStations(const QList<QPair<QString, Station>> &stations);  // (old phone, record)
+    bool updateStations(const QList<QPair<QString, Station>> &stations,  // (old phone, record)
+                        bool *committed = nullptr);
     bool updateStation(const QString &oldPhone, const Station &station);
-    bool updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses);
+    bool updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses, bool *committed = nullptr);
     bool updateStationStatuses(const QString &phone, const StationStatus &status);
-    bool updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators);
+    bool updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators,
+                             bool *committed = nullptr);
     bool updateTarifficator(const QString &phone, const Station::Tarifficator &tarifficator);
     bool removeStation(const QString &phone);
-    void setStationsSortOrder(const QHash<QString, int> &order);
+    // All positions or none; false when they could not be stored.
+    bool setStationsSortOrder(const QHash<QString, int> &order);
     bool setStationSortOrder(const QString &phone, int index);
     int getStationSortOrder(const QString &phone) const;
     // Every stored display position at once, by phone (PIRUNDatabaseSortOrder.cpp).
@@ -117,7 +122,7 @@ public:
     // Writes the message and seen flag of the entry's own row (found by its id).
     void updateLogEntry(const LogMessage &entry);
     void updateLogEntries(const std::vector<LogMessage> &entries);
-    void clearLogEntries();
+    bool clearLogEntries();
     // The stored form of a message: an indented JSON array of its lines.
     static QByteArray logMessageToJson(const QStringList &lines);
     static QStringList logMessageFromJson(const QByteArray &json);

@@ -110,8 +110,8 @@ void PIRUNDatabase::updateLogEntries(const std::vector<LogMessage> &entries)
                      {{QStringLiteral(":message"), messages}, {QStringLiteral(":seen"), seen}, {QStringLiteral(":id"), ids}});
 }
 
-void PIRUNDatabase::clearLogEntries()
+bool PIRUNDatabase::clearLogEntries()
 {
     DbManager::Client client = openClient();
-    client.exec(QStringLiteral("DELETE FROM SystemLog"));
+    return client.exec(QStringLiteral("DELETE FROM SystemLog"));
 }

@@ -10,6 +10,12 @@ using namespace StationColumns;
 
 namespace {
 
+void setFlag(bool *flag, bool value)
+{
+    if (flag)
+        *flag = value;
+}
+
 const QString kSelectStations = QString::fromLatin1(kSelectStationsText);
 
 const QString kInsertStation = QStringLiteral(
@@ -173,8 +179,9 @@ bool PIRUNDatabase::addStation(const Station &station)
     return true;
 }
 
-bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &stations)
+bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &stations, bool *committed)
 {
+    setFlag(committed, false);
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QList<QPair<QString, QString>> written;  // (old phone, new phone)
@@ -193,6 +200,7 @@ bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &station
     }
     if (!transaction.commit())
         return false;
+    setFlag(committed, true);
     for (const auto &[oldPhone, newPhone] : written) {
         if (oldPhone != newPhone)
             emit stationPhoneChanged(oldPhone, newPhone);
@@ -207,8 +215,9 @@ bool PIRUNDatabase::updateStation(const QString &oldPhone, const Station &statio
     return updateStations({{oldPhone, station}});
 }
 
-bool PIRUNDatabase::updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses)
+bool PIRUNDatabase::updateStationStatuses(const QList<QPair<QString, StationStatus>> &statuses, bool *committed)
 {
+    setFlag(committed, false);
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QStringList written;
@@ -226,6 +235,7 @@ bool PIRUNDatabase::updateStationStatuses(const QList<QPair<QString, StationStat
     }
     if (!transaction.commit())
         return false;
+    setFlag(committed, true);
     for (const QString &phone : written)
         emit stationStatusUpdated(phone);
     return written.size() == statuses.size();
@@ -236,8 +246,10 @@ bool PIRUNDatabase::updateStationStatuses(const QString &phone, const StationSta
     return updateStationStatuses(QList<QPair<QString, StationStatus>>{{phone, status}});
 }
 
-bool PIRUNDatabase::updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators)
+bool PIRUNDatabase::updateTarifficators(const QList<QPair<QString, Station::Tarifficator>> &tarifficators,
+                                        bool *committed)
 {
+    setFlag(committed, false);
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QStringList written;
@@ -262,6 +274,7 @@ bool PIRUNDatabase::updateTarifficators(const QList<QPair<QString, Station::Tari
     }
     if (!transaction.commit())
         return false;
+    setFlag(committed, true);
     for (const QString &phone : written)
         emit stationStatusUpdated(phone);
     return written.size() == tarifficators.size();
@@ -283,32 +296,37 @@ bool PIRUNDatabase::removeStation(const QString &phone)
     return true;
 }
 
-void PIRUNDatabase::setStationsSortOrder(const QHash<QString, int> &order)
+bool PIRUNDatabase::setStationsSortOrder(const QHash<QString, int> &order)
 {
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
     QHash<QString, qint64> stationIds;
-    client.exec(QStringLiteral("SELECT id, phone_number FROM Stations"), [&stationIds](QSqlQuery &query) {
+    bool ok = client.exec(QStringLiteral("SELECT id, phone_number FROM Stations"), [&stationIds](QSqlQuery &query) {
         while (query.next())
             stationIds.insert(query.value(1).toString(), query.value(0).toLongLong());
     });
     QHash<qint64, qint64> sortRows;  // station id -> its sort row
-    client.exec(QStringLiteral("SELECT id, station_id FROM StationsSortOrder"), [&sortRows](QSqlQuery &query) {
-        while (query.next())
-            sortRows.insert(query.value(1).toLongLong(), query.value(0).toLongLong());
-    });
-    for (auto it = order.constBegin(); it != order.constEnd(); ++it) {
+    ok = ok && client.exec(QStringLiteral("SELECT id, station_id FROM StationsSortOrder"),
+                           [&sortRows](QSqlQuery &query) {
+                               while (query.next())
+                                   sortRows.insert(query.value(1).toLongLong(), query.value(0).toLongLong());
+                           });
+    for (auto it = order.constBegin(); ok && it != order.constEnd(); ++it) {
         const auto station = stationIds.constFind(it.key());
         if (station == stationIds.constEnd())
             continue;
         const auto sortRow = sortRows.constFind(station.value());
-        client.exec(QStringLiteral("INSERT OR REPLACE INTO StationsSortOrder (id, station_id, station_index)"
-                                   " VALUES (:id, :station_id, :station_index)"),
-                    {{QStringLiteral(":id"), sortRow == sortRows.constEnd() ? QVariant() : QVariant(sortRow.value())},
-                     {QStringLiteral(":station_id"), station.value()},
-                     {QStringLiteral(":station_index"), it.value()}});
+        ok = client.exec(QStringLiteral("INSERT OR REPLACE INTO StationsSortOrder (id, station_id, station_index)"
+                                        " VALUES (:id, :station_id, :station_index)"),
+                         {{QStringLiteral(":id"), sortRow == sortRows.constEnd() ? QVariant() : QVariant(sortRow.value())},
+                          {QStringLiteral(":station_id"), station.value()},
+                          {QStringLiteral(":station_index"), it.value()}});
     }
-    // The guard commits when every statement succeeded and rolls back otherwise.
+    if (!ok) {
+        transaction.rollback();
+        return false;
+    }
+    return transaction.commit();
 }
 
 bool PIRUNDatabase::setStationSortOrder(const QString &phone, int index)

@@ -126,19 +126,32 @@ int PIRUNLogListModel::unseenAlertsCountForPhone(const QString &phone) const
     return unseenCounts.value(phone, 0);
 }
 
-void PIRUNLogListModel::clearLog()
+bool PIRUNLogListModel::clearLog()
 {
+    bool deleted = false;
+    {
+        // As in loadLog: a batch is stored either before the deletion or under the new generation.
+        QMutexLocker lock(&rowsMutex);
+        deleted = database.clearLogEntries();
+        if (deleted)
+            ++generation;
+    }
+    // Cleared from the list only once deleted from storage: they would come back at the next
+    // start otherwise.
+    if (!deleted) {
+        qWarning("System log: the stored entries could not be deleted; the log is left as it is");
+        return false;
+    }
     beginResetModel();
     {
         QMutexLocker lock(&rowsMutex);
-        ++generation;
         rows.clear();
-        database.clearLogEntries();
     }
     endResetModel();
     const QHash<QString, int> cleared = std::exchange(unseenCounts, {});
     for (auto it = cleared.cbegin(); it != cleared.cend(); ++it)
         emit unseenAlertCountChanged(it.key(), 0);
+    return true;
 }
 
 void PIRUNLogListModel::seenForPhone(const QString &phone)

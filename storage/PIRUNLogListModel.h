@@ -44,7 +44,8 @@ public:
                                 const QString &message);
     Q_INVOKABLE bool saveToFile(const QUrl &fileUrl, int format);
     Q_INVOKABLE int unseenAlertsCountForPhone(const QString &phone) const;
-    Q_INVOKABLE void clearLog();
+    // False (with a warning) when the stored entries could not be deleted; the list stays.
+    Q_INVOKABLE bool clearLog();
     Q_INVOKABLE void seenForPhone(const QString &phone);
 
     // An entry of one kind about a station, given by its phone and name (both empty for none).

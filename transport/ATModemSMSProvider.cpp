@@ -179,10 +179,11 @@ bool ATModemSMSProvider::sendMessage(QSerialPort &port, int &autoMethod, const A
         emit messageError(message.id);
         return false;
     case TooLong:
-        // The modem is fine; only this message cannot go out in one unit.
+        // The modem is fine; only this message can never go out in one unit, so it fails
+        // once and for good instead of going round the queue again.
         emit logError(message.phone, tr("Отправка SMS '%1' не удалась, текст длиннее %2 символов")
                                          .arg(command, QString::number(SmsEncodings::MaxSeptetsPerUnit)));
-        emit messageError(message.id);
+        emit messageRejected(message.id);
         return true;
     }
     return false;

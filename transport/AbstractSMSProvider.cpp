@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int queueChangedDelayMs = 100;
@@ -45,6 +46,8 @@ AbstractSMSProvider::AbstractSMSProvider(int sendIntervalMs, int modemType, int 
     // Transports may report from their worker threads: the queue is only touched here.
     connect(this, &AbstractSMSProvider::messageSent, this, &AbstractSMSProvider::onMessageSent, Qt::QueuedConnection);
     connect(this, &AbstractSMSProvider::messageError, this, &AbstractSMSProvider::onMessageError, Qt::QueuedConnection);
+    connect(this, &AbstractSMSProvider::messageRejected, this, &AbstractSMSProvider::onMessageRejected,
+            Qt::QueuedConnection);
     connect(this, &AbstractSMSProvider::messagePartReceived, this, &AbstractSMSProvider::onMessagePartReceived,
             Qt::QueuedConnection);
     connect(this, &AbstractSMSProvider::messageReplyReceived, this, &AbstractSMSProvider::onMessageReplyReceived,
@@ -88,9 +91,16 @@ void AbstractSMSProvider::setSendInterval(int milliseconds)
         m_sendTimer.start(m_sendIntervalMs);
 }
 
+int AbstractSMSProvider::secondsToMs(int seconds)
+{
+    // Saturates: a time-out of more than 24 days is as good as none, and never overflows.
+    constexpr int longest = std::numeric_limits<int>::max() / 1000;
+    return std::clamp(seconds, -longest, longest) * 1000;
+}
+
 void AbstractSMSProvider::setResponseTimeoutSeconds(int seconds)
 {
-    m_responseTimeoutMs = seconds * 1000;
+    m_responseTimeoutMs = secondsToMs(seconds);
 }
 
 void AbstractSMSProvider::setResponseTimeoutMs(int milliseconds)
@@ -257,6 +267,17 @@ void AbstractSMSProvider::onMessageError(QUuid id)
 {
     if (setMessageState(id, StateInternalError, false))
         m_queueChangedTimer.start();
+}
+
+void AbstractSMSProvider::onMessageRejected(QUuid id)
+{
+    // Final at once: the synchronisation objects learn of it as of any message that ended
+    // without a reply.
+    Message message;
+    if (!setMessageState(id, StateTimeout, false, &message))
+        return;
+    emit timeout(message.phone, message.data, message.logText);
+    m_queueChangedTimer.start();
 }
 
 void AbstractSMSProvider::onMessageReplyReceived(QUuid id, QByteArray phone, QByteArray data)

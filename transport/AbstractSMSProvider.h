@@ -77,6 +77,8 @@ public:
     void setSendInterval(int milliseconds);
     int responseTimeoutSeconds() const { return m_responseTimeoutMs / 1000; }
     void setResponseTimeoutSeconds(int seconds);
+    // Seconds as milliseconds, saturated to what an int holds.
+    static int secondsToMs(int seconds);
     int responseTimeoutMs() const { return m_responseTimeoutMs; }
     void setResponseTimeoutMs(int milliseconds);
     int simCardIndex() const { return m_simCardIndex; }
@@ -99,6 +101,9 @@ signals:
     // Worker-facing: a concrete transport reports here, from any thread.
     void messageSent(QUuid id);
     void messageError(QUuid id);
+    // The message can never go out as it is (too long for the encoding, say): it fails for
+    // good, as timed out, and is not handed over again.
+    void messageRejected(QUuid id);
     void messagePartReceived(QUuid id, QByteArray phone, QByteArray data);
     void messageReplyReceived(QUuid id, QByteArray phone, QByteArray data);
     void messagePartTimeout(QUuid id);
@@ -129,6 +134,7 @@ protected:
 private slots:
     void onMessageSent(QUuid id);
     void onMessageError(QUuid id);
+    void onMessageRejected(QUuid id);
     void onMessageReplyReceived(QUuid id, QByteArray phone, QByteArray data);
     void onMessagePartReceived(QUuid id, QByteArray phone, QByteArray data);
     void onMessageTimeout(QUuid id);

@@ -1,6 +1,7 @@
 #include "transport/LoRaMessageExchange.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int LoRaModemType = 1;
 constexpr int MaximumFrameBytes = 255;
 constexpr int AnswerMarginMs = 2000;
+// A cabinet splits a reply into a few parts at most; a larger announcement is no cabinet's.
+constexpr int MaximumAnnouncedReplies = 16;
 
 QString tr(const char *text)
 {
@@ -27,12 +30,22 @@ int toInt32OrZero(const QString &digits)
     return ok ? value : 0;
 }
 
-// Number of further replies announced by a reply text; -1 when it is no announcement.
-int announcedReplies(const QString &text)
+const QRegularExpression &announcementPattern()
 {
     static const QRegularExpression announcement(QStringLiteral("REPL\\s+N=(\\d+)"));
-    const QRegularExpressionMatch match = announcement.match(text);
-    return match.hasMatch() ? toInt32OrZero(match.captured(1)) : -1;
+    return announcement;
+}
+
+// Number of further replies announced by a reply text; -1 when it is no announcement and
+// when the number is not a count a cabinet sends (it may not even fit an int).
+int announcedReplies(const QString &text)
+{
+    const QRegularExpressionMatch match = announcementPattern().match(text);
+    if (!match.hasMatch())
+        return -1;
+    bool ok = false;
+    const int count = match.captured(1).toInt(&ok);
+    return ok && count <= MaximumAnnouncedReplies ? count : -1;
 }
 
 } // namespace
@@ -107,10 +120,22 @@ bool LoRaMessageExchange::exchange(const AbstractSMSProvider::Message &message)
 void LoRaMessageExchange::awaitReplies(const AbstractSMSProvider::Message &message, int rxTimeMs)
 {
     const QString &dataText = message.logText;
+    const QString destination = QString::fromUtf8(message.phone);
     int pending = 1;
     int expected = 1;
     while (pending > 0 && !LoRaSerialLink::interrupted()) {
-        const std::optional<QByteArray> answer = m_link.read(QByteArray(), rxTimeMs + AnswerMarginMs);
+        // A frame that is ignored does not restart the wait for the reply.
+        const QDeadlineTimer slot(rxTimeMs + AnswerMarginMs);
+        std::optional<QByteArray> answer;
+        for (;;) {
+            answer = m_link.read(QByteArray(), int(std::max<qint64>(slot.remainingTime(), 1)));
+            if (!answer || answer->isEmpty() || !isForeignAnnouncement(*answer, message, destination))
+                break;
+            if (slot.hasExpired() || LoRaSerialLink::interrupted()) {
+                answer.reset();
+                break;
+            }
+        }
         if (answer && !answer->isEmpty()) {
             const QByteArray content = decryptFrame(parseRxLine(*answer), message.password);
             const auto [sender, text] = splitLoRaPayload(content);
@@ -146,4 +171,20 @@ void LoRaMessageExchange::awaitReplies(const AbstractSMSProvider::Message &messa
                                                              QString::number(expected)));
         --pending;
     }
+}
+
+bool LoRaMessageExchange::isForeignAnnouncement(const QByteArray &answer, const AbstractSMSProvider::Message &message,
+                                                const QString &destination)
+{
+    const auto [sender, text] = splitLoRaPayload(decryptFrame(parseRxLine(answer), message.password));
+    if (sender.isEmpty() || text.isEmpty() || !announcementPattern().match(QString::fromUtf8(text)).hasMatch())
+        return false;
+    const int announced = announcedReplies(QString::fromUtf8(text));
+    const bool fromDestination = phonesEqual(LoRaModemType, QString::fromUtf8(sender), destination);
+    if (fromDestination && announced >= 0 && announced <= MaximumAnnouncedReplies)
+        return false;
+    // Another radio, or a count no cabinet sends: it must not keep the queue waiting.
+    qWarning() << "Ignoring a reply announcement from" << sender.left(32) << "while awaiting" << destination
+               << "(at most" << MaximumAnnouncedReplies << "parts)";
+    return true;
 }

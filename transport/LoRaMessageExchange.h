@@ -15,7 +15,8 @@ class PayloadCipher;
 // the payload goes out as "TX[…]" (encrypted when the station has a password), the
 // modem must confirm with "READY", then the station's "RX[…]" replies are awaited,
 // decrypted and reported to the queue by the message's id. A reply announcing
-// "REPL N=<n>" adds n more replies to wait for.
+// "REPL N=<n>" from the message's own address adds n (a few at most) more replies to
+// wait for; other announcements are ignored.
 class LoRaMessageExchange
 {
 public:
@@ -35,6 +36,10 @@ public:
 
 private:
     void awaitReplies(const AbstractSMSProvider::Message &message, int rxTimeMs);
+    // An announcement of further replies from another address than the message's, or of
+    // more parts than a cabinet sends: logged, and to be read past.
+    bool isForeignAnnouncement(const QByteArray &answer, const AbstractSMSProvider::Message &message,
+                               const QString &destination);
 
     LoRaSerialLink &m_link;
     PayloadCipher &m_cipher;

@@ -64,10 +64,10 @@ ModemManager::ProviderPtr ModemManager::createGsmProvider() const
 {
     if (m_debug) {
         return std::make_shared<DebugSMSProvider>(m_settings->smsSendIntervalMSec(),
-                                                  m_settings->smsResponseTimeoutSeconds() * 1000);
+                                                  AbstractSMSProvider::secondsToMs(m_settings->smsResponseTimeoutSeconds()));
     }
     return std::make_shared<ATModemSMSProvider>(m_settings->smsSendIntervalMSec(),
-                                                m_settings->smsResponseTimeoutSeconds() * 1000,
+                                                AbstractSMSProvider::secondsToMs(m_settings->smsResponseTimeoutSeconds()),
                                                 m_settings->gsmPort(), int(m_settings->gsmSmsMethod()),
                                                 AbstractSMSProvider::Queue());
 }

@@ -13,8 +13,9 @@ import "GsmAddress.js" as GsmAddress
 
 // What the stations list and the map share: the app bar with title or search, the modem strip,
 // the search filter that decides which stations are shown, the stations menu, the view menu, the
-// per-station menu and the add, import, copy and removal dialogs. An extension puts its view of
-// `stationsFilterModel` (or of StationsListModel while the search is empty) into the page.
+// per-station menu, the add, import, copy and removal dialogs and the statistics request and
+// export dialogs. An extension puts its view of `stationsFilterModel` (or of StationsListModel
+// while the search is empty) into the page.
 FLC.Page {
     id: page
 
@@ -32,12 +33,9 @@ FLC.Page {
     property alias viewMenu: viewMenu
     property alias delegateMenu: delegateMenu
     property alias modemHeader: modemHeader
-    // Where the statistics dialogs come from (kept apart so tests can stand in for them).
-    property url statisticsRequestDialogUrl: Qt.resolvedUrl("../StatisticsRequestDialog.qml")
-    property url statisticsExportDialogUrl: Qt.resolvedUrl("../StatisticsExportDialog.qml")
-    // The page's statistics dialogs, made on their first use.
-    readonly property var statisticsRequestDialog: priv.requestDialog
-    readonly property var statisticsExportDialog: priv.exportDialog
+    // The page's own statistics dialogs.
+    property alias statisticsRequestDialog: requestDialog
+    property alias statisticsExportDialog: exportDialog
 
     // Run by the stations-menu action; an extension may open something else instead.
     function onStationsMenuClick() {
@@ -63,23 +61,16 @@ FLC.Page {
     }
 
     function openStatisticsRequest() {
-        const dialog = priv.statisticsDialog("requestDialog", statisticsRequestDialogUrl)
-        if (!dialog)
-            return
-        dialog.objects = shownValues("object")
-        dialog.open()
+        requestDialog.objects = shownValues("object")
+        requestDialog.open()
     }
 
     function openStatisticsExport() {
-        const dialog = priv.statisticsDialog("exportDialog", statisticsExportDialogUrl)
-        if (!dialog)
-            return
-        const phones = shownValues("object").map(station => station.phone)
         const now = new Date()
-        dialog.from = now
-        dialog.to = now
-        dialog.phones = phones
-        dialog.open()
+        exportDialog.from = now
+        exportDialog.to = now
+        exportDialog.phones = shownValues("object").map(station => station.phone)
+        exportDialog.open()
     }
 
     // Asks before a station and its stored data are gone for good.
@@ -100,7 +91,6 @@ FLC.Page {
         text: back ? qsTr("Назад") : qsTr("Меню")
         toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
         visible: back || leftSidebar.mobileAspect
-        shortcut: StandardKey.Back
         onTriggered: page.goBackOrOpenMenu()
     }
 
@@ -253,26 +243,18 @@ FLC.Page {
         id: priv
 
         property bool searching: false
-        property var requestDialog: null
-        property var exportDialog: null
+    }
 
-        // The statistics dialog kept in `slot`, created on first use.
-        function statisticsDialog(slot, url) {
-            if (priv[slot])
-                return priv[slot]
-            const component = Qt.createComponent(url)
-            if (component.status !== Component.Ready) {
-                console.warn("Could not load", url, component.errorString())
-                return null
-            }
-            const dialog = component.createObject(page)
-            if (dialog.nothingToRequest)
-                dialog.nothingToRequest.connect(() => snackbar.open(qsTr("Все данные за выбранный интервал уже собраны")))
-            if (dialog.transportUnavailable)
-                dialog.transportUnavailable.connect(() => snackbar.open(qsTr("Нет возможности передачи сообщений")))
-            priv[slot] = dialog
-            return dialog
-        }
+    Main.StatisticsRequestDialog {
+        id: requestDialog
+        objectName: "statisticsRequestDialog"
+        onNothingToRequest: snackbar.open(qsTr("Все данные за выбранный интервал уже собраны"))
+        onTransportUnavailable: snackbar.open(qsTr("Нет возможности передачи сообщений"))
+    }
+
+    Main.StatisticsExportDialog {
+        id: exportDialog
+        objectName: "statisticsExportDialog"
     }
 
     SortFilterProxyModel {

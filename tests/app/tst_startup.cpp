@@ -2,9 +2,12 @@
 
 #include "app/Startup.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <ctime>
 #include <vector>
 
 class TestStartup : public QObject
@@ -14,10 +17,13 @@ private slots:
     void prescanMesa_data();
     void prescanMesa();
     void environment();
+    void pinnedTimeZoneKeepsLocalTime();
     void options_data();
     void options();
     void programCommandLine_data();
     void programCommandLine();
+    void refusedProfileNameCreatesNothing_data();
+    void refusedProfileNameCreatesNothing();
 };
 
 void TestStartup::prescanMesa_data()
@@ -58,6 +64,33 @@ void TestStartup::environment()
     qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
     Startup::setEnvironment();
     QCOMPARE(qgetenv("QT_AUTO_SCREEN_SCALE_FACTOR"), QByteArray("1"));
+}
+
+void TestStartup::pinnedTimeZoneKeepsLocalTime()
+{
+    // A zone already chosen stays.
+    {
+        TestSupport::ScopedTimeZone zone("Asia/Tokyo");
+        Startup::pinTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Tokyo"));
+    }
+    // Without one, the machine's zone is named: local times stay what they were.
+    const QByteArray old = qgetenv("TZ");
+    const bool hadOld = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    tzset();
+    const QDateTime instant = QDateTime::fromSecsSinceEpoch(1750000000, Qt::UTC);
+    const QDateTime before = instant.toLocalTime();
+    Startup::pinTimeZone();
+    QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    const QDateTime after = instant.toLocalTime();
+    QCOMPARE(after.time(), before.time());
+    QCOMPARE(after.offsetFromUtc(), before.offsetFromUtc());
+    if (hadOld)
+        qputenv("TZ", old);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 void TestStartup::options_data()
@@ -124,6 +157,38 @@ void TestStartup::programCommandLine()
     QCOMPARE(program.exitCode(), exitCode);
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(stdoutHas));
     QVERIFY(QString::fromLocal8Bit(program.readAllStandardError()).contains(stderrHas));
+}
+
+void TestStartup::refusedProfileNameCreatesNothing_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("up and out") << QStringLiteral("../../x");
+    QTest::newRow("two folders") << QStringLiteral("a/b");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("parent") << QStringLiteral("..");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+}
+
+// A profile name that is not one folder name ends the program before anything is made:
+// no profile, no database, and above all nothing outside the profiles folder.
+void TestStartup::refusedProfileNameCreatesNothing()
+{
+    QFETCH(QString, profile);
+    TestSupport::ScopedDataHome home;
+    QProcess program;
+    program.start(qEnvironmentVariable("DRAVIN_PROGRAM"), {QStringLiteral("--profile"), profile});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY(program.exitCode() != 0);
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(error.contains(QStringLiteral("Invalid profile name \"%1\"").arg(profile)), qPrintable(error));
+    QDirIterator made(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    QStringList entries;
+    while (made.hasNext())
+        entries << made.next();
+    entries.sort();
+    QCOMPARE(entries, QStringList({home.path() + QStringLiteral("/config"), home.dataPath()}));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

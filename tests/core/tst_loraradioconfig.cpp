@@ -120,6 +120,12 @@ void TestLoRaRadioConfig::timeOnAir_data()
     QTest::newRow("bw8 sf9 cr4 64 bytes") << 8u << 9u << 4u << quint64(64) << qint64(288);
     QTest::newRow("unknown bandwidth") << 5u << 12u << 1u << quint64(64) << qint64(0);
     QTest::newRow("spreading factor 0") << 7u << 0u << 1u << quint64(64) << qint64(0);
+    // Values from a hostile settings file: 2^80 symbols would overflow the conversion.
+    QTest::newRow("spreading factor 80") << 7u << 80u << 1u << quint64(64) << qint64(0);
+    QTest::newRow("spreading factor 13") << 7u << 13u << 1u << quint64(64) << qint64(0);
+    QTest::newRow("coding rate 0") << 7u << 12u << 0u << quint64(64) << qint64(0);
+    QTest::newRow("coding rate 4000000000") << 7u << 12u << 4000000000u << quint64(64) << qint64(0);
+    QTest::newRow("huge payload") << 6u << 12u << 4u << (quint64(1) << 62) << qint64(2147483647);
 }
 
 void TestLoRaRadioConfig::timeOnAir()

@@ -22,6 +22,8 @@ private slots:
     void equalWriteChangesNothing();
     void loraConfigWrite();
     void loadConversions();
+    void outOfRangeValuesFallBack_data();
+    void outOfRangeValuesFallBack();
     void legacyStartupKey();
     void profileSwitchReloadsInOrder();
     void failedWriteKeepsValueAndWarns();
@@ -253,6 +255,68 @@ void TestPIRUNSettings::loadConversions()
     settings.changeProfile();
     QCOMPARE(settings.smsCounterLimit(), 100);
     QCOMPARE(settings.stationsViewMode(), QStringLiteral("list"));
+}
+
+void TestPIRUNSettings::outOfRangeValuesFallBack_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("spreading factor 80") << QByteArray(R"({"lora_config": {"spreading_factor": 80}})")
+                                         << "lora_config.spreading_factor";
+    QTest::newRow("response time-out 99999999") << QByteArray(R"({"sms_response_timeout_seconds": 99999999})")
+                                                << "sms_response_timeout_seconds";
+    QTest::newRow("response time-out 1e300") << QByteArray(R"({"sms_response_timeout_seconds": 1e300})")
+                                             << "sms_response_timeout_seconds";
+    QTest::newRow("response time-out text") << QByteArray(R"({"sms_response_timeout_seconds": "long"})")
+                                            << "sms_response_timeout_seconds";
+    QTest::newRow("negative send interval") << QByteArray(R"({"sms_send_interval_msec": -5})")
+                                            << "sms_send_interval_msec";
+    QTest::newRow("LoRa interval 2^40") << QByteArray(R"({"lora_send_interval_msec": 1099511627776})")
+                                        << "lora_send_interval_msec";
+    QTest::newRow("counter interval 7") << QByteArray(R"({"sms_counter_interval": 7})") << "sms_counter_interval";
+    QTest::newRow("send method -1") << QByteArray(R"({"gsm_modem_send_method": -1})") << "gsm_modem_send_method";
+    QTest::newRow("refresh minutes") << QByteArray(R"({"refresh_interval_minutes": 4294967296})")
+                                     << "refresh_interval_minutes";
+    QTest::newRow("skew minutes") << QByteArray(R"({"max_time_skew_minutes": -1})") << "max_time_skew_minutes";
+    QTest::newRow("power 300") << QByteArray(R"({"lora_config": {"power": 300}})") << "lora_config.power";
+    QTest::newRow("bandwidth -1") << QByteArray(R"({"lora_config": {"bandwidth": -1}})") << "lora_config.bandwidth";
+    QTest::newRow("coding rate 5") << QByteArray(R"({"lora_config": {"coding_rate": 5}})")
+                                   << "lora_config.coding_rate";
+    QTest::newRow("frequency 0") << QByteArray(R"({"lora_config": {"frequency": 0}})") << "lora_config.frequency";
+    QTest::newRow("frequency between bands") << QByteArray(R"({"lora_config": {"frequency": 700000000}})")
+                                             << "lora_config.frequency";
+}
+
+// A hostile or damaged file (an imported profile's, say) never gives a value the program
+// would overflow on: the key falls back to its default, with a warning naming it.
+void TestPIRUNSettings::outOfRangeValuesFallBack()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, key);
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    writeFile(profiles.settingsFilePath(), json);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Settings: \"%1\" = .* is out of range; using ")
+                                                .arg(QRegularExpression::escape(key))));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); // that warning alone
+    PIRUNSettings settings(profiles);
+
+    // Every value is the default one, as without a file.
+    QCOMPARE(settings.smsResponseTimeoutSeconds(), 120);
+    QCOMPARE(settings.smsSendIntervalMSec(), 8000);
+    QCOMPARE(settings.loraSendIntervalMSec(), 1000);
+    QCOMPARE(settings.smsCounterInterval(), int(PIRUNSettings::Month));
+    QCOMPARE(settings.gsmSmsMethod(), PIRUNSettings::AtMethodAuto);
+    QCOMPARE(settings.refreshIntervalMinutes(), 1440);
+    QCOMPARE(settings.maxTimeSkewMinutes(), 10);
+    const LoRaRadioConfig radio = settings.loraRadioConfig();
+    QCOMPARE(radio.frequency, 434000000u);
+    QCOMPARE(radio.power, 20u);
+    QCOMPARE(radio.bandwidth, 6u);
+    QCOMPARE(radio.spreadingFactor, 12u);
+    QCOMPARE(radio.codingRate, 4u);
+    QVERIFY(radio.timeOnAir(255) > 0);
 }
 
 void TestPIRUNSettings::legacyStartupKey()

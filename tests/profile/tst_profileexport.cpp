@@ -159,42 +159,63 @@ void TestProfileExport::hostileFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("warning"); // a pattern; empty when the refusal is silent
     const QByteArray sig = ProfileExport::kSignature;
     const QByteArray good = entry("settings.json", qCompress(QByteArray("{}"), 9));
-    QTest::newRow("signature only") << sig << true;
-    QTest::newRow("one entry") << sig + good << true;
-    QTest::newRow("wrong signature") << QByteArray("DRAVIN_PIRUN_PROFILEX") + good << false;
-    QTest::newRow("short file") << sig.left(10) << false;
-    QTest::newRow("parent name") << sig + entry("../x", qCompress("x", 9)) << false;
-    QTest::newRow("separator") << sig + entry("a/b", qCompress("x", 9)) << false;
-    QTest::newRow("backslash") << sig + entry("a\\b", qCompress("x", 9)) << false;
-    QTest::newRow("dot dot") << sig + entry("..", qCompress("x", 9)) << false;
-    QTest::newRow("empty name") << sig + entry("", qCompress("x", 9)) << false;
-    QTest::newRow("truncated entry") << sig + good + good.left(good.size() - 3) << false;
-    QTest::newRow("short length field") << sig + good + QByteArray(5, '\x01') << false;
-    QTest::newRow("negative name length") << sig + lengthField(-5) + QByteArray(40, 'a') << false;
-    QTest::newRow("huge data length") << sig + lengthField(3) + "abc" + lengthField(qint64(1) << 62) + "xxxx" << false;
+    const QString damaged = QStringLiteral("^Profile import: the entry \"%1\" is damaged or larger than it says$");
+    QTest::newRow("signature only") << sig << true << QString();
+    QTest::newRow("one entry") << sig + good << true << QString();
+    QTest::newRow("wrong signature") << QByteArray("DRAVIN_PIRUN_PROFILEX") + good << false << QString();
+    QTest::newRow("short file") << sig.left(10) << false << QString();
+    QTest::newRow("parent name") << sig + entry("../x", qCompress("x", 9)) << false << QString();
+    QTest::newRow("separator") << sig + entry("a/b", qCompress("x", 9)) << false << QString();
+    QTest::newRow("backslash") << sig + entry("a\\b", qCompress("x", 9)) << false << QString();
+    QTest::newRow("dot dot") << sig + entry("..", qCompress("x", 9)) << false << QString();
+    QTest::newRow("empty name") << sig + entry("", qCompress("x", 9)) << false << QString();
+    QTest::newRow("truncated entry") << sig + good + good.left(good.size() - 3) << false << QString();
+    QTest::newRow("short length field") << sig + good + QByteArray(5, '\x01') << false << QString();
+    QTest::newRow("negative name length") << sig + lengthField(-5) + QByteArray(40, 'a') << false << QString();
+    QTest::newRow("huge data length") << sig + lengthField(3) + "abc" + lengthField(qint64(1) << 62) + "xxxx" << false
+                                      << QString();
     QByteArray bomb(4, '\0');
     qToBigEndian<quint32>(0xF0000000u, bomb.data());
-    QTest::newRow("huge uncompressed size") << sig + entry("big", bomb + QByteArray(16, 'x')) << false;
+    QTest::newRow("huge uncompressed size") << sig + entry("big", bomb + QByteArray(16, 'x')) << false << QString();
     QByteArray corrupt = qCompress(QByteArray(1000, 'a'), 9);
     corrupt[10] = char(corrupt[10] ^ 0x55);
     corrupt[12] = char(corrupt[12] ^ 0x55);
-    QTest::newRow("corrupt block") << sig + good + entry("db", corrupt) << false;
+    QTest::newRow("corrupt block") << sig + good + entry("db", corrupt) << false << damaged.arg("db");
+
+    // Entries within the limit each that together announce more than the whole may unpack to:
+    // refused from their headers, before anything is unpacked.
+    QByteArray nearlyGiB(4, '\0');
+    qToBigEndian<quint32>(quint32((1u << 30) - 1), nearlyGiB.data());
+    const QByteArray heavy = nearlyGiB + qCompress(QByteArray("x"), 9).mid(4);
+    QTest::newRow("total beyond the limit")
+        << sig + good + entry("a", heavy) + entry("b", heavy) + entry("c", heavy) << false
+        << QStringLiteral("^Profile import: the file unpacks to more than 2147483648 bytes$");
+    // A stream that unpacks to far more than it announces is cut off after the announced size.
+    QByteArray understated = qCompress(QByteArray(16 << 20, '\0'), 9);
+    qToBigEndian<quint32>(1000u, understated.data());
+    QTest::newRow("bomb under a small size") << sig + good + entry("db", understated) << false << damaged.arg("db");
+    QByteArray overstated = qCompress(QByteArray("abc"), 9);
+    qToBigEndian<quint32>(10u, overstated.data());
+    QTest::newRow("less than announced") << sig + entry("db", overstated) << false << damaged.arg("db");
 }
 
 void TestProfileExport::hostileFilesAreRefused()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, accepted);
+    QFETCH(QString, warning);
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
     QTemporaryDir out;
     writeFile(out.filePath("in.dgsm-profile"), content);
     const QMap<QString, QByteArray> before = tree(home.path());
 
-    if (QByteArray(QTest::currentDataTag()) == "corrupt block")
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("qUncompress"));
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const bool ok = profiles.importProfile(QUrl::fromLocalFile(out.filePath("in.dgsm-profile")), "imported");
     QCOMPARE(ok, accepted);
     if (accepted) {

@@ -1,3 +1,4 @@
+#include "SqliteProbe.h"
 #include "TestSupport.h"
 
 #include "profile/ProfilesManager.h"
@@ -6,6 +7,8 @@
 #include "storage/PIRUNDatabase.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -71,6 +74,47 @@ private:
     QtMessageHandler previous = nullptr;
 };
 
+// Collects the warnings while it lives (the storage's own SQL errors among them).
+class WarningCollector
+{
+public:
+    WarningCollector() { previous = qInstallMessageHandler(&WarningCollector::handle); }
+    ~WarningCollector() { qInstallMessageHandler(previous); }
+    QStringList warnings(const QString &start) const
+    {
+        QMutexLocker lock(&mutex);
+        return collected.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(start)));
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type != QtWarningMsg)
+            return;
+        QMutexLocker lock(&mutex);
+        collected << message;
+    }
+    static inline QMutex mutex;
+    static inline QStringList collected;
+    QtMessageHandler previous = nullptr;
+};
+
+// The storage refuses every write of a station's row, status or tariffs, as a read-only file
+// would (file modes mean nothing to the root user the tests may run as).
+void refuseStationWrites(const QString &databasePath, bool refuse)
+{
+    TestSupport::SqliteProbe probe(databasePath);
+    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    if (refuse) {
+        QVERIFY(probe.exec(QStringLiteral("CREATE TRIGGER refuse_stations BEFORE UPDATE ON Stations") + raise));
+        QVERIFY(probe.exec(QStringLiteral("CREATE TRIGGER refuse_tariffs BEFORE INSERT ON StationsTarifficators")
+                           + raise));
+    } else {
+        QVERIFY(probe.exec(QStringLiteral("DROP TRIGGER refuse_stations")));
+        QVERIFY(probe.exec(QStringLiteral("DROP TRIGGER refuse_tariffs")));
+    }
+}
+
 } // namespace
 
 class TestStationChangeWriter : public QObject
@@ -85,6 +129,8 @@ private slots:
     void failingKindDoesNotStopOthers();
     void pendingChangesAreWrittenAtDestruction();
     void profileSwitchWritesIntoTheOldProfile();
+    void refusedChangesAreKeptUntilWritten();
+    void keptChangesNeverReachAnotherProfile();
 
 private:
     std::unique_ptr<ScopedDataHome> home;
@@ -181,6 +227,56 @@ void TestStationChangeWriter::profileSwitchWritesIntoTheOldProfile()
     QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->status.temperature, std::optional<qint32>());
     profiles->setCurrentProfile(QStringLiteral("A"));
     QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->status.temperature, std::optional<qint32>(44));
+}
+
+void TestStationChangeWriter::refusedChangesAreKeptUntilWritten()
+{
+    WarningCollector collector;
+    refuseStationWrites(database->path(), true);
+    StationDatabaseBatcher writer(*database);
+    writer.addStation(QStringLiteral("+7002"), makeStation(QStringLiteral("Two edited"), QStringLiteral("+7002")));
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(6));
+    const Station::Tarifficator tariffs(true, 3, {1, 1, 1, 0});
+    writer.addTarifficator(QStringLiteral("+7001"), tariffs);
+    writer.drain();
+    QCOMPARE(storedStation(*database, QStringLiteral("+7002"))->name, QStringLiteral("Two"));
+    const QString kept = QStringLiteral("Station changes could not be written to %1; kept for the next try: ")
+                             .arg(database->path());
+    QCOMPARE(collector.warnings(kept),
+             QStringList(kept + QStringLiteral("row of +7002, status of +7001, tariffs of +7001")));
+
+    // A newer change goes in after the kept ones; the kept ones are tried again quietly.
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(7));
+    writer.drain();
+    QCOMPARE(collector.warnings(kept).size(), 2);
+    QVERIFY(collector.warnings(kept).last().endsWith(QStringLiteral(": status of +7001")));
+
+    // Writable again: the next period writes everything, the newest status last.
+    refuseStationWrites(database->path(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(storedStation(*database, QStringLiteral("+7002"))->name, QStringLiteral("Two edited"),
+                              10000);
+    writer.drain();
+    QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->status.temperature, std::optional<qint32>(7));
+    QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->tarifficator, tariffs);
+    QCOMPARE(collector.warnings(QStringLiteral("Station changes")).size(), 2);
+}
+
+void TestStationChangeWriter::keptChangesNeverReachAnotherProfile()
+{
+    WarningCollector collector;
+    const QString profileA = database->path();
+    refuseStationWrites(profileA, true);
+    StationDatabaseBatcher writer(*database);
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(55));
+    profiles->setCurrentProfile(QStringLiteral("B"));
+    QVERIFY(database->addStation(makeStation(QStringLiteral("One in B"), QStringLiteral("+7001"))));
+    writer.drain();
+    // Dropped with a warning naming it rather than written under the same phone in B.
+    QCOMPARE(storedStation(*database, QStringLiteral("+7001"))->status.temperature, std::optional<qint32>());
+    QCOMPARE(collector.warnings(QStringLiteral("Station changes never written to %1 are dropped: status of +7001")
+                                    .arg(profileA))
+                 .size(),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestStationChangeWriter)

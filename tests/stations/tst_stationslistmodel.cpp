@@ -1,6 +1,7 @@
 #include "RecordingStationSync.h"
 #include "StationFixture.h"
 
+#include "stations/StationImport.h"
 #include "stations/StationsListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -113,6 +114,16 @@ private slots:
         // Nothing to add, or no file: false.
         QVERIFY(!list->importFromFile(QUrl::fromLocalFile(file.fileName())));
         QVERIFY(!list->importFromFile(QUrl::fromLocalFile(file.fileName() + QStringLiteral(".missing"))));
+
+        // A file far larger than any station list is refused unread.
+        QTemporaryFile huge;
+        QVERIFY(huge.open());
+        huge.write("gsm;+79990000000;1;Big\n");
+        QVERIFY(huge.resize(StationImport::kMaxFileSize + 1));
+        huge.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Station import: .* is too large")));
+        QVERIFY(!list->importFromFile(QUrl::fromLocalFile(huge.fileName())));
+        QCOMPARE(fixture.database.getStations().size(), 3);
     }
 
     void addAndRemove()

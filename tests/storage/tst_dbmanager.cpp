@@ -13,6 +13,19 @@
 
 using TestSupport::SqliteProbe;
 
+namespace {
+// A parent table p and a child table c that cascades, each with the rows 1..count.
+bool createParentAndChild(DbManager::Client &client, int count)
+{
+    bool ok = client.exec("CREATE TABLE p (id INTEGER PRIMARY KEY)")
+        && client.exec("CREATE TABLE c (p INTEGER NOT NULL REFERENCES p(id) ON DELETE CASCADE)");
+    for (int i = 1; ok && i <= count; ++i)
+        ok = client.exec("INSERT INTO p VALUES (:i)", {{":i", i}})
+            && client.exec("INSERT INTO c VALUES (:i)", {{":i", i}});
+    return ok;
+}
+} // namespace
+
 class TestDbManager : public QObject
 {
     Q_OBJECT
@@ -184,10 +197,7 @@ void TestDbManager::reusedConnectionKeepsNoState()
     DbManager manager(QDir(dir.path()), "db", DbManager::Wal);
     {
         DbManager::Client client = manager.open();
-        QVERIFY(client.exec("CREATE TABLE p (id INTEGER PRIMARY KEY)"));
-        QVERIFY(client.exec("CREATE TABLE c (p INTEGER NOT NULL REFERENCES p(id) ON DELETE CASCADE)"));
-        QVERIFY(client.exec("INSERT INTO p VALUES (1), (2), (3)"));
-        QVERIFY(client.exec("INSERT INTO c VALUES (1), (2), (3)"));
+        QVERIFY(createParentAndChild(client, 3));
     }
     {
         // Left in a transaction by a client that went without ending it: rolled back.
@@ -403,10 +413,7 @@ void TestDbManager::foreignKeysPerClient()
     QTemporaryDir dir;
     DbManager manager(QDir(dir.path()), "db", DbManager::Wal);
     DbManager::Client plain = manager.open();
-    QVERIFY(plain.exec("CREATE TABLE p (id INTEGER PRIMARY KEY)"));
-    QVERIFY(plain.exec("CREATE TABLE c (p INTEGER NOT NULL REFERENCES p(id) ON DELETE CASCADE)"));
-    QVERIFY(plain.exec("INSERT INTO p VALUES (1), (2)"));
-    QVERIFY(plain.exec("INSERT INTO c VALUES (1), (2)"));
+    QVERIFY(createParentAndChild(plain, 2));
     QVERIFY(plain.exec("DELETE FROM p WHERE id = 1"));  // no enforcement: child stays
 
     DbManager::Client enforcing = manager.open(DbManager::ForeignKeys::On);

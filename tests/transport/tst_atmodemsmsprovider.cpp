@@ -206,15 +206,23 @@ void TestATModemSMSProvider::pduModeRefusesBodyBeyondOneUnit()
 {
     startProvider(PIRUNSettings::AtMethodPDU);
     QVERIFY(waitAvailable());
-    const QByteArray command(170, 'X');
+    const QByteArray command(184, 'X');
+    const QString error =
+        QStringLiteral("Отправка SMS '%1' не удалась, текст длиннее 160 символов").arg(QString::fromLatin1(command));
     provider->send("+79161234567", "1234", command);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(
-        QStringLiteral("Отправка SMS '%1' не удалась, текст длиннее 160 символов").arg(QString::fromLatin1(command))), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->hasError(error), longWait);
+    // It fails once and for good: it ends as timed out, and leaves the queue without being
+    // handed over again (the send interval is 50 ms, the response time-out a minute).
+    QTRY_VERIFY_WITH_TIMEOUT(provider->queue().empty(), longWait);
+    QCOMPARE(recorder->errors.size(), 1);
+    QCOMPARE(recorder->timeouts.size(), 1);
+    QCOMPARE(recorder->timeouts.at(0).phone, QByteArray("+79161234567"));
     // Nothing corrupt went out and the modem stays in use.
     QCOMPARE(modem->countCommands("AT+CMGS"), 0);
     QVERIFY(provider->isAvailable());
     provider->send("+79161234567", "1234", "GETSTATUS");
     QTRY_COMPARE_WITH_TIMEOUT(recorder->sent.size(), 1, longWait);
+    QCOMPARE(recorder->errors.size(), 1);
 }
 
 void TestATModemSMSProvider::autoModeFlipsToPduAfterError()

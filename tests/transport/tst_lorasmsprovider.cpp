@@ -264,6 +264,37 @@ private slots:
                  QStringList({ QString::fromUtf8("Не получилось дождаться ответа на сообщение 'GETSTATUS'") }));
     }
 
+    void hostileAnnouncementIsIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("announcement");
+        QTest::newRow("a million from another radio") << QByteArray("RX[0099;REPL N=1000000]");
+        QTest::newRow("two from another radio") << QByteArray("RX[0099;REPL N=2]");
+        QTest::newRow("INT_MAX from the station") << QByteArray("RX[0031;REPL N=2147483647]");
+        QTest::newRow("beyond int from the station") << QByteArray("RX[0031;REPL N=99999999999]");
+        QTest::newRow("a hundred from the station") << QByteArray("RX[0031;REPL N=100]");
+    }
+    // A foreign radio (or a damaged frame) announcing replies during a reply window neither
+    // freezes the queue nor overflows the count: it is logged and read past.
+    void hostileAnnouncementIsIgnored()
+    {
+        QFETCH(QByteArray, announcement);
+        QVERIFY(start());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Ignoring a reply announcement from")));
+        m_modem->queueFramesForNextTx({ announcement, "RX[0031;STATUS OK]" });
+        m_modem->queueFramesForNextTx({ "RX[0032;TIME 12:00]" });
+        m_provider->send("0031", QByteArray(), "GETSTATUS");
+        m_provider->send("0032", QByteArray(), "GETTIME");
+        // The next station's message follows at the usual pace, not after an expiry.
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->replies.size(), 2, longWait);
+        QCOMPARE(m_recorder->replies.at(0).phone, QByteArray("0031"));
+        QCOMPARE(m_recorder->replies.at(0).data, QByteArray("STATUS OK"));
+        QCOMPARE(m_recorder->replies.at(1).data, QByteArray("TIME 12:00"));
+        QCOMPARE(m_modem->transmitted(), QList<QByteArray>({ "0031;GETSTATUS", "0032;GETTIME" }));
+        QCOMPARE(m_recorder->parts.size(), 0);
+        QCOMPARE(m_recorder->messageTimeouts + m_recorder->partTimeouts, 0);
+        QCOMPARE(m_recorder->errors.size(), 0);
+    }
+
     void refusedMessageIsSentAgainAfterReconnect()
     {
         QVERIFY(start());

@@ -55,6 +55,8 @@ void PageTestSetup::applicationAvailable()
 {
     QuickTestSetup::applicationAvailable();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(Startup::applicationVersion));
+    // As the program's start-up does: pages read their resource texts through the request object.
+    qputenv("QML_XHR_ALLOW_FILE_READ", "1");
     static const bool registered = (registerTypes(), true);
     Q_UNUSED(registered)
     loadRoboto();

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls as QC2
 import PageTest
 
-// A main window showing one stations page, its statistics dialogs stood in for.
+// A main window showing one stations page.
 ShellWindow {
     id: window
 
@@ -10,11 +10,5 @@ ShellWindow {
     property var pageProperties: ({})
     readonly property var page: pageStack.currentItem
 
-    Component.onCompleted: {
-        const properties = Object.assign({
-            "statisticsRequestDialogUrl": Qt.resolvedUrl("StandInRequestDialog.qml"),
-            "statisticsExportDialogUrl": Qt.resolvedUrl("StandInExportDialog.qml")
-        }, pageProperties)
-        pageStack.push(pageComponent, properties, QC2.StackView.Immediate)
-    }
+    Component.onCompleted: pageStack.push(pageComponent, pageProperties, QC2.StackView.Immediate)
 }

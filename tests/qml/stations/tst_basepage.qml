@@ -176,40 +176,31 @@ PageTestCase {
         compare(refreshMenu.phones, data.phones)
 
         trigger(window, page.stationsMenu, "statisticsRequestItem")
-        const request = findRequestDialog(page)
-        compare(request.openCount, 1)
+        const request = page.statisticsRequestDialog
+        tryCompare(request, "opened", true)
+        compare(find(request, "dialogTitle").text, "Запрос статистики")
         compare(request.objects.map(station => station.phone), data.phones)
+        request.close()
+        tryCompare(request, "visible", false)
 
         trigger(window, page.stationsMenu, "statisticsExportItem")
-        const exporter = findExportDialog(page)
-        compare(exporter.openCount, 1)
+        const exporter = page.statisticsExportDialog
+        tryCompare(exporter, "opened", true)
         compare(exporter.phones, data.phones)
         verify(Math.abs(exporter.from.getTime() - Date.now()) < 60000)
         compare(exporter.to.getTime(), exporter.from.getTime())
+        exporter.close()
+        tryCompare(exporter, "visible", false)
     }
 
-    function findRequestDialog(page) {
-        return page.statisticsRequestDialog
-    }
-
-    function findExportDialog(page) {
-        return page.statisticsExportDialog
-    }
-
-    // The request dialog's outcomes reach the operator; the dialog is made once and kept.
+    // The request dialog's outcomes reach the operator.
     function test_requestOutcomes() {
-        addStations()
-        const window = showPage()
-        const page = window.page
-        trigger(window, page.stationsMenu, "statisticsRequestItem")
-        const request = findRequestDialog(page)
+        const page = showPage().page
+        const request = page.statisticsRequestDialog
         request.nothingToRequest()
         compare(snackbar.texts, ["Все данные за выбранный интервал уже собраны"])
         request.transportUnavailable()
         compare(snackbar.texts[1], "Нет возможности передачи сообщений")
-        trigger(window, page.stationsMenu, "statisticsRequestItem")
-        compare(findRequestDialog(page), request)
-        compare(request.openCount, 2)
     }
 
     function test_gsmFormat_data() {

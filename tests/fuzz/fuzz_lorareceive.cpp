@@ -1,0 +1,49 @@
+// What the LoRa modem writes: "RX[…]" lines with plain or encrypted frames, signal quality,
+// the radio settings it reports, and frames as every LoRa station object hears them.
+#include "FuzzSupport.h"
+
+#include "core/LoRaRadioConfig.h"
+#include "protocol/LoRaStationSync.h"
+#include "transport/AbstractSMSProvider.h"
+#include "transport/LoRaMessageExchange.h"
+#include "transport/LoRaPayload.h"
+
+#include <memory>
+
+namespace {
+
+class SilentProvider : public AbstractSMSProvider
+{
+public:
+    SilentProvider() : AbstractSMSProvider(1000000, 1, 6, 1000, {}) {}
+    QString name() const override { return QStringLiteral("fuzz"); }
+
+protected:
+    void transmitMessage(Message &) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzSupport::setUp(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const std::shared_ptr<AbstractSMSProvider> provider = std::make_shared<SilentProvider>();
+    static LoRaStationSync plain(provider, nullptr, QStringLiteral("Plain"), QStringLiteral("0030"), QString());
+    static LoRaStationSync secret(provider, nullptr, QStringLiteral("Secret"), QStringLiteral("0031"),
+                                  QStringLiteral("secret"));
+    const QByteArray input = FuzzSupport::bytes(data, size);
+    const QByteArray content = parseRxLine(input);
+    for (const QByteArray &password : {QByteArray(), QByteArrayLiteral("secret")}) {
+        const auto [sender, text] = splitLoRaPayload(decryptFrame(content, password));
+        plain.onReceived(sender, text);
+    }
+    secret.onReceivedEncoded(content);
+    LoRaMessageExchange::parseRssiSnr(QString::fromUtf8(input));
+    LoRaRadioConfig::fromGetRfReply(input).timeOnAir(quint64(size));
+    return 0;
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls as QC2
+import QtTest
+import PageTest
+import MassControlHelper 1.0
+import StationsListModel 1.0
+
+// Pictures of the mass pages in the program's window, taken only when the tests run to take
+// pictures (DRAVIN_SHOTS_DIR, see tests/qml/CMakeLists.txt).
+PageTestCase {
+    name: "MassShots"
+
+    function setUp() {
+        if (fakes.shotsDir === "")
+            skip("pictures are taken only with DRAVIN_SHOTS_DIR set")
+    }
+
+    function addStations() {
+        fakes.addStation({ "name": "Котельная", "phone": "+70000000001", "state": [1, 0], "mode": 0 })
+        fakes.addStation({ "name": "Парк Победы", "phone": "+70000000002", "state": [2, 7, 1, 0], "mode": 1,
+                           "powerControl": 1 })
+        fakes.addStation({ "name": "Школа №3", "phone": "+70000000003", "enabled": false,
+                           "syncStateText": "Управление отключено", "syncStateColor": "#9e9e9e" })
+        fakes.addStation({ "name": "Набережная", "phone": "+70000000004", "syncStateText": "Устройство не отвечает",
+                           "syncStateColor": "#f44336" })
+        fakes.addStation({ "name": "Стадион", "phone": "+70000000005", "syncStateText": "Ожидание ответа от устройства",
+                           "syncStateColor": "#bbdefb" })
+    }
+
+    function showPage(link, width) {
+        const window = loadMainWindow({ "width": width === undefined ? 1280 : width, "height": 800 })
+        const page = find(window, "nav").show(link)
+        tryCompare(page, "visible", true)
+        tryCompare(window.pageStack, "busy", false)
+        return { "window": window, "page": page }
+    }
+
+    function test_nothingTicked() {
+        addStations()
+        const shown = showPage("mass_operations")
+        shot(shown.window, "mass-operations-empty.png")
+    }
+
+    function test_massSchedule() {
+        addStations()
+        const shown = showPage("mass_schedule")
+        mouseClick(find(shown.page.selector, "stationCell_+70000000001"))
+        fakes.setModemQueue([{ "text": "'Котельная': Отправка сообщения", "state": StationsListModel.ModemSending }])
+        wait(400)
+        shot(shown.window, "mass-schedule.png")
+    }
+
+    // A narrow window: the drawer is modal, the menu action shows and the floating button goes.
+    function test_narrowDark() {
+        pirunSettings.darkTheme = true
+        addStations()
+        const shown = showPage("mass_operations", 700)
+        mouseClick(find(shown.page.selector, "stationCell_+70000000002"))
+        mouseClick(find(shown.page.selector, "stationCell_+70000000004"))
+        wait(400)
+        shot(shown.window, "mass-operations-narrow-dark.png")
+    }
+}
