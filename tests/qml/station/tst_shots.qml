@@ -107,11 +107,13 @@ PageTestCase {
         return [
             { tag: "relay", dimming: false, status: [1, 0, 1, 0], mode: StationEnums.Mode.Manual },
             { tag: "dimming", dimming: true, status: [0, 7, 3, 5, 1], mode: StationEnums.Mode.Manual },
+            { tag: "dimming-dark", dimming: true, status: [0, 7, 3, 5, 1], mode: StationEnums.Mode.Manual, dark: true },
             { tag: "none", dimming: false, status: [1, 1], mode: StationEnums.Mode.None }
         ]
     }
 
     function test_manualControl(data) {
+        pirunSettings.darkTheme = data.dark === true
         const window = showPart(manualControlPart, { "dimmingEnabled": data.dimming, "status": data.status,
                                                      "mode": data.mode, "statusModified": data.tag === "dimming" })
         wait(500)
@@ -161,6 +163,15 @@ PageTestCase {
         }, properties === undefined ? {} : properties))
         const nav = find(window, "nav")
         return nav.show("station", { "object": station })
+    }
+
+    function test_stationPageDark() {
+        pirunSettings.darkTheme = true
+        logListModel.rows = [logEntry("alert", "Напряжение фазы B ниже нормы")]
+        const window = loadMainWindow({ "width": 1280, "height": 800 })
+        stationPage(window)
+        wait(500)
+        shot(window, "station-info-dark.png")
     }
 
     function test_stationPage() {
