@@ -204,6 +204,8 @@ Result run(const QString &profile, int count, bool refresh)
     timer.restart();
     StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
     result.loadMs = msecs(timer);
+    // What the loaded stations keep, not the load's freed temporaries the allocator still holds.
+    malloc_trim(0);
     result.kibPerStation = double(residentKiB() - before) / count;
     result.sameResults = sameResults(list, raw);
 
