@@ -85,6 +85,13 @@ bool LoRaMessageExchange::exchange(const AbstractSMSProvider::Message &message)
         m_cipher.setKey(message.password);
         payload = m_cipher.transform(payload);
     }
+    if (payload.size() > MaximumFrameBytes) {
+        // A radio frame holds no more: this message can never go out, the modem is fine.
+        emit m_reporter.logError(message.phone, tr("Отправка сообщения '%1' не удалась, сообщение длиннее %2 байт")
+                                                    .arg(message.logText, QString::number(MaximumFrameBytes)));
+        emit m_reporter.messageRejected(message.id);
+        return true;
+    }
     const QByteArray command = QByteArrayLiteral("TX[") + payload + ']';
     // An encrypted payload hides the command anyway; a plain one is shown as logs show it.
     const QByteArray shown = message.password.isEmpty() ? "TX[" + shownPayload(message) + ']' : command;
@@ -129,7 +136,7 @@ void LoRaMessageExchange::awaitReplies(const AbstractSMSProvider::Message &messa
         std::optional<QByteArray> answer;
         for (;;) {
             answer = m_link.read(QByteArray(), int(std::max<qint64>(slot.remainingTime(), 1)));
-            if (!answer || answer->isEmpty() || !isForeignAnnouncement(*answer, message, destination))
+            if (!answer || answer->isEmpty() || !isIgnoredAnnouncement(*answer, message, destination))
                 break;
             if (slot.hasExpired() || LoRaSerialLink::interrupted()) {
                 answer.reset();
@@ -173,7 +180,7 @@ void LoRaMessageExchange::awaitReplies(const AbstractSMSProvider::Message &messa
     }
 }
 
-bool LoRaMessageExchange::isForeignAnnouncement(const QByteArray &answer, const AbstractSMSProvider::Message &message,
+bool LoRaMessageExchange::isIgnoredAnnouncement(const QByteArray &answer, const AbstractSMSProvider::Message &message,
                                                 const QString &destination)
 {
     const auto [sender, text] = splitLoRaPayload(decryptFrame(parseRxLine(answer), message.password));

@@ -38,7 +38,7 @@ private:
     void awaitReplies(const AbstractSMSProvider::Message &message, int rxTimeMs);
     // An announcement of further replies from another address than the message's, or of
     // more parts than a cabinet sends: logged, and to be read past.
-    bool isForeignAnnouncement(const QByteArray &answer, const AbstractSMSProvider::Message &message,
+    bool isIgnoredAnnouncement(const QByteArray &answer, const AbstractSMSProvider::Message &message,
                                const QString &destination);
 
     LoRaSerialLink &m_link;

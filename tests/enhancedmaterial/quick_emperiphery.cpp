@@ -23,10 +23,12 @@ public:
     using QObject::QObject;
 
     // Makes a new temporary folder holding `entries` ({name, size, minutesAgo, folder}; a
-    // name may hold "/" for a file inside a sub-folder) and returns its path.
+    // name may hold "/" for a file inside a sub-folder) and returns its path. The folders lie
+    // in one parent of their own: a dialog that climbs up from one lists that quiet folder,
+    // not the machine's busy temporary folder.
     Q_INVOKABLE QString make(const QVariantList &entries)
     {
-        auto dir = std::make_unique<QTemporaryDir>();
+        auto dir = std::make_unique<QTemporaryDir>(m_root.filePath(QStringLiteral("XXXXXX")));
         if (!dir->isValid())
             return {};
         const QDateTime now = QDateTime::currentDateTime();
@@ -69,6 +71,7 @@ print(json.dumps(result))
     }
 
 private:
+    QTemporaryDir m_root; // first: it outlives the folders made in it
     std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
 };
 

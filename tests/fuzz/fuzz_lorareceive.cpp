@@ -4,35 +4,14 @@
 
 #include "core/LoRaRadioConfig.h"
 #include "protocol/LoRaStationSync.h"
-#include "transport/AbstractSMSProvider.h"
 #include "transport/LoRaMessageExchange.h"
 #include "transport/LoRaPayload.h"
 
 #include <memory>
 
-namespace {
-
-class SilentProvider : public AbstractSMSProvider
-{
-public:
-    SilentProvider() : AbstractSMSProvider(1000000, 1, 6, 1000, {}) {}
-    QString name() const override { return QStringLiteral("fuzz"); }
-
-protected:
-    void transmitMessage(Message &) override {}
-};
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    FuzzSupport::setUp(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const std::shared_ptr<AbstractSMSProvider> provider = std::make_shared<SilentProvider>();
+    static const std::shared_ptr<AbstractSMSProvider> provider = std::make_shared<FuzzSupport::SilentProvider>(1);
     static LoRaStationSync plain(provider, nullptr, QStringLiteral("Plain"), QStringLiteral("0030"), QString());
     static LoRaStationSync secret(provider, nullptr, QStringLiteral("Secret"), QStringLiteral("0031"),
                                   QStringLiteral("secret"));

@@ -3,12 +3,6 @@
 
 #include "stations/StationImport.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    FuzzSupport::setUp(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     for (const StationImport::Entry &entry : StationImport::parse(FuzzSupport::bytes(data, size))) {

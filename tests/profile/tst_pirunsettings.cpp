@@ -24,6 +24,7 @@ private slots:
     void loadConversions();
     void outOfRangeValuesFallBack_data();
     void outOfRangeValuesFallBack();
+    void warningForEachOutOfRangeKey();
     void legacyStartupKey();
     void profileSwitchReloadsInOrder();
     void failedWriteKeepsValueAndWarns();
@@ -317,6 +318,24 @@ void TestPIRUNSettings::outOfRangeValuesFallBack()
     QCOMPARE(radio.spreadingFactor, 12u);
     QCOMPARE(radio.codingRate, 4u);
     QVERIFY(radio.timeOnAir(255) > 0);
+}
+
+void TestPIRUNSettings::warningForEachOutOfRangeKey()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    writeFile(profiles.settingsFilePath(),
+              R"({"lora_config": {"spreading_factor": 80, "power": 14}, "sms_response_timeout_seconds": 99999999,
+                  "sms_send_interval_msec": 2000})");
+    QTest::ignoreMessage(QtWarningMsg, "Settings: \"lora_config.spreading_factor\" = 80 is out of range; using 12 instead");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Settings: \"sms_response_timeout_seconds\" = 99999999 is out of range; using 120 instead");
+    PIRUNSettings settings(profiles);
+    QCOMPARE(settings.loraRadioConfig().spreadingFactor, 12u);
+    QCOMPARE(settings.smsResponseTimeoutSeconds(), 120);
+    // The values in range are kept.
+    QCOMPARE(settings.loraRadioConfig().power, 14u);
+    QCOMPARE(settings.smsSendIntervalMSec(), 2000);
 }
 
 void TestPIRUNSettings::legacyStartupKey()

@@ -295,6 +295,24 @@ private slots:
         QCOMPARE(m_recorder->errors.size(), 0);
     }
 
+    // More than one radio frame holds: it fails once and for good, and the modem stays in use.
+    void messageBeyondOneFrameFailsOnce()
+    {
+        QVERIFY(start());
+        const QByteArray command(300, 'X');
+        m_modem->queueFramesForNextTx({ "RX[0031;OK]" });
+        m_provider->send("0031", QByteArray(), command);
+        m_provider->send("0031", QByteArray(), "GETSTATUS");
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->replies.size(), 1, longWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->queue().empty(), longWait);
+        QCOMPARE(ProviderRecorder::texts(m_recorder->errors),
+                 QStringList(QString::fromUtf8("Отправка сообщения '%1' не удалась, сообщение длиннее 255 байт")
+                                 .arg(QString::fromLatin1(command))));
+        QCOMPARE(m_recorder->timeouts.size(), 1);
+        QCOMPARE(m_modem->transmitted(), QList<QByteArray>({ "0031;GETSTATUS" }));
+        QCOMPARE(m_recorder->availableChanges, 1);
+    }
+
     void refusedMessageIsSentAgainAfterReconnect()
     {
         QVERIFY(start());
