@@ -166,7 +166,6 @@ Figures measure(int entries)
         std::fprintf(stderr, "no log view\n");
         return figures;
     }
-    figures.delegates = aliveDelegates(view);
 
     // From the end upwards, 120 px a frame.
     const int frames = 300;
@@ -176,7 +175,7 @@ Figures measure(int entries)
         renderFrame(window);
     }
     figures.scrollFrameMs = msecs(timer) / frames;
-    figures.delegates = std::max(figures.delegates, aliveDelegates(view));
+    figures.delegates = aliveDelegates(view);
 
     QObject *errorsBox = findNamed(window->contentItem(), "errorsBox");
     QObject *proxy = findNamed(page, "logProxy");

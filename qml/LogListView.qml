@@ -48,9 +48,10 @@ ListView {
         toEnd()
     }
 
+    // Once per event loop turn at most: a filter change can remove rows in thousands of steps.
     function keepEnd() {
         if (followsEnd)
-            toEnd()
+            Qt.callLater(toEnd)
     }
 
     clip: true

@@ -15,6 +15,10 @@ FLC.Page {
 
     property bool searchOpen: false
     readonly property alias searchText: searchField.text
+    // The filters' state as applied to the list (see applyFilters()).
+    property var hiddenTypes: ["system"]
+    property string appliedSearch
+    property bool completed: false
     readonly property alias logModel: logProxy
     // The save dialog's format: 0 CSV, 1 text.
     property int exportFormat: 0
@@ -25,6 +29,23 @@ FLC.Page {
     function goBackOrOpenMenu() {
         if (!page.pop() && leftSidebar.mobileAspect)
             leftSidebar.open()
+    }
+
+    // A filter change would remove or bring back rows in thousands of separate steps, each
+    // costing the proxy and the list a pass over all rows: the proxy lets go of the log
+    // meanwhile and filters it afresh, once.
+    function applyFilters() {
+        if (!completed)
+            return
+        const boxes = [errorsBox, alertsBox, successBox, infoBox, systemBox]
+        const hidden = boxes.filter(box => !box.checked).map(box => box.type)
+        const search = searchField.text
+        if (String(hidden) === String(hiddenTypes) && search === appliedSearch)
+            return
+        logProxy.sourceModel = null
+        hiddenTypes = hidden
+        appliedSearch = search
+        logProxy.sourceModel = logListModel
     }
 
     function openSearch() {
@@ -79,17 +100,21 @@ FLC.Page {
     }
 
     component TypeBox: EM.CheckBox {
+        required property string type
+
         width: implicitWidth
         leftCheckbox: true
         checked: true
+        onCheckedChanged: page.applyFilters()
     }
     // Hides the rows of one type.
     component HiddenType: ValueFilter {
         roleName: "type"
         inverted: true
+        enabled: page.hiddenTypes.indexOf(value) >= 0
     }
     component SearchedRole: RegExpFilter {
-        pattern: page.searchText
+        pattern: page.appliedSearch
         syntax: RegExpFilter.FixedString
         caseSensitivity: Qt.CaseInsensitive
     }
@@ -117,7 +142,11 @@ FLC.Page {
         }
     }
 
-    Component.onCompleted: prepareFileName()
+    Component.onCompleted: {
+        prepareFileName()
+        completed = true
+        applyFilters()
+    }
 
     QC2.StackView.onActivating: headerFade.restart()
 
@@ -184,6 +213,7 @@ FLC.Page {
                 containerStyle: EM.ContainerStyle.Outlined
                 clearButton.visible: false
                 clearButton.enabled: false
+                onTextChanged: page.applyFilters()
             }
         }
     }
@@ -212,26 +242,31 @@ FLC.Page {
             TypeBox {
                 id: errorsBox
                 objectName: "errorsBox"
+                type: "error"
                 text: qsTr("Ошибки")
             }
             TypeBox {
                 id: alertsBox
                 objectName: "alertsBox"
+                type: "alert"
                 text: qsTr("Оповещения")
             }
             TypeBox {
                 id: successBox
                 objectName: "successBox"
+                type: "success"
                 text: qsTr("Статусы")
             }
             TypeBox {
                 id: infoBox
                 objectName: "infoBox"
+                type: "info"
                 text: qsTr("Информация")
             }
             TypeBox {
                 id: systemBox
                 objectName: "systemBox"
+                type: "system"
                 text: qsTr("Служебные")
                 checked: false
             }
@@ -243,14 +278,14 @@ FLC.Page {
         objectName: "logProxy"
         sourceModel: logListModel
 
-        HiddenType { value: "error"; enabled: !errorsBox.checked }
-        HiddenType { value: "alert"; enabled: !alertsBox.checked }
-        HiddenType { value: "success"; enabled: !successBox.checked }
-        HiddenType { value: "info"; enabled: !infoBox.checked }
-        HiddenType { value: "system"; enabled: !systemBox.checked }
+        HiddenType { value: "error" }
+        HiddenType { value: "alert" }
+        HiddenType { value: "success" }
+        HiddenType { value: "info" }
+        HiddenType { value: "system" }
 
         AnyOf {
-            enabled: page.searchText !== ""
+            enabled: page.appliedSearch !== ""
 
             SearchedRole { roleName: "phone" }
             SearchedRole { roleName: "stationName" }

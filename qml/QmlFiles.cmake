@@ -1,7 +1,10 @@
-# The program's own QML, compiled ahead of time into every executable that loads it (the program
-# and the page tests): `dravin_add_program_qml(<executable>)`. Every file listed here lies
-# directly below "qrc:/" under its own file name (qrc:/main.qml, qrc:/LeftSidebar.qml, …),
-# beside the folder modules (qrc:/StationsPage/, …, see qml/PageModules.cmake), so a file of a
+# The program's own QML, built into every executable that loads it (the program, the page tests
+# and benchmarks): `dravin_add_program_qml(<executable> [COMPILED])`. COMPILED compiles it ahead of
+# time as the program runs it; the tests leave it out, since compiling every file again for each
+# test executable would cost more build time than all the rest of the tests.
+#
+# Every file listed here lies directly below "qrc:/" under its own file name (qrc:/main.qml,
+# qrc:/LeftSidebar.qml, …), beside the folder modules (qrc:/StationsPage/, …, see qml/PageModules.cmake), so a file of a
 # folder module reaches these types by importing "../" and main.qml sees them without an import.
 # Qt puts QML at the resource root only for an executable, hence one module per executable.
 #
@@ -37,6 +40,11 @@ set(DRAVIN_STATISTICS_QML_FILES
 )
 
 function(dravin_add_program_qml target)
+    cmake_parse_arguments(ARG "COMPILED" "" "" ${ARGN})
+    set(cachegen)
+    if(NOT ARG_COMPILED)
+        set(cachegen NO_CACHEGEN)
+    endif()
     set(sources)
     foreach(file IN LISTS DRAVIN_QML_FILES)
         list(APPEND sources ${PROJECT_SOURCE_DIR}/qml/${file})
@@ -54,6 +62,7 @@ function(dravin_add_program_qml target)
         NO_RESOURCE_TARGET_PATH
         OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${target}_qml/Dravin
         QML_FILES ${sources}
+        ${cachegen}
     )
     target_link_libraries(${target} PRIVATE dravinqmlmodules dravinpagemodules dravinappresources dravinresources)
 endfunction()

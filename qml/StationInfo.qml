@@ -184,7 +184,8 @@ FocusScope {
         const station = object
         nav.show("station_map", {
             "object": station,
-            "coordinates": isSet(coordinates) ? coordinates : (isSet(station.coordinates) ? station.coordinates : [0, 0]),
+            // A station with no known position gives none: the map then opens where it would.
+            "coordinates": isSet(coordinates) ? coordinates : station.coordinates,
             "coordinatesCallback": function(picked) {
                 if (root.object !== station || !station.enabled)
                     return

@@ -53,6 +53,7 @@ FocusScope {
     readonly property int averagingMinutes: averaging.minutes
     // Reads of the series so far, so that a new period is read once.
     property int readCount: 0
+    property bool destroying: false
     // Years are read month by month beyond this averaging (20 days), which only "Месяц" is.
     readonly property int monthlyAveragingMinutes: 28800
 
@@ -132,7 +133,9 @@ FocusScope {
             const missing = { time: new Date(year, month, 1), noData: true, P: 0, p1: 0, p2: 0, p3: 0 }
             const readings = object.getAccumStatistics(windowStart, windowEnd, 0, 0.001)
             accumulated.push(readings.length > 0 ? readings[0] : missing)
-            const minutes = Math.round((windowEnd.getTime() - windowStart.getTime()) / 60000)
+            // On the clock, as the readings are stored: a change of daylight saving time in
+            // the month does not shorten the step.
+            const minutes = (Date.UTC(year, month + 1, 1, 12) - Date.UTC(year, month, 2)) / 60000
             const averages = object.getPowerStatistics(windowStart, windowEnd, minutes)
             power.push(averages.length > 0 ? averages[0] : Object.assign({ phases: 3 }, missing))
         }
@@ -170,7 +173,15 @@ FocusScope {
             return
         averagingChoice = { entries: entry.entries, index: entry.selected }
     }
-    onObjectChanged: readyTimer.restart()
+    // The station goes when the page is torn down: nothing is read any more from then on.
+    onObjectChanged: {
+        if (!destroying)
+            readyTimer.restart()
+    }
+    Component.onDestruction: {
+        destroying = true
+        readyTimer.stop()
+    }
     onAveragingMinutesChanged: readSeries()
     onPowerModeChanged: readSeries()
     clip: true
@@ -216,30 +227,17 @@ FocusScope {
             Item {
                 id: alertSlot
                 objectName: "alertSlot"
-
-                property Item view: null
-                readonly property real viewHeight: view ? view.implicitHeight : 0
-
                 width: parent.width
-                height: viewHeight > 0 ? viewHeight + 32 : 0
+                height: alertView.implicitHeight > 0 ? alertView.implicitHeight + 32 : 0
 
-                // The view is a file of the station card; a build without it shows none.
-                Component.onCompleted: {
-                    const component = Qt.createComponent("StationAlertView.qml")
-                    if (component.status === Component.Error && !/No such file/.test(component.errorString()))
-                        console.warn(component.errorString())
-                    if (component.status !== Component.Ready)
-                        return
-                    const created = component.createObject(alertSlot, {
-                        "objectName": "alertView",
-                        "object": root.object,
-                        "showAlerts": false,
-                        "x": 16,
-                        "y": 16
-                    })
-                    created.object = Qt.binding(() => root.object)
-                    created.width = Qt.binding(() => alertSlot.width - 32)
-                    view = created
+                StationAlertView {
+                    id: alertView
+                    objectName: "alertView"
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    object: root.object
+                    showAlerts: false
                 }
             }
 

@@ -98,7 +98,10 @@ Map {
         State { name: "lines" }
     ]
 
-    Component.onCompleted: map.visibleRegion = StationsListModel.focusRegion
+    Component.onCompleted: {
+        if (StationsListModel.focusRegion)
+            map.visibleRegion = StationsListModel.focusRegion
+    }
 
     Connections {
         target: map.filterModel

@@ -3,6 +3,7 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import MassControlHelper 1.0
+import "../" as Main
 
 // The "Управление" tab: the mode and line states the ticked stations have in common, edited in
 // MassControlHelper and written to the stations when the page saves. Until the selection
@@ -11,6 +12,24 @@ Column {
     id: view
 
     readonly property bool hasLines: MassControlHelper.status.length > 0
+
+    Main.StationManualControl {
+        objectName: "massControl"
+        visible: view.hasLines
+        dimmingEnabled: MassControlHelper.dimmingEnabled
+        status: MassControlHelper.status
+        mode: MassControlHelper.mode
+        statusModified: MassControlHelper.statusModified
+        modeModified: MassControlHelper.modeModified
+        noneModeString: qsTr("У выбранных шкафов разные режимы")
+
+        onLineStateChanged: (index, state) => {
+            const lines = MassControlHelper.status.slice()
+            lines[index] = state
+            MassControlHelper.setStatus(lines)
+        }
+        onAutoModeChanged: mode => MassControlHelper.setMode(mode)
+    }
 
     Item {
         objectName: "noStationsPlaceholder"

@@ -7,6 +7,7 @@ import EnhancedMaterial 1.0 as EM
 import StationsListModel 1.0
 import MassControlHelper 1.0
 import StationObject 1.0
+import SchedulePage 1.0 as Schedule
 import "../" as Main
 
 // One mode and set of line states ("Управление"), or one schedule ("Расписания"), for every
@@ -46,6 +47,12 @@ MassStationsPage {
         snackbar.open(qsTr("Запущена запись состояния линий %1 шкафов управления").arg(MassControlHelper.stations.length))
     }
 
+    function saveSchedules() {
+        writeSchedule(selector.selectedStations)
+        if (tabView.item)
+            tabView.item.modified = false
+    }
+
     // Opens the stations menu under the button that asked for it.
     function openStationsMenu(button) {
         const anchor = button && button.width !== undefined ? button : page
@@ -64,7 +71,7 @@ MassStationsPage {
         if (currentTab === 0)
             saveControl()
         else
-            writeSchedule(selector.selectedStations)
+            saveSchedules()
     }
     onPassSelection: phones => {
         stationScheduleListModel.stations = phones
@@ -85,7 +92,7 @@ MassStationsPage {
         Material.elevation: 2
 
         Column {
-            width: parent.width
+            width: page.width
 
             Main.ModemStatusIndicator {
                 objectName: "modemStatus"
@@ -114,15 +121,27 @@ MassStationsPage {
     }
 
     Loader {
+        id: tabView
         objectName: "tabView"
         width: parent.width
-        sourceComponent: page.currentTab === 0 ? controlView : null
+        sourceComponent: page.currentTab === 0 ? controlView : scheduleView
     }
 
     Component {
         id: controlView
 
         MassControlView {
+        }
+    }
+
+    // The page scrolls the list: it is as high as its rows, or as its empty state.
+    Component {
+        id: scheduleView
+
+        Schedule.ScheduleListView {
+            objectName: "scheduleList"
+            interactive: false
+            height: Math.max(contentHeight, placeholder.implicitHeight)
         }
     }
 

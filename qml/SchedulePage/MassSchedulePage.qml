@@ -15,7 +15,10 @@ MassOp.MassStationsPage {
     actions: [saveAction]
     canSave: stationScheduleListModel.count <= maxSchedulePoints && stationScheduleListModel.stations.length > 0
 
-    onSaveRequested: writeSchedule(stationScheduleListModel.stations)
+    onSaveRequested: {
+        writeSchedule(stationScheduleListModel.stations)
+        scheduleList.modified = false
+    }
     onPassSelection: phones => { stationScheduleListModel.stations = phones }
 
     header: QC2.ToolBar {
@@ -32,5 +35,14 @@ MassOp.MassStationsPage {
             width: parent.width - 16
             height: implicitHeight
         }
+    }
+
+    // The page scrolls the list: it is as high as its rows, or as its empty state.
+    ScheduleListView {
+        id: scheduleList
+        objectName: "scheduleList"
+        width: parent.width
+        interactive: false
+        height: Math.max(contentHeight, placeholder.implicitHeight)
     }
 }

@@ -2,7 +2,7 @@
 // over generated loopback tiles in a themed window and saves a screenshot of each look (normal,
 // selected, lamps, lines, lines-pending; coordinates-viewing, -setting, -picked) in the light
 // and dark themes into the folder given as the first argument, for a person to look at:
-//     xvfb-run -a -s '-screen 0 1280x800x24' build/tests/mappage/mappage_scene /work/shots/map-view
+//     xvfb-run -a -s '-screen 0 1280x800x24' build/tests/mappage/scene/mappage_scene /work/shots/map-view
 #include "MapPageProfile.h"
 #include "QuickTestSetup.h"
 #include "TileFixture.h"

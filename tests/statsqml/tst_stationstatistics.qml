@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import PageTest
+import StationObject 1.0
 import "qrc:/" as Main
 
 // The station statistics tab over a fake station that returns prepared series and records what
@@ -81,6 +82,20 @@ PageTestCase {
         compare(station.log.args("getPowerStatistics")[2], 60)
         const accum = station.log.args("getAccumStatistics")
         compare([day(accum[0]), day(accum[1]), accum[2], accum[3]], ["2024-03-15", "2024-03-15", 60, 0.001])
+    }
+
+    // The station's messages without its alerts above the selector, with room only while the
+    // view shows something (here the state banner of a station waiting for an answer).
+    function test_alert_view() {
+        const station = makeStation({ "syncState": StationObject.StateOk })
+        const tab = makeTab(station)
+        const view = find(tab, "alertView")
+        compare(view.object, station)
+        compare(view.showAlerts, false)
+        compare(find(tab, "alertSlot").height, 0)
+        station.syncState = StationObject.StateWaiting
+        tryVerify(() => view.implicitHeight > 0, 10000)
+        compare(find(tab, "alertSlot").height, view.implicitHeight + 32)
     }
 
     // Entering a type chooses its averaging, which the power item names and the reads use.
@@ -284,11 +299,11 @@ PageTestCase {
     // The progress of a day's request from the replies' last times, closing near the end.
     function test_progress_data() {
         return [
-            { tag: "before the start", to: new Date(2024, 2, 9, 6), percent: 0, open: true },
-            { tag: "half", to: new Date(2024, 2, 10), percent: 50, open: true },
-            { tag: "last step's start", to: new Date(2024, 2, 10, 11), percent: 96, open: true },
-            { tag: "within the last step", to: new Date(2024, 2, 10, 11, 30), percent: 98, open: false },
-            { tag: "past the end", to: new Date(2024, 2, 11), percent: 100, open: false },
+            { tag: "before the start", to: new Date(2024, 1, 9, 6), percent: 0, open: true },
+            { tag: "half", to: new Date(2024, 1, 10), percent: 50, open: true },
+            { tag: "last step's start", to: new Date(2024, 1, 10, 11), percent: 96, open: true },
+            { tag: "within the last step", to: new Date(2024, 1, 10, 11, 30), percent: 98, open: false },
+            { tag: "past the end", to: new Date(2024, 1, 11), percent: 100, open: false },
             { tag: "invalid times", to: new Date(NaN), percent: 0, open: true }
         ]
     }
@@ -296,11 +311,11 @@ PageTestCase {
     function test_progress(data) {
         const station = makeStation()
         const tab = makeTab(station)
-        tab.selector.setDay(new Date(2024, 2, 10))
+        tab.selector.setDay(new Date(2024, 1, 10))
         tab.details.requestDialog.requestStarted(3600)
         const dialog = openedDialog(tab.details.progressDialog)
         compare(find(dialog.contentItem, "progressLabel").text, "0%")
-        station.statisticsChanged(new Date(2024, 2, 9, 12), data.to)
+        station.statisticsChanged(new Date(2024, 1, 9, 12), data.to)
         if (data.open) {
             compare(find(dialog.contentItem, "progressBar").value, data.percent)
             compare(find(dialog.contentItem, "progressLabel").text, data.percent + "%")
@@ -309,7 +324,7 @@ PageTestCase {
         }
         tryCompare(dialog, "visible", false, 10000)
         if (!data.open)
-            compare(tab.progressPercent(data.to, new Date(2024, 2, 9, 12), new Date(2024, 2, 10, 12, 0, 0, 999)),
+            compare(tab.progressPercent(data.to, new Date(2024, 1, 9, 12), new Date(2024, 1, 10, 12, 0, 0, 999)),
                     data.percent)
     }
 
@@ -380,6 +395,26 @@ PageTestCase {
         tab.openExportDialog()
         openedDialog(exporter)
         compare(find(exporter.contentItem, "firstDateField").selectedDate.getTime(), new Date(2024, 2, 1).getTime())
+    }
+
+    // The button triggers the page's action when the page gives one; the tab's own is enabled
+    // only for an enabled station.
+    function test_fab_action() {
+        const station = makeStation({ "enabled": false })
+        const tab = makeTab(station)
+        const fab = find(tab, "statisticsFab")
+        compare(fab.text, "Получить статистику")
+        verify(!fab.enabled)
+        station.enabled = true
+        verify(fab.enabled)
+        const action = createTemporaryQmlObject("import Fluid.Controls 1.1 as FLC; FLC.Action { text: \"Получить\" }", tab)
+        let triggered = 0
+        action.triggered.connect(() => ++triggered)
+        tab.refreshAction = action
+        compare(fab.action, action)
+        mouseClick(fab)
+        compare(triggered, 1)
+        verify(!tab.details.requestDialog.visible)
     }
 
     // The floating button shows on wide windows with extended buttons, near the top only.

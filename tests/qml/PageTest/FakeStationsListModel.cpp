@@ -1,5 +1,6 @@
 #include "FakeStationsListModel.h"
 
+#include <QGeoRectangle>
 #include <QJSEngine>
 
 namespace {
@@ -96,6 +97,8 @@ void FakeStationsListModel::reset()
     setProperty("modemAvailable", true);
     setProperty("modemStatus", modemStatusOf({}, 0));
     setProperty("operationsSucceed", true);
+    // The map gives its visible region this value: an empty region, as the real list has none.
+    setProperty("focusRegion", QVariant::fromValue(QGeoRectangle()));
     m_log.clear();
 }
 

@@ -229,12 +229,75 @@ PageTestCase {
         compare(snackbar.log.arg("open"), "Запущена запись состояния линий 1 шкафов управления")
     }
 
+    // The control rows show once the selection reports lines; until then the placeholder does.
     function test_controlTabPlaceholder() {
         const page = makePage([{ "name": "A", "phone": "+7001", "state": [1, 0] }])
         verify(find(page, "noStationsPlaceholder").visible)
+        verify(!find(page, "massControl").visible)
         tick(page, ["+7001"])
         MassControlHelper.status = [1, 0]
         verify(!find(page, "noStationsPlaceholder").visible)
+        verify(find(page, "massControl").visible)
+    }
+
+    // The control edits MassControlHelper only: a line change sends the whole list with that
+    // line changed, a mode change the mode.
+    function test_controlEditsHelper() {
+        const page = makePage([{ "name": "A", "phone": "+7001", "state": [1, 0, 0] }])
+        tick(page, ["+7001"])
+        MassControlHelper.mode = 1
+        MassControlHelper.status = [1, 0, 0]
+        const control = find(page, "massControl")
+        compare(control.noneModeString, "У выбранных шкафов разные режимы")
+        waitForRendering(control)
+        mouseClick(find(control, "modeSwitch"))
+        compare(MassControlHelper.log.arg("setMode"), 0)
+        verify(MassControlHelper.modeModified)
+        verify(find(control, "modeSaveIcon").visible)
+        MassControlHelper.mode = 1
+        mouseClick(find(find(control, "relayRow1"), "lineSwitch"))
+        // The fake records the list itself as its arguments.
+        compare(MassControlHelper.log.args("setStatus"), [1, 1, 0])
+        compare(MassControlHelper.status, [1, 1, 0])
+        verify(MassControlHelper.statusModified)
+        compare(station("+7001").log.count("mode"), 0)
+        compare(station("+7001").log.count("state"), 0)
+    }
+
+    // Modes that differ show the page's own text; dimming stations get sliders.
+    function test_controlShowsHelper_data() {
+        return [
+            { tag: "mixed modes", mode: 2, dimming: false, noneText: true, row: "relayRow0" },
+            { tag: "dimming", mode: 1, dimming: true, noneText: false, row: "dimmingRow0" }
+        ]
+    }
+
+    function test_controlShowsHelper(data) {
+        const page = makePage([{ "name": "A", "phone": "+7001", "state": [1, 0] }])
+        tick(page, ["+7001"])
+        MassControlHelper.mode = data.mode
+        MassControlHelper.dimmingEnabled = data.dimming
+        MassControlHelper.status = [1, 0]
+        const control = find(page, "massControl")
+        compare(find(control, "noneModeLabel").visible, data.noneText)
+        verify(find(control, data.row).visible)
+    }
+
+    // The schedules tab is the schedule list, scrolled by the page and showing its empty state
+    // for no stations while nothing is ticked.
+    function test_scheduleTab() {
+        const page = makePage([{ "name": "A", "phone": "+7001" }])
+        mouseClick(find(page, "scheduleTab"))
+        const list = find(page, "scheduleList")
+        verify(!list.interactive)
+        compare(find(list, "emptyTitle").text, "Не выбраны шкафы управления")
+        verify(list.height >= list.placeholder.implicitHeight)
+        tick(page, ["+7001"])
+        stationScheduleListModel.rows = sevenPoints()
+        tryVerify(() => list.height >= list.contentHeight && list.contentHeight > 7 * 48)
+        mouseClick(find(page, "controlTab"))
+        tryVerify(() => fakes.findObject(page, "scheduleList") === null)
+        verify(find(page, "massControl") !== null)
     }
 
     // The stations menu acts on the ticked stations only, in the stations list's order.

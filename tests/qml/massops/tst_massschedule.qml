@@ -65,6 +65,20 @@ PageTestCase {
         compare(page.saveAction.enabled, data.enabled)
     }
 
+    // The list below the checklist is the shared schedule, scrolled by the page.
+    function test_scheduleList() {
+        const page = makePage(2)
+        const list = find(page, "scheduleList")
+        verify(!list.interactive)
+        compare(find(list, "emptyTitle").text, "Не выбраны шкафы управления")
+        tick(page, ["+7002"])
+        compare(find(list, "emptyTitle").text, "Расписание пустое")
+        stationScheduleListModel.rows = points(6)
+        tryCompare(list, "count", 6)
+        verify(!find(list, "footerAddButton").enabled)
+        tryVerify(() => list.height >= list.contentHeight)
+    }
+
     function test_saveWritesMergedSchedule() {
         const page = makePage(4)
         tick(page, ["+7001", "+7002", "+7004"])

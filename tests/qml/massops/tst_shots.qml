@@ -41,10 +41,59 @@ PageTestCase {
         shot(shown.window, "mass-operations-empty.png")
     }
 
+    function schedulePoints() {
+        stationScheduleListModel.dimmingEnabled = 1
+        stationScheduleListModel.relayCount = 4
+        stationScheduleListModel.rows = [
+            { "type": 1, "offset": -1800000, "status": [1, 1, 2, 0], "offsetTime": new Date(2000, 0, 1, 0, 30) },
+            { "type": 0, "offset": 82800000, "status": [7, 7, 0, 0], "offsetTime": new Date(2000, 0, 1, 23, 0) },
+            { "type": 2, "offset": 900000, "status": [0, 0, 0, 0], "offsetTime": new Date(2000, 0, 1, 0, 15) }
+        ]
+    }
+
+    function tick(page, phones) {
+        for (const phone of phones)
+            mouseClick(find(page.selector, "stationCell_" + phone))
+    }
+
+    // A relay station and a dimming station ticked: the control rows are sliders.
+    function test_controlRows() {
+        addStations()
+        const shown = showPage("mass_operations")
+        tick(shown.page, ["+70000000001", "+70000000002"])
+        MassControlHelper.mode = 1
+        MassControlHelper.dimmingEnabled = true
+        MassControlHelper.status = [1, 7, 2, 0]
+        MassControlHelper.statusModified = true
+        wait(400)
+        shot(shown.window, "mass-operations-control.png")
+    }
+
+    function test_mixedModes() {
+        addStations()
+        const shown = showPage("mass_operations")
+        tick(shown.page, ["+70000000001", "+70000000004"])
+        MassControlHelper.mode = 2
+        MassControlHelper.status = [1, 0]
+        wait(400)
+        shot(shown.window, "mass-operations-mixed.png")
+    }
+
+    function test_scheduleTab() {
+        addStations()
+        const shown = showPage("mass_operations")
+        tick(shown.page, ["+70000000001", "+70000000002"])
+        schedulePoints()
+        mouseClick(find(shown.page, "scheduleTab"))
+        wait(400)
+        shot(shown.window, "mass-operations-schedules.png")
+    }
+
     function test_massSchedule() {
         addStations()
         const shown = showPage("mass_schedule")
         mouseClick(find(shown.page.selector, "stationCell_+70000000001"))
+        schedulePoints()
         fakes.setModemQueue([{ "text": "'Котельная': Отправка сообщения", "state": StationsListModel.ModemSending }])
         wait(400)
         shot(shown.window, "mass-schedule.png")

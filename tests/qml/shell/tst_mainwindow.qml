@@ -31,7 +31,7 @@ PageTestCase {
             { tag: "log", link: "log", title: "Журнал", depth: 1 },
             { tag: "settings", link: "settings", title: "Настройки", depth: 1 },
             { tag: "about", link: "about", title: "О программе", depth: 1 },
-            { tag: "profiles", link: "profiles", title: "Управление профилями", depth: 2 },
+            { tag: "profiles", link: "profiles", title: "Профили пользователя", depth: 2 },
             { tag: "station", link: "station", title: "Шкаф 1", depth: 2 },
             { tag: "station_map", link: "station_map", title: "Шкаф 1", depth: 3 },
             { tag: "mass_schedule", link: "mass_schedule", title: "Редактирование расписаний", depth: 1 },

@@ -308,6 +308,8 @@ PageTestCase {
         clickMapRow(page)
         const properties = nav.log.args("show")[1]
         compare(nav.log.args("show")[0], "station_map")
+        // No known position: none is handed to the map (not a point off the coast of Africa).
+        verify(properties.coordinates === undefined)
         properties.coordinatesCallback([3, 4])
         verify(!page.info.coordinatesModified)
         station.enabled = true

@@ -343,6 +343,16 @@ PageTestCase {
         tryCompare(name, "x", 18 + 4)
     }
 
+    function tilesInTheirCells(grid, columns) {
+        for (let i = 0; i < grid.count; ++i) {
+            const tile = grid.itemAtIndex(i)
+            if (tile && !tile.held && (tile.x !== (i % columns) * grid.cellWidth
+                                       || tile.y !== Math.floor(i / columns) * grid.cellHeight))
+                return false
+        }
+        return true
+    }
+
     // Press-and-hold, then the dragged centre entering other tiles: one move per tile entered,
     // the dragged station following its row.
     function dragAcross(window, fromIndex, targets) {
@@ -364,7 +374,8 @@ PageTestCase {
             mouseMove(grid, position.x, position.y, 10, Qt.LeftButton)
             // The tiles slide into their new cells; a small move then tells the drop areas
             // where the pointer is among them, as the operator's hand would.
-            wait(300)
+            waitForRendering(grid, 5000)
+            tryVerify(() => tilesInTheirCells(grid, columns), 10000, "the tiles did not settle")
             mouseMove(grid, position.x + 2, position.y, 10, Qt.LeftButton)
         }
         return { "grid": grid, "tile": tile, "end": position }
