@@ -44,18 +44,18 @@ std::shared_ptr<USBHostDevice> HostDevice::getUSBDevice(const MRFRadioConfig &co
     return device;
 }
 
-std::shared_ptr<SerialLoRaHostDevice> HostDevice::getSerialLoRaDevice(const QString &portSpec,
+std::shared_ptr<SerialLoRaHostDevice> HostDevice::getSerialLoRaDevice(const QString &portId,
                                                                       const LoRaRadioConfig &config)
 {
-    const RS485PortManager::PortSpec wanted = RS485PortManager::parsePortSpec(portSpec);
+    const RS485PortManager::PortId wanted = RS485PortManager::parsePortId(portId);
     dropExpired(m_loraDevices);
     const auto matches = [&wanted](const QString &key) {
-        const RS485PortManager::PortSpec held = RS485PortManager::parsePortSpec(key);
+        const RS485PortManager::PortId held = RS485PortManager::parsePortId(key);
         return wanted.serialNumber.isEmpty() ? held.name == wanted.name : held.serialNumber == wanted.serialNumber;
     };
     // Of several matching entries the exact key wins, else the smallest key, so the
     // answer does not depend on the hash's order.
-    std::shared_ptr<SerialLoRaHostDevice> found = m_loraDevices.value(portSpec).lock();
+    std::shared_ptr<SerialLoRaHostDevice> found = m_loraDevices.value(portId).lock();
     if (!found) {
         QString foundKey;
         for (auto it = m_loraDevices.cbegin(); it != m_loraDevices.cend(); ++it) {
@@ -69,25 +69,25 @@ std::shared_ptr<SerialLoRaHostDevice> HostDevice::getSerialLoRaDevice(const QStr
     }
     if (found)
         return found;
-    auto device = std::make_shared<SerialLoRaHostDevice>(portSpec);
+    auto device = std::make_shared<SerialLoRaHostDevice>(portId);
     device->setConfig(config);
     relayPackets(device.get(), Radio::LoRa);
-    m_loraDevices.insert(portSpec, device);
+    m_loraDevices.insert(portId, device);
     return device;
 }
 
-std::shared_ptr<RS485HostDevice> HostDevice::getRS485Device(const QString &portSpec, const RS485RadioConfig &config)
+std::shared_ptr<RS485HostDevice> HostDevice::getRS485Device(const QString &portId, const RS485RadioConfig &config)
 {
     dropExpired(m_rs485Devices);
-    if (std::shared_ptr<RS485HostDevice> device = m_rs485Devices.value(portSpec).lock())
+    if (std::shared_ptr<RS485HostDevice> device = m_rs485Devices.value(portId).lock())
         return device;
     // The deleter holds the port manager, so a device released after the registry is
     // gone still finds its manager.
     const std::shared_ptr<RS485PortManager> manager = m_portManager;
-    std::shared_ptr<RS485HostDevice> device(new RS485HostDevice(manager.get(), portSpec, config),
+    std::shared_ptr<RS485HostDevice> device(new RS485HostDevice(manager.get(), portId, config),
                                             [manager](RS485HostDevice *held) { delete held; });
     relayPackets(device.get(), Radio::RS485);
-    m_rs485Devices.insert(portSpec, device);
+    m_rs485Devices.insert(portId, device);
     return device;
 }
 

@@ -36,9 +36,9 @@ public:
     std::shared_ptr<USBHostDevice> getUSBDevice(const MRFRadioConfig &config);
     // "name[#serial]": a request with a serial number matches a device made for that
     // serial number whatever the port name; one without matches by port name alone.
-    std::shared_ptr<SerialLoRaHostDevice> getSerialLoRaDevice(const QString &portSpec, const LoRaRadioConfig &config);
+    std::shared_ptr<SerialLoRaHostDevice> getSerialLoRaDevice(const QString &portId, const LoRaRadioConfig &config);
     // Keyed by the exact text: "COM3" and "COM3#A1" are two devices.
-    std::shared_ptr<RS485HostDevice> getRS485Device(const QString &portSpec, const RS485RadioConfig &config);
+    std::shared_ptr<RS485HostDevice> getRS485Device(const QString &portId, const RS485RadioConfig &config);
 
     // The port workers of every RS485 device made here. Each such device keeps the
     // manager alive, so it may outlive the registry.

@@ -192,10 +192,10 @@ bool RS485HostDevice::handOver(const PacketData &packet, const RS485RadioConfig 
 
 bool RS485HostDevice::isOwnPort(const QString &port) const
 {
-    // The manager names a port by its canonical spec; the spec decides the same way
+    // The manager names a port by its canonical port id; the port id decides the same way
     // the manager's lookup does, so "COM3#" and "COM3" are one port.
     return !m_port.isEmpty()
-        && RS485PortManager::parsePortSpec(m_port).addresses(RS485PortManager::parsePortSpec(port));
+        && RS485PortManager::parsePortId(m_port).addresses(RS485PortManager::parsePortId(port));
 }
 
 bool RS485HostDevice::ownsLocked(const QString &port, const QUuid &id) const

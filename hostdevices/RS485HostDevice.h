@@ -37,7 +37,7 @@ public:
     void applyConfig() override {}
 
     QString port() const;
-    // Moves the device to another port specification (empty: none).
+    // Moves the device to another port name (empty: none).
     void setPort(const QString &port);
 
     static SerialSettings portSettings(const RS485RadioConfig &config);

@@ -9,12 +9,12 @@
 
 #include <array>
 
-QString RS485PortManager::PortSpec::canonical() const
+QString RS485PortManager::PortId::canonical() const
 {
     return serialNumber.isEmpty() ? name : name + QLatin1Char('#') + serialNumber;
 }
 
-bool RS485PortManager::PortSpec::addresses(const PortSpec &worker) const
+bool RS485PortManager::PortId::addresses(const PortId &worker) const
 {
     if (!serialNumber.isEmpty())
         return worker.serialNumber == serialNumber;
@@ -35,35 +35,35 @@ RS485PortManager::~RS485PortManager()
     m_workers.clear();
 }
 
-RS485PortManager::PortWorker *RS485PortManager::findWorker(const QString &spec) const
+RS485PortManager::PortWorker *RS485PortManager::findWorker(const QString &portId) const
 {
-    const PortSpec wanted = parsePortSpec(spec);
+    const PortId wanted = parsePortId(portId);
     for (const std::unique_ptr<PortWorker> &worker : m_workers) {
-        if (wanted.addresses(worker->portSpec()))
+        if (wanted.addresses(worker->portId()))
             return worker.get();
     }
     return nullptr;
 }
 
-int RS485PortManager::acquirePort(const QString &spec, const SerialSettings &settings)
+int RS485PortManager::acquirePort(const QString &portId, const SerialSettings &settings)
 {
     QMutexLocker locker(&m_mutex);
-    if (PortWorker *worker = findWorker(spec)) {
+    if (PortWorker *worker = findWorker(portId)) {
         const int users = ++worker->users;
         const bool opened = worker->isOpened();
         locker.unlock();
         if (opened)
-            emit portOpened(spec);
+            emit portOpened(portId);
         return users;
     }
-    m_workers.push_back(std::make_unique<PortWorker>(this, parsePortSpec(spec), settings, m_debug));
+    m_workers.push_back(std::make_unique<PortWorker>(this, parsePortId(portId), settings, m_debug));
     return 1;
 }
 
-int RS485PortManager::releasePort(const QString &spec)
+int RS485PortManager::releasePort(const QString &portId)
 {
     QMutexLocker locker(&m_mutex);
-    PortWorker *worker = findWorker(spec);
+    PortWorker *worker = findWorker(portId);
     if (!worker)
         return -1;
     if (--worker->users > 0)
@@ -78,17 +78,17 @@ int RS485PortManager::releasePort(const QString &spec)
     return 0;
 }
 
-int RS485PortManager::portUsers(const QString &spec) const
+int RS485PortManager::portUsers(const QString &portId) const
 {
     QMutexLocker locker(&m_mutex);
-    const PortWorker *worker = findWorker(spec);
+    const PortWorker *worker = findWorker(portId);
     return worker ? worker->users : 0;
 }
 
-bool RS485PortManager::enqueue(const QString &spec, const Request &request, bool waitUntilWritten)
+bool RS485PortManager::enqueue(const QString &portId, const Request &request, bool waitUntilWritten)
 {
     QMutexLocker locker(&m_mutex);
-    PortWorker *worker = findWorker(spec);
+    PortWorker *worker = findWorker(portId);
     if (!worker)
         return false;
     // Taken before the manager's mutex is let go, so the worker outlives the hand-over;
@@ -101,34 +101,34 @@ bool RS485PortManager::enqueue(const QString &spec, const Request &request, bool
     return true;
 }
 
-bool RS485PortManager::enqueueRequest(const QString &spec, const QUuid &sourceId, const QByteArray &data,
+bool RS485PortManager::enqueueRequest(const QString &portId, const QUuid &sourceId, const QByteArray &data,
                                       int replyWaitTime, bool replyExpected, const SerialSettings &settings)
 {
-    return enqueue(spec, Request{sourceId, data, replyWaitTime, replyExpected, settings}, true);
+    return enqueue(portId, Request{sourceId, data, replyWaitTime, replyExpected, settings}, true);
 }
 
-bool RS485PortManager::tryEnqueueRequest(const QString &spec, const QUuid &sourceId, const QByteArray &data,
+bool RS485PortManager::tryEnqueueRequest(const QString &portId, const QUuid &sourceId, const QByteArray &data,
                                          int replyWaitTime, bool replyExpected, const SerialSettings &settings)
 {
-    return enqueue(spec, Request{sourceId, data, replyWaitTime, replyExpected, settings}, false);
+    return enqueue(portId, Request{sourceId, data, replyWaitTime, replyExpected, settings}, false);
 }
 
-QStringList RS485PortManager::availablePortSpecs()
+QStringList RS485PortManager::availablePortIds()
 {
-    QStringList specs;
+    QStringList portIds;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
-        specs.append(info.portName());
+        portIds.append(info.portName());
         if (!info.serialNumber().isEmpty())
-            specs.append(info.portName() + QLatin1Char('#') + info.serialNumber());
+            portIds.append(info.portName() + QLatin1Char('#') + info.serialNumber());
     }
-    return specs;
+    return portIds;
 }
 
-RS485PortManager::PortSpec RS485PortManager::parsePortSpec(const QString &spec)
+RS485PortManager::PortId RS485PortManager::parsePortId(const QString &portId)
 {
-    const QStringList parts = spec.split(QLatin1Char('#'));
-    return PortSpec{parts.value(0), parts.value(1)};
+    const QStringList parts = portId.split(QLatin1Char('#'));
+    return PortId{parts.value(0), parts.value(1)};
 }
 
 SerialSettings RS485PortManager::makeSerialSettings(int baudRate, RS485PortSettings::DataBits dataBits,

@@ -27,16 +27,16 @@ class RS485PortManager : public QObject
     Q_OBJECT
 public:
     // "name[#serial]": the serial number, when given, decides which adapter is meant.
-    struct PortSpec
+    struct PortId
     {
         QString name;
         QString serialNumber;
 
         // The name alone when there is no serial number, else name#serial.
         QString canonical() const;
-        // Whether this spec addresses the port of a worker created from `worker`:
-        // a serial number decides; a name-only spec matches only a worker without one.
-        bool addresses(const PortSpec &worker) const;
+        // Whether this port id addresses the port of a worker created from `worker`:
+        // a serial number decides; a name-only port id matches only a worker without one.
+        bool addresses(const PortId &worker) const;
     };
 
     struct Request
@@ -55,24 +55,24 @@ public:
 
     // Holder count after the call. A new holder of an existing port keeps the port's
     // own settings and hears portOpened at once when the port is open.
-    int acquirePort(const QString &spec, const SerialSettings &settings);
-    // Remaining holders; 0 when the port was dropped, -1 for an unknown spec.
-    int releasePort(const QString &spec);
-    int portUsers(const QString &spec) const;
+    int acquirePort(const QString &portId, const SerialSettings &settings);
+    // Remaining holders; 0 when the port was dropped, -1 for an unknown port id.
+    int releasePort(const QString &portId);
+    int portUsers(const QString &portId) const;
 
-    // True once the worker has written the request. False for an unknown spec, and
+    // True once the worker has written the request. False for an unknown port id, and
     // when the request was not written within the send wait or before the port run
     // ended: it is then withdrawn and never sent.
-    bool enqueueRequest(const QString &spec, const QUuid &sourceId, const QByteArray &data, int replyWaitTime,
+    bool enqueueRequest(const QString &portId, const QUuid &sourceId, const QByteArray &data, int replyWaitTime,
                         bool replyExpected, const SerialSettings &settings);
-    // Queues without waiting; false only for an unknown spec.
-    bool tryEnqueueRequest(const QString &spec, const QUuid &sourceId, const QByteArray &data, int replyWaitTime,
+    // Queues without waiting; false only for an unknown port id.
+    bool tryEnqueueRequest(const QString &portId, const QUuid &sourceId, const QByteArray &data, int replyWaitTime,
                            bool replyExpected, const SerialSettings &settings);
 
     // Each system port's name, and name#serial where it has a serial number.
-    static QStringList availablePortSpecs();
+    static QStringList availablePortIds();
 
-    static PortSpec parsePortSpec(const QString &spec);
+    static PortId parsePortId(const QString &portId);
     static SerialSettings makeSerialSettings(int baudRate, RS485PortSettings::DataBits dataBits,
                                              RS485PortSettings::StopBits stopBits, RS485PortSettings::Parity parity,
                                              RS485PortSettings::FlowControl flowControl, int delayAfterReceive);
@@ -99,8 +99,8 @@ signals:
 
 private:
     // Under m_mutex.
-    PortWorker *findWorker(const QString &spec) const;
-    bool enqueue(const QString &spec, const Request &request, bool waitUntilWritten);
+    PortWorker *findWorker(const QString &portId) const;
+    bool enqueue(const QString &portId, const Request &request, bool waitUntilWritten);
 
     mutable QMutex m_mutex;
     std::vector<std::unique_ptr<PortWorker>> m_workers; // in order of creation

@@ -35,11 +35,11 @@ struct RS485PortManager::PortWorker::Cycle
     QElapsedTimer sinceReopen; // invalid until the first reopen of the run
 };
 
-RS485PortManager::PortWorker::PortWorker(RS485PortManager *manager, const PortSpec &spec,
+RS485PortManager::PortWorker::PortWorker(RS485PortManager *manager, const PortId &portId,
                                          const SerialSettings &settings, bool debug)
     : m_manager(manager)
-    , m_portSpec(spec)
-    , m_spec(spec.canonical())
+    , m_portId(portId)
+    , m_canonicalId(portId.canonical())
     , m_settings(settings)
     , m_debug(debug)
 {
@@ -52,7 +52,7 @@ RS485PortManager::PortWorker::~PortWorker()
     QMutexLocker lifecycle(&lifecycleMutex);
     m_thread.requestInterruption();
     if (!m_thread.wait(StopWaitMs)) {
-        qWarning() << "RS485PortManager:" << m_spec << "worker did not stop in" << StopWaitMs << "ms; still waiting";
+        qWarning() << "RS485PortManager:" << m_canonicalId << "worker did not stop in" << StopWaitMs << "ms; still waiting";
         m_thread.wait();
     }
 }
@@ -114,15 +114,15 @@ void RS485PortManager::PortWorker::workerLoop()
 
 void RS485PortManager::PortWorker::portRun()
 {
-    qDebug() << "RS485PortManager:" << m_portSpec.name << "thread started";
+    qDebug() << "RS485PortManager:" << m_portId.name << "thread started";
     QSerialPort port;
     const bool open = openPort(port);
     setOpened(open);
     if (open) {
-        emit m_manager->portOpened(m_spec);
+        emit m_manager->portOpened(m_canonicalId);
         serve(port);
     }
-    qDebug() << "RS485PortManager:" << m_portSpec.name << "thread exited";
+    qDebug() << "RS485PortManager:" << m_portId.name << "thread exited";
     if (port.isOpen()) {
         port.clear();
         port.close();
@@ -133,7 +133,7 @@ void RS485PortManager::PortWorker::portRun()
         m_settled.wakeAll();
     }
     setOpened(false);
-    emit m_manager->portClosed(m_spec);
+    emit m_manager->portClosed(m_canonicalId);
 }
 
 bool RS485PortManager::PortWorker::openPort(QSerialPort &port)
@@ -143,22 +143,22 @@ bool RS485PortManager::PortWorker::openPort(QSerialPort &port)
         while (location.isEmpty()) {
             if (stopRequested())
                 return false;
-            location = SerialLine::locate(m_portSpec.name, m_portSpec.serialNumber);
+            location = SerialLine::locate(m_portId.name, m_portId.serialNumber);
             if (location.isEmpty())
                 SerialLine::sleepInterruptibly(SearchIntervalMs);
         }
         port.setPortName(location);
         if (port.open(QIODevice::ReadWrite)) {
-            qDebug() << "RS485Manager:" << m_portSpec.name << "port found"
-                     << "SN:" << m_portSpec.serialNumber;
-            qDebug().noquote() << QStringLiteral("RS485 (%1) initial port settings").arg(m_portSpec.name)
+            qDebug() << "RS485Manager:" << m_portId.name << "port found"
+                     << "SN:" << m_portId.serialNumber;
+            qDebug().noquote() << QStringLiteral("RS485 (%1) initial port settings").arg(m_portId.name)
                                << "baud:" << m_settings.baudRate
                                << "data:" << QSerialPort::DataBits(m_settings.dataBits)
                                << "stop:" << QSerialPort::StopBits(m_settings.stopBits)
                                << "parity:" << QSerialPort::Parity(m_settings.parity)
                                << "flow:" << QSerialPort::FlowControl(m_settings.flowControl);
             applySettings(port, m_settings);
-            qDebug().noquote() << QStringLiteral("RS485 (%1) opened").arg(m_portSpec.name);
+            qDebug().noquote() << QStringLiteral("RS485 (%1) opened").arg(m_portId.name);
             return true;
         }
         // The port is there but would not open: try the same one again.
@@ -173,7 +173,7 @@ bool RS485PortManager::PortWorker::applySettings(QSerialPort &port, const Serial
     const auto trace = [this](const char *what, int value) {
         if (m_debug)
             qDebug().noquote() << QStringLiteral("RS485 (%1) Setting %2 to: %3")
-                                      .arg(m_portSpec.name, QLatin1String(what))
+                                      .arg(m_portId.name, QLatin1String(what))
                                       .arg(value);
     };
     if (port.baudRate(QSerialPort::AllDirections) != settings.baudRate) {
@@ -220,20 +220,20 @@ void RS485PortManager::PortWorker::serve(QSerialPort &port)
         const std::optional<QByteArray> reply = SerialLine::readAvailable(port, int(qMin<qint64>(listenMs, INT_MAX)));
         if (reply) {
             if (m_debug)
-                qDebug().noquote() << QStringLiteral("RS485 (%1) RX<< %2").arg(m_portSpec.name, QString::fromLatin1(reply->toHex()));
-            emit m_manager->dataReceived(m_spec, hasRequest ? entry.request.sourceId : QUuid(), *reply);
+                qDebug().noquote() << QStringLiteral("RS485 (%1) RX<< %2").arg(m_portId.name, QString::fromLatin1(reply->toHex()));
+            emit m_manager->dataReceived(m_canonicalId, hasRequest ? entry.request.sourceId : QUuid(), *reply);
             if (hasRequest && entry.request.settings.delayAfterReceive > 0)
                 SerialLine::sleepInterruptibly(entry.request.settings.delayAfterReceive);
             cycle.idleCycles = 0;
         } else {
             if (hasRequest && !entry.request.data.isEmpty() && entry.request.replyExpected) {
-                emit m_manager->dataNotReceived(m_spec, entry.request.sourceId, entry.request.data);
+                emit m_manager->dataNotReceived(m_canonicalId, entry.request.sourceId, entry.request.data);
                 ++cycle.missedReplies;
             }
             if (cycle.idleCycles == IdleCyclesBeforeCheck) {
                 if (!SerialLine::isUsable(port)) {
                     if (m_debug)
-                        qDebug().noquote() << QStringLiteral("RS485 (%1) open port check failed").arg(m_portSpec.name);
+                        qDebug().noquote() << QStringLiteral("RS485 (%1) open port check failed").arg(m_portId.name);
                     return;
                 }
                 cycle.idleCycles = 0;
@@ -244,7 +244,7 @@ void RS485PortManager::PortWorker::serve(QSerialPort &port)
             && (!cycle.sinceReopen.isValid() || cycle.sinceReopen.elapsed() >= m_manager->reopenGuardMs())) {
             if (m_debug)
                 qDebug().noquote() << QStringLiteral("RS485 (%1) missed %2 incoming packets, trying to reopen port and set settings")
-                                          .arg(m_portSpec.name)
+                                          .arg(m_portId.name)
                                           .arg(cycle.missedReplies);
             if (!reopen(port, cycle.settings))
                 return;
@@ -265,7 +265,7 @@ bool RS485PortManager::PortWorker::serveRequest(QSerialPort &port, const Entry &
     cycle.characterTime = characterTime(request.settings);
     if (!request.data.isEmpty()) {
         if (m_debug)
-            qDebug().noquote() << QStringLiteral("RS485 (%1) TX>> %2").arg(m_portSpec.name, QString::fromLatin1(request.data.toHex()));
+            qDebug().noquote() << QStringLiteral("RS485 (%1) TX>> %2").arg(m_portId.name, QString::fromLatin1(request.data.toHex()));
         if (!SerialLine::write(port, request.data, "RS485PortManager: Serial port")) {
             settle(entry, SendTicket::Failed);
             return false;
@@ -276,7 +276,7 @@ bool RS485PortManager::PortWorker::serveRequest(QSerialPort &port, const Entry &
         cycle.idleCycles = 0;
     }
     settle(entry, SendTicket::Sent);
-    emit m_manager->dataSent(m_spec, request.sourceId, request.data, request.replyExpected);
+    emit m_manager->dataSent(m_canonicalId, request.sourceId, request.data, request.replyExpected);
     return true;
 }
 

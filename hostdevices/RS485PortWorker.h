@@ -16,13 +16,13 @@
 class RS485PortManager::PortWorker
 {
 public:
-    PortWorker(RS485PortManager *manager, const PortSpec &spec, const SerialSettings &settings, bool debug);
+    PortWorker(RS485PortManager *manager, const PortId &portId, const SerialSettings &settings, bool debug);
     // Stops the thread and joins it; never returns while the thread still runs.
     ~PortWorker();
     PortWorker(const PortWorker &) = delete;
     PortWorker &operator=(const PortWorker &) = delete;
 
-    const PortSpec &portSpec() const { return m_portSpec; }
+    const PortId &portId() const { return m_portId; }
     bool isOpened() const;
 
     // Held by senders while they hand a request over (and wait), and by destruction.
@@ -55,8 +55,8 @@ private:
     bool stopRequested() const { return m_thread.isInterruptionRequested(); }
 
     RS485PortManager *const m_manager;
-    const PortSpec m_portSpec;
-    const QString m_spec; // canonical: the port's name in every signal
+    const PortId m_portId;
+    const QString m_canonicalId; // canonical: the port's name in every signal
     const SerialSettings m_settings;
     const bool m_debug;
 

@@ -40,9 +40,9 @@ QString hex(const QByteArray &bytes)
 
 } // namespace
 
-SerialLoRaHostDevice::SerialLoRaHostDevice(const QString &portSpec, QObject *parent)
+SerialLoRaHostDevice::SerialLoRaHostDevice(const QString &portId, QObject *parent)
     : HostDeviceBase<LoRaRadioConfig>(parent)
-    , m_portSpec(portSpec)
+    , m_portId(portId)
     , m_debug(SerialLine::debugFlag("DRAVIN_LORA_DEBUG"))
 {
     connect(&m_thread, &QThread::finished, this, &SerialLoRaHostDevice::startThread, Qt::QueuedConnection);
@@ -82,11 +82,11 @@ void SerialLoRaHostDevice::setCurrentPortName(const QString &name)
     m_currentPortName = name;
 }
 
-void SerialLoRaHostDevice::setPortSpec(const QString &portSpec)
+void SerialLoRaHostDevice::setPortId(const QString &portId)
 {
     {
         QMutexLocker locker(&m_portNameMutex);
-        m_portSpec = portSpec;
+        m_portId = portId;
     }
     wakeWorker();
 }
@@ -219,10 +219,10 @@ bool SerialLoRaHostDevice::connectModem(QSerialPort &port, const LoRaRadioConfig
 
 QString SerialLoRaHostDevice::findPort()
 {
-    QString spec;
+    QString portId;
     {
         QMutexLocker locker(&m_portNameMutex);
-        spec = m_portSpec;
+        portId = m_portId;
     }
     QSerialPort port;
     const auto modemAnswers = [&port](const QString &location) {
@@ -233,13 +233,13 @@ QString SerialLoRaHostDevice::findPort()
         port.close();
         return answers;
     };
-    if (!spec.isEmpty()) {
+    if (!portId.isEmpty()) {
         // A configured port is the only candidate.
-        const RS485PortManager::PortSpec parsed = RS485PortManager::parsePortSpec(spec);
+        const RS485PortManager::PortId parsed = RS485PortManager::parsePortId(portId);
         const QString location = SerialLine::locate(parsed.name, parsed.serialNumber);
         if (location.isEmpty() || !modemAnswers(location))
             return QString();
-        qDebug() << "Serial port specified manually:" << spec;
+        qDebug() << "Serial port named manually:" << portId;
         return location;
     }
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();

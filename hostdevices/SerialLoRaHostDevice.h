@@ -26,9 +26,9 @@ class SerialLoRaHostDevice : public HostDeviceBase<LoRaRadioConfig>
 {
     Q_OBJECT
 public:
-    // An empty spec searches the system's ports; "name[#serial]" names one; an
+    // An empty port id searches the system's ports; "name[#serial]" names one; an
     // absolute path is opened as it stands.
-    explicit SerialLoRaHostDevice(const QString &portSpec = QString(), QObject *parent = nullptr);
+    explicit SerialLoRaHostDevice(const QString &portId = QString(), QObject *parent = nullptr);
     ~SerialLoRaHostDevice() override;
 
     QString name() const override;
@@ -43,7 +43,7 @@ public:
     void applyConfig() override;
 
     QString currentPortName() const;
-    void setPortSpec(const QString &portSpec);
+    void setPortId(const QString &portId);
 
     // How long the worker listens after a cycle: T = time on air of the longest
     // reply + 5 ms, stretched by the duty cycle; at Duty100 nothing after a data
@@ -77,7 +77,7 @@ private:
 
     mutable QMutex m_portNameMutex;
     QString m_currentPortName;
-    QString m_portSpec;
+    QString m_portId;
 
     QThread m_thread;
 

@@ -13,7 +13,7 @@ class TestStationSchedule : public QObject
 private slots:
     void stationLocalTime_data();
     void stationLocalTime();
-    void localTimeFromLocalSpecification();
+    void localTimeFromLocalZone();
     void pointActivationTime_data();
     void pointActivationTime();
     void stationPointActivationNeedsPlaceAndZone();
@@ -87,7 +87,7 @@ void TestStationSchedule::stationLocalTime()
     QCOMPARE(result.time(), expected.time());
 }
 
-void TestStationSchedule::localTimeFromLocalSpecification()
+void TestStationSchedule::localTimeFromLocalZone()
 {
     // Times read back from the database carry Qt::LocalTime: the same instant gives
     // the same station time.

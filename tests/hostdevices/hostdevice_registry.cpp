@@ -47,16 +47,16 @@ RS485RadioConfig rs485Config(int which)
     return config;
 }
 
-std::shared_ptr<AbstractHostDevice> request(HostDevice &registry, Radio::RadioType type, const QString &spec,
+std::shared_ptr<AbstractHostDevice> request(HostDevice &registry, Radio::RadioType type, const QString &portId,
                                             int which)
 {
     switch (type) {
     case Radio::MRF:
         return registry.getUSBDevice(mrfConfig(which));
     case Radio::LoRa:
-        return registry.getSerialLoRaDevice(spec, loraConfig(which));
+        return registry.getSerialLoRaDevice(portId, loraConfig(which));
     default:
-        return registry.getRS485Device(spec, rs485Config(which));
+        return registry.getRS485Device(portId, rs485Config(which));
     }
 }
 
@@ -196,7 +196,7 @@ void TestHostDeviceRegistry::init()
 void TestHostDeviceRegistry::requests_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QStringList>("specs");
+    QTest::addColumn<QStringList>("portIds");
     // For each request, the index of the request whose device it returns.
     QTest::addColumn<QList<int>>("sameAs");
     // RS485: the holders of each request's port at the end.
@@ -225,20 +225,20 @@ void TestHostDeviceRegistry::requests_data()
 void TestHostDeviceRegistry::requests()
 {
     QFETCH(int, type);
-    QFETCH(QStringList, specs);
+    QFETCH(QStringList, portIds);
     QFETCH(QList<int>, sameAs);
     QFETCH(QList<int>, portUsers);
     const auto radioType = Radio::RadioType(type);
 
     HostDevice registry;
     std::vector<std::shared_ptr<AbstractHostDevice>> devices;
-    for (int i = 0; i < specs.size(); ++i) {
+    for (int i = 0; i < portIds.size(); ++i) {
         // Later requests bring another configuration, which an existing device ignores.
-        devices.push_back(request(registry, radioType, specs.at(i), sameAs.at(i) == i ? 0 : 1));
+        devices.push_back(request(registry, radioType, portIds.at(i), sameAs.at(i) == i ? 0 : 1));
         QVERIFY(devices.back());
     }
-    for (int i = 0; i < specs.size(); ++i) {
-        const QByteArray what = specs.at(i).toLatin1();
+    for (int i = 0; i < portIds.size(); ++i) {
+        const QByteArray what = portIds.at(i).toLatin1();
         QVERIFY2(devices.at(i) == devices.at(sameAs.at(i)), what.constData());
         for (int j = 0; j < i; ++j) {
             if (sameAs.at(j) != sameAs.at(i))
@@ -247,15 +247,15 @@ void TestHostDeviceRegistry::requests()
         QCOMPARE(configOf(radioType, devices.at(i).get()), 0);
         QVERIFY(!devices.at(i)->isAttached());
         if (!portUsers.isEmpty())
-            QCOMPARE(registry.portManager().portUsers(specs.at(i)), portUsers.at(i));
+            QCOMPARE(registry.portManager().portUsers(portIds.at(i)), portUsers.at(i));
     }
 }
 
 void TestHostDeviceRegistry::releasedDeviceIsMadeAnew_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("spec");
-    QTest::addColumn<QString>("laterSpec");
+    QTest::addColumn<QString>("portId");
+    QTest::addColumn<QString>("laterPortId");
     QTest::newRow("usb") << int(Radio::MRF) << QString() << QString();
     QTest::newRow("lora") << int(Radio::LoRa) << "COM5#AB12" << "COM7#AB12";
     QTest::newRow("rs485") << int(Radio::RS485) << "COM3" << "COM3";
@@ -264,13 +264,13 @@ void TestHostDeviceRegistry::releasedDeviceIsMadeAnew_data()
 void TestHostDeviceRegistry::releasedDeviceIsMadeAnew()
 {
     QFETCH(int, type);
-    QFETCH(QString, spec);
-    QFETCH(QString, laterSpec);
+    QFETCH(QString, portId);
+    QFETCH(QString, laterPortId);
     const auto radioType = Radio::RadioType(type);
     HostDevice registry;
 
-    std::shared_ptr<AbstractHostDevice> first = request(registry, radioType, spec, 0);
-    std::shared_ptr<AbstractHostDevice> again = request(registry, radioType, laterSpec, 1);
+    std::shared_ptr<AbstractHostDevice> first = request(registry, radioType, portId, 0);
+    std::shared_ptr<AbstractHostDevice> again = request(registry, radioType, laterPortId, 1);
     QCOMPARE(again, first);
     QCOMPARE(configOf(radioType, again.get()), 0);
 
@@ -280,12 +280,12 @@ void TestHostDeviceRegistry::releasedDeviceIsMadeAnew()
     again.reset();
     QVERIFY(released.expired()); // the registry kept it no longer
 
-    const std::shared_ptr<AbstractHostDevice> renewed = request(registry, radioType, laterSpec, 1);
+    const std::shared_ptr<AbstractHostDevice> renewed = request(registry, radioType, laterPortId, 1);
     QVERIFY(renewed);
     QCOMPARE(configOf(radioType, renewed.get()), 1);
-    QCOMPARE(request(registry, radioType, laterSpec, 0), renewed);
+    QCOMPARE(request(registry, radioType, laterPortId, 0), renewed);
     if (radioType == Radio::RS485)
-        QCOMPARE(registry.portManager().portUsers(spec), 1);
+        QCOMPARE(registry.portManager().portUsers(portId), 1);
 }
 
 void TestHostDeviceRegistry::rs485DeviceOutlivesRegistry()
@@ -306,7 +306,7 @@ void TestHostDeviceRegistry::rs485DeviceOutlivesRegistry()
 void TestHostDeviceRegistry::packetsCarryTheLinkType_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("portId");
     QTest::newRow("usb") << int(Radio::MRF) << QString();
     QTest::newRow("lora") << int(Radio::LoRa) << "COM5";
     QTest::newRow("rs485") << int(Radio::RS485) << "COM3#A1";
@@ -315,9 +315,9 @@ void TestHostDeviceRegistry::packetsCarryTheLinkType_data()
 void TestHostDeviceRegistry::packetsCarryTheLinkType()
 {
     QFETCH(int, type);
-    QFETCH(QString, spec);
+    QFETCH(QString, portId);
     HostDevice registry;
-    const std::shared_ptr<AbstractHostDevice> device = request(registry, Radio::RadioType(type), spec, 0);
+    const std::shared_ptr<AbstractHostDevice> device = request(registry, Radio::RadioType(type), portId, 0);
 
     QList<ReceivedPacket> relayed;
     QList<QThread *> threads;

@@ -208,12 +208,12 @@ void TestRS485HostDevice::detachedDeviceQueuesNothing()
 {
     RS485PortManager manager;
     QTemporaryDir dir;
-    const QString spec = dir.path() + QStringLiteral("/absent");
+    const QString portId = dir.path() + QStringLiteral("/absent");
     {
-        auto device = std::make_unique<RS485HostDevice>(&manager, spec, busConfig());
+        auto device = std::make_unique<RS485HostDevice>(&manager, portId, busConfig());
         DeviceSignalLog recorder(device.get());
-        QCOMPARE(device->name(), QStringLiteral("RS485 (%1)").arg(spec));
-        QCOMPARE(manager.portUsers(spec), 1);
+        QCOMPARE(device->name(), QStringLiteral("RS485 (%1)").arg(portId));
+        QCOMPARE(manager.portUsers(portId), 1);
         QVERIFY(!device->isAttached());
         QVERIFY(!device->send(PacketData(QUuid::createUuid(), "x")));
         QVERIFY(!device->tryEnqueuePacket(PacketData(QUuid::createUuid(), "x"), busConfig()));
@@ -222,7 +222,7 @@ void TestRS485HostDevice::detachedDeviceQueuesNothing()
         QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), 1, Patience);
         QCOMPARE(recorder.count(QStringLiteral("attached")), 0);
     }
-    QCOMPARE(manager.portUsers(spec), 0);
+    QCOMPARE(manager.portUsers(portId), 0);
 }
 
 void TestRS485HostDevice::replies_data()
@@ -339,7 +339,7 @@ void TestRS485HostDevice::silenceAndPacketsWithoutId()
     QVERIFY(bus.start());
     RS485RadioConfig config = busConfig();
     config.replyWaitTime = 200;
-    // A spec ending in "#" names the port alone; the device still knows its port.
+    // A port id ending in "#" names the port alone; the device still knows its port.
     RS485HostDevice device(&bus.manager, bus.pty.devicePath() + QStringLiteral("#"), config);
     DeviceSignalLog recorder(&device);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);

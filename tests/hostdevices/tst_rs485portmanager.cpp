@@ -105,7 +105,7 @@ struct OpenPort
     std::unique_ptr<PythonPeer> slave;
     RS485PortManager manager;
     ManagerRecorder recorder{&manager};
-    QString spec = pty.devicePath();
+    QString portId = pty.devicePath();
 
     bool open(bool withSlave)
     {
@@ -117,7 +117,7 @@ struct OpenPort
             if (!QTest::qWaitFor([this] { return slave->count(QStringLiteral("ready")) == 1; }, Patience))
                 return false;
         }
-        return manager.acquirePort(spec, SerialSettings()) == 1
+        return manager.acquirePort(portId, SerialSettings()) == 1
             && QTest::qWaitFor([this] { return recorder.count(QStringLiteral("opened")) == 1; }, Patience);
     }
 };
@@ -130,8 +130,8 @@ class TestRS485PortManager : public QObject
 private slots:
     void initTestCase();
 
-    void parsePortSpec_data();
-    void parsePortSpec();
+    void parsePortId_data();
+    void parsePortId();
     void workerLookup_data();
     void workerLookup();
     void makeSerialSettings_data();
@@ -142,7 +142,7 @@ private slots:
     void differentSerialSettings();
     void holderCounts_data();
     void holderCounts();
-    void unknownSpecAnswersAtOnce();
+    void unknownPortAnswersAtOnce();
     void defaultsOfTheSeams();
 
     void reportsEachRequest();
@@ -157,9 +157,9 @@ void TestRS485PortManager::initTestCase()
     Radio::registerMetaTypes();
 }
 
-void TestRS485PortManager::parsePortSpec_data()
+void TestRS485PortManager::parsePortId_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("portId");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("serialNumber");
     QTest::addColumn<QString>("canonical");
@@ -173,13 +173,13 @@ void TestRS485PortManager::parsePortSpec_data()
     QTest::newRow("empty") << "" << "" << "" << "";
 }
 
-void TestRS485PortManager::parsePortSpec()
+void TestRS485PortManager::parsePortId()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, portId);
     QFETCH(QString, name);
     QFETCH(QString, serialNumber);
     QFETCH(QString, canonical);
-    const RS485PortManager::PortSpec parsed = RS485PortManager::parsePortSpec(spec);
+    const RS485PortManager::PortId parsed = RS485PortManager::parsePortId(portId);
     QCOMPARE(parsed.name, name);
     QCOMPARE(parsed.serialNumber, serialNumber);
     QCOMPARE(parsed.canonical(), canonical);
@@ -191,7 +191,7 @@ void TestRS485PortManager::workerLookup_data()
     QTest::addColumn<QString>("acquired");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<int>("users");
-    QTest::newRow("same spec") << "/absent/a#SN1" << "/absent/a#SN1" << 1;
+    QTest::newRow("same portId") << "/absent/a#SN1" << "/absent/a#SN1" << 1;
     QTest::newRow("serial decides over name") << "/absent/a#SN1" << "/absent/b#SN1" << 1;
     QTest::newRow("other serial, same name") << "/absent/a#SN1" << "/absent/a#SN2" << 0;
     QTest::newRow("name only misses a worker with serial") << "/absent/a#SN1" << "/absent/a" << 0;
@@ -313,24 +313,24 @@ void TestRS485PortManager::holderCounts()
     QFETCH(QStringList, steps);
     QFETCH(QList<int>, answers);
     QTemporaryDir dir;
-    const QString spec = dir.path() + QStringLiteral("/absent");
+    const QString portId = dir.path() + QStringLiteral("/absent");
     RS485PortManager manager;
     QList<int> actual;
     int settingsIndex = 0;
     for (const QString &step : steps) {
         if (step == QLatin1String("+")) {
             // Later holders' settings are ignored: the port keeps its first ones.
-            actual.append(manager.acquirePort(spec, SerialSettings{1200 * ++settingsIndex, 8, 1, 0, 0, 0}));
+            actual.append(manager.acquirePort(portId, SerialSettings{1200 * ++settingsIndex, 8, 1, 0, 0, 0}));
         } else if (step == QLatin1String("-")) {
-            actual.append(manager.releasePort(spec));
+            actual.append(manager.releasePort(portId));
         } else {
-            actual.append(manager.portUsers(spec));
+            actual.append(manager.portUsers(portId));
         }
     }
     QCOMPARE(actual, answers);
 }
 
-void TestRS485PortManager::unknownSpecAnswersAtOnce()
+void TestRS485PortManager::unknownPortAnswersAtOnce()
 {
     RS485PortManager manager;
     manager.acquirePort(QStringLiteral("/absent/known"), SerialSettings());
@@ -359,13 +359,13 @@ void TestRS485PortManager::reportsEachRequest()
     RS485PortManager &manager = port.manager;
     ManagerRecorder &recorder = port.recorder;
     PythonPeer &slave = *port.slave;
-    const QString spec = port.spec;
-    QCOMPARE(recorder.of(QStringLiteral("opened")).first().name, spec);
+    const QString portId = port.portId;
+    QCOMPARE(recorder.of(QStringLiteral("opened")).first().name, portId);
 
-    // A second holder hears at once that the port is open, under its own spec.
-    QCOMPARE(manager.acquirePort(spec + QStringLiteral("#"), SerialSettings()), 2);
+    // A second holder hears at once that the port is open, under its own port id.
+    QCOMPARE(manager.acquirePort(portId + QStringLiteral("#"), SerialSettings()), 2);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 2, Patience);
-    QCOMPARE(recorder.of(QStringLiteral("opened")).last().name, spec + QStringLiteral("#"));
+    QCOMPARE(recorder.of(QStringLiteral("opened")).last().name, portId + QStringLiteral("#"));
 
     const QUuid empty = QUuid::createUuid();
     const QUuid quiet = QUuid::createUuid();
@@ -374,10 +374,10 @@ void TestRS485PortManager::reportsEachRequest()
     slave.send({{"replies", QJsonArray{QJsonValue::Null, QJsonValue::Null,
                                        QJsonObject{{"hex", "3031aa"}, {"crc", "none"}}}}});
     // Nothing goes on the line for an empty request, and silence after it is no miss.
-    QVERIFY(manager.enqueueRequest(spec, empty, QByteArray(), 300, true, SerialSettings()));
-    QVERIFY(manager.enqueueRequest(spec, quiet, QByteArray::fromHex("0102"), 300, false, SerialSettings()));
-    QVERIFY(manager.enqueueRequest(spec, unanswered, QByteArray::fromHex("0304"), 300, true, SerialSettings()));
-    QVERIFY(manager.enqueueRequest(spec, answered, QByteArray::fromHex("0506"), 3000, true, SerialSettings()));
+    QVERIFY(manager.enqueueRequest(portId, empty, QByteArray(), 300, true, SerialSettings()));
+    QVERIFY(manager.enqueueRequest(portId, quiet, QByteArray::fromHex("0102"), 300, false, SerialSettings()));
+    QVERIFY(manager.enqueueRequest(portId, unanswered, QByteArray::fromHex("0304"), 300, true, SerialSettings()));
+    QVERIFY(manager.enqueueRequest(portId, answered, QByteArray::fromHex("0506"), 3000, true, SerialSettings()));
 
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("received")), 1, Patience);
     QCOMPARE(slaveRequests(slave), (QStringList{"0102", "0304", "0506"}));
@@ -388,7 +388,7 @@ void TestRS485PortManager::reportsEachRequest()
     QCOMPARE(sent.at(1).id, quiet);
     QCOMPARE(sent.at(1).replyExpected, false);
     QCOMPARE(sent.at(3).data, QByteArray::fromHex("0506"));
-    QCOMPARE(sent.at(3).name, spec);
+    QCOMPARE(sent.at(3).name, portId);
     const QList<ManagerRecorder::Report> notReceived = recorder.of(QStringLiteral("notReceived"));
     QCOMPARE(notReceived.size(), 1);
     QCOMPARE(notReceived.first().id, unanswered);
@@ -412,12 +412,12 @@ void TestRS485PortManager::settingsThatCannotBeAppliedDropTheRequest()
     QVERIFY(port.open(true));
     RS485PortManager &manager = port.manager;
     ManagerRecorder &recorder = port.recorder;
-    const QString spec = port.spec;
+    const QString portId = port.portId;
 
-    QVERIFY(!manager.enqueueRequest(spec, QUuid::createUuid(), "lost", 50, true, SerialSettings{9600, 8, 1, 2, 0, 0}));
+    QVERIFY(!manager.enqueueRequest(portId, QUuid::createUuid(), "lost", 50, true, SerialSettings{9600, 8, 1, 2, 0, 0}));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 2, Patience);
     QCOMPARE(recorder.count(QStringLiteral("closed")), 1);
-    QVERIFY(manager.enqueueRequest(spec, QUuid::createUuid(), "next", 50, false, SerialSettings()));
+    QVERIFY(manager.enqueueRequest(portId, QUuid::createUuid(), "next", 50, false, SerialSettings()));
     QTRY_COMPARE_WITH_TIMEOUT(slaveRequests(*port.slave), QStringList{QByteArray("next").toHex()}, Patience);
     QCOMPARE(recorder.count(QStringLiteral("sent")), 1);
     QCOMPARE(recorder.count(QStringLiteral("notReceived")), 0);
@@ -431,12 +431,12 @@ void TestRS485PortManager::reopensOnceAfterMissedReplies()
     QVERIFY(port.open(false));
     RS485PortManager &manager = port.manager;
     ManagerRecorder &recorder = port.recorder;
-    const QString spec = port.spec;
+    const QString portId = port.portId;
     const QString reopenLine = QStringLiteral("missed 31 incoming packets, trying to reopen port");
 
     const auto sendUnanswered = [&](int count) {
         for (int i = 0; i < count; ++i)
-            QVERIFY(manager.tryEnqueueRequest(spec, QUuid::createUuid(), "ab", 5, true, SerialSettings()));
+            QVERIFY(manager.tryEnqueueRequest(portId, QUuid::createUuid(), "ab", 5, true, SerialSettings()));
     };
     sendUnanswered(30);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 30, Patience);
@@ -447,7 +447,7 @@ void TestRS485PortManager::reopensOnceAfterMissedReplies()
     // Thirty-one more within the guard time: no second reopen.
     sendUnanswered(31);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 62, Patience);
-    QVERIFY(manager.enqueueRequest(spec, QUuid::createUuid(), QByteArray(), 5, false, SerialSettings()));
+    QVERIFY(manager.enqueueRequest(portId, QUuid::createUuid(), QByteArray(), 5, false, SerialSettings()));
     QCOMPARE(countLines(log, reopenLine), 1);
 
     // Once the guard time has passed the next cycle, idle as it is, reopens.
@@ -463,11 +463,11 @@ void TestRS485PortManager::vanishedPortIsNoticedWhileIdle()
     OpenPort port;
     QVERIFY(port.open(false));
     ManagerRecorder &recorder = port.recorder;
-    const QString spec = port.spec;
+    const QString portId = port.portId;
 
     port.pty.stop();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("closed")), 1, Patience);
-    QCOMPARE(recorder.reports.last().name, spec);
+    QCOMPARE(recorder.reports.last().name, portId);
     QVERIFY(port.pty.start());
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 2, Patience);
     QCOMPARE(recorder.count(QStringLiteral("closed")), 1);
@@ -483,13 +483,13 @@ void TestRS485PortManager::blockingSenderGivesUpAndWithdraws()
     RS485PortManager manager;
     manager.setSendWaitMs(1500);
     ManagerRecorder recorder(&manager);
-    const QString spec = pty.devicePath();
-    manager.acquirePort(spec, SerialSettings());
+    const QString portId = pty.devicePath();
+    manager.acquirePort(portId, SerialSettings());
 
     const QByteArray withdrawn = QByteArray::fromHex("dead01");
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(!manager.enqueueRequest(spec, QUuid::createUuid(), withdrawn, 10, true, SerialSettings()));
+    QVERIFY(!manager.enqueueRequest(portId, QUuid::createUuid(), withdrawn, 10, true, SerialSettings()));
     QVERIFY(elapsed.elapsed() >= 1400);
 
     QVERIFY(pty.start());
@@ -497,7 +497,7 @@ void TestRS485PortManager::blockingSenderGivesUpAndWithdraws()
     QTRY_COMPARE_WITH_TIMEOUT(slave.count(QStringLiteral("ready")), 1, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("opened")), 1, Patience);
     const QByteArray marker = QByteArray::fromHex("beef02");
-    QVERIFY(manager.enqueueRequest(spec, QUuid::createUuid(), marker, 10, false, SerialSettings()));
+    QVERIFY(manager.enqueueRequest(portId, QUuid::createUuid(), marker, 10, false, SerialSettings()));
     QTRY_COMPARE_WITH_TIMEOUT(slave.count(QStringLiteral("rx")), 1, Patience);
     QCOMPARE(slaveRequests(slave), QStringList{QString::fromLatin1(marker.toHex())});
     QCOMPARE(countLines(log, QStringLiteral("TX>> ") + QString::fromLatin1(withdrawn.toHex())), 0);

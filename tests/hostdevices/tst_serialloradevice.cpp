@@ -536,7 +536,7 @@ void TestSerialLoRaDevice::newConfigurationOrPortReconnects()
              QStringLiteral("433175000"));
 
     // A new port: the device leaves the first modem for the second.
-    device.setPortSpec(second.pty.devicePath());
+    device.setPortId(second.pty.devicePath());
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), attachedBefore + 2, Patience);
     QCOMPARE(recorder.count(QStringLiteral("detached")), detachedBefore + 2);
     QCOMPARE(device.currentPortName(), second.pty.devicePath());

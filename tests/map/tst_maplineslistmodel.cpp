@@ -86,9 +86,9 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QColor, expected);
         Setup setup;
-        auto end = [&setup](const QString &spec) {
-            const QString kind = spec.section(QLatin1Char(' '), 0, 0);
-            const QString value = spec.section(QLatin1Char(' '), 1);
+        auto end = [&setup](const QString &endText) {
+            const QString kind = endText.section(QLatin1Char(' '), 0, 0);
+            const QString value = endText.section(QLatin1Char(' '), 1);
             if (kind == QLatin1String("marker"))
                 return setup.marker(value);
             return setup.lamp(east(10), QColor::fromString(value), kind == QLatin1String("pole") ? MapLamp::Pole
