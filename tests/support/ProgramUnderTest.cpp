@@ -1,5 +1,7 @@
 #include "ProgramUnderTest.h"
 
+#include "ObjectFinder.h"
+
 #include "stations/StationsListModel.h"
 
 #include <QCoreApplication>
@@ -69,15 +71,9 @@ void ProgramUnderTest::click(QQuickItem *item, const QPointF &point)
 
 QQuickItem *ProgramUnderTest::findItem(QQuickItem *root, const QString &name)
 {
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
+    return qobject_cast<QQuickItem *>(findObject(root, [&name](QObject *object) {
+        return object->objectName() == name && qobject_cast<QQuickItem *>(object);
+    }));
 }
 
 } // namespace TestSupport

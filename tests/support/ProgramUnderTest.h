@@ -32,7 +32,8 @@ public:
     void click(QQuickItem *item);
     void click(QQuickItem *item, const QPointF &point);
 
-    // The item of that objectName below `root`, visual children only (delegates included).
+    // The item of that objectName at or below `root`, nearest first (findObject's walk: delegates
+    // and popups' content included).
     static QQuickItem *findItem(QQuickItem *root, const QString &name);
 
 private:

@@ -1,5 +1,7 @@
 #include "Fakes.h"
 
+#include "ObjectFinder.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,7 +11,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 
 Fakes::Fakes(QQmlEngine *engine)
     : QObject(engine)
@@ -126,26 +127,7 @@ void Fakes::setModemQueue(const QVariantList &queue, int omittedCount)
 
 QObject *Fakes::findObject(QObject *root, const QString &objectName) const
 {
-    // Items hang below their parents in the object tree and, for the visual children, in the
-    // item tree (popups' items below the window's overlay): both are walked, each object once.
-    QList<QObject *> pending{root};
-    QSet<QObject *> seen;
-    while (!pending.isEmpty()) {
-        QObject *object = pending.takeFirst();
-        if (!object || seen.contains(object))
-            continue;
-        seen.insert(object);
-        if (object->objectName() == objectName)
-            return object;
-        pending.append(object->children());
-        if (auto *window = qobject_cast<QQuickWindow *>(object))
-            pending.append(window->contentItem());
-        if (auto *item = qobject_cast<QQuickItem *>(object)) {
-            const QList<QQuickItem *> childItems = item->childItems();
-            pending.append(QList<QObject *>(childItems.cbegin(), childItems.cend()));
-        }
-    }
-    return nullptr;
+    return TestSupport::findObject(root, objectName);
 }
 
 bool Fakes::grab(QObject *window, const QString &fileName) const

@@ -1,3 +1,4 @@
+#include "ObjectFinder.h"
 #include "PythonCheck.h"
 #include "SqliteProbe.h"
 #include "TestSupport.h"
@@ -20,7 +21,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -59,24 +59,7 @@ private:
     // Any object below the window by its objectName, popups and dialog contents included.
     QObject *find(const QString &name, QObject *root = nullptr) const
     {
-        QList<QObject *> pending{root ? root : window()};
-        QSet<QObject *> seen;
-        while (!pending.isEmpty()) {
-            QObject *object = pending.takeFirst();
-            if (!object || seen.contains(object))
-                continue;
-            seen.insert(object);
-            if (object->objectName() == name)
-                return object;
-            pending.append(object->children());
-            if (auto *quickWindow = qobject_cast<QQuickWindow *>(object))
-                pending.append(quickWindow->contentItem());
-            if (auto *item = qobject_cast<QQuickItem *>(object)) {
-                const QList<QQuickItem *> items = item->childItems();
-                pending.append(QList<QObject *>(items.cbegin(), items.cend()));
-            }
-        }
-        return nullptr;
+        return findObject(root ? root : window(), name);
     }
 
     // Evaluates a script with `scope`'s properties, functions and the ids of its file in reach.
@@ -103,24 +86,12 @@ private:
     // The app bar's button of the current page's action of that name.
     QObject *actionButton(const QString &action) const
     {
-        QList<QObject *> pending{qvariant_cast<QObject *>(js(QStringLiteral("pageStack.currentItem.appBar")))};
-        QSet<QObject *> seen;
-        while (!pending.isEmpty()) {
-            QObject *object = pending.takeFirst();
-            if (!object || seen.contains(object))
-                continue;
-            seen.insert(object);
+        QObject *appBar = qvariant_cast<QObject *>(js(QStringLiteral("pageStack.currentItem.appBar")));
+        return findObject(appBar, [&action](QObject *object) {
             auto *actionObject = qvariant_cast<QObject *>(object->property("action"));
-            if (object->objectName() == QLatin1String("actionButton") && actionObject
-                && actionObject->objectName() == action && object->property("visible").toBool())
-                return object;
-            pending.append(object->children());
-            if (auto *item = qobject_cast<QQuickItem *>(object)) {
-                const QList<QQuickItem *> items = item->childItems();
-                pending.append(QList<QObject *>(items.cbegin(), items.cend()));
-            }
-        }
-        return nullptr;
+            return object->objectName() == QLatin1String("actionButton") && actionObject
+                   && actionObject->objectName() == action && object->property("visible").toBool();
+        });
     }
 
     // Shows a page of the window and waits until it is the current one.

@@ -1,12 +1,7 @@
-#include "TestSupport.h"
-
-#include "app/PIRUNManager.h"
-#include "stations/StationsListModel.h"
+#include "ProgramUnderTest.h"
 
 #include <QAbstractItemModel>
-#include <QDir>
 #include <QProcess>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -21,64 +16,18 @@ class StationPageProgramChecks : public QObject
 private:
     static constexpr auto phone = "+79990000001";
 
-    struct Program
+    static QQuickItem *openStation(ProgramUnderTest &program)
     {
-        ScopedDataHome home;
-        PIRUNManager manager{QCoreApplication::applicationDirPath(), QString(), true};
+        return program.openStationPage(QStringLiteral("Котельная"), QString::fromLatin1(phone));
+    }
 
-        QObject *contextObject(const char *name)
-        {
-            return manager.engine().rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject *>();
-        }
-
-        QString databasePath() const
-        {
-            return home.dataPath() + QStringLiteral("/Dravin Skelvar/profiles/default/com.dravin.skelvar.sqlite");
-        }
-
-        QString sql(const QString &statement) const
-        {
-            QProcess sqlite;
-            sqlite.start(QStringLiteral("sqlite3"), {databasePath(), statement});
-            if (!sqlite.waitForFinished(30000))
-                return QStringLiteral("<sqlite3 did not finish>");
-            return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
-        }
-
-        // Adds a GSM station and shows its page.
-        QQuickItem *openStation()
-        {
-            if (!manager.stationsList().addStation(QStringLiteral("Котельная"), QString::fromLatin1(phone),
-                                                   QStringLiteral("1234"), 0))
-                return nullptr;
-            QObject *station = manager.stationsList()
-                                   .getStationObjects({QString::fromLatin1(phone)})
-                                   .value(0)
-                                   .value<QObject *>();
-            QObject *window = manager.engine().rootObjects().value(0);
-            QObject *nav = window ? window->findChild<QObject *>(QStringLiteral("nav")) : nullptr;
-            if (!station || !nav)
-                return nullptr;
-            QVariant page;
-            const QVariantMap properties{{QStringLiteral("object"), QVariant::fromValue(station)}};
-            QMetaObject::invokeMethod(nav, "show", Q_RETURN_ARG(QVariant, page),
-                                      Q_ARG(QVariant, QStringLiteral("station")), Q_ARG(QVariant, properties));
-            return qobject_cast<QQuickItem *>(page.value<QObject *>());
-        }
-    };
-
-    // The item of that objectName below `root`, visual children only (delegates included).
-    static QQuickItem *findItem(QQuickItem *root, const QString &name)
+    static QString sql(const ProgramUnderTest &program, const QString &statement)
     {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {program.databasePath(), statement});
+        if (!sqlite.waitForFinished(30000))
+            return QStringLiteral("<sqlite3 did not finish>");
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
     }
 
     static QStringList logMessages(QAbstractItemModel *log)
@@ -95,57 +44,57 @@ private slots:
     // station loses it: the schedule tab's list and the station's unseen count.
     void dismissedEntryIsStoredSeen()
     {
-        Program program;
-        QVERIFY(program.manager.sceneLoaded());
-        QQuickItem *page = program.openStation();
+        ProgramUnderTest program;
+        QVERIFY(program.manager().sceneLoaded());
+        QQuickItem *page = openStation(program);
         QVERIFY(page);
         QObject *log = program.contextObject("logListModel");
         QVERIFY(QMetaObject::invokeMethod(log, "logMessage", Q_ARG(QString, QStringLiteral("error")),
                                           Q_ARG(QString, QString::fromLatin1(phone)), Q_ARG(QString, QStringLiteral("Котельная")),
                                           Q_ARG(QString, QStringLiteral("Авария линии 2"))));
-        QTRY_COMPARE_WITH_TIMEOUT(program.sql(QStringLiteral("SELECT seen FROM SystemLog WHERE instr(message, 'Авария линии 2') > 0")),
+        QTRY_COMPARE_WITH_TIMEOUT(sql(program, QStringLiteral("SELECT seen FROM SystemLog WHERE instr(message, 'Авария линии 2') > 0")),
                                   QStringLiteral("0"), 15000);
 
-        QQuickItem *infoView = findItem(page, QStringLiteral("infoAlertView"));
-        QQuickItem *scheduleView = findItem(page, QStringLiteral("scheduleAlertView"));
+        QQuickItem *infoView = ProgramUnderTest::findItem(page, QStringLiteral("infoAlertView"));
+        QQuickItem *scheduleView = ProgramUnderTest::findItem(page, QStringLiteral("scheduleAlertView"));
         QVERIFY(infoView && scheduleView);
         QTRY_COMPARE(infoView->property("count").toInt(), 1);
         QCOMPARE(scheduleView->property("count").toInt(), 1);
         QObject *station = page->property("object").value<QObject *>();
         QTRY_COMPARE(station->property("unseenAlertsCount").toInt(), 1);
 
-        QQuickItem *entry = findItem(infoView, QStringLiteral("entry"));
+        QQuickItem *entry = ProgramUnderTest::findItem(infoView, QStringLiteral("entry"));
         QVERIFY(entry);
         QVERIFY(QMetaObject::invokeMethod(entry, "dismiss"));
         QTRY_COMPARE_WITH_TIMEOUT(infoView->property("count").toInt(), 0, 10000);
         QCOMPARE(scheduleView->property("count").toInt(), 0);
         QTRY_COMPARE(station->property("unseenAlertsCount").toInt(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(program.sql(QStringLiteral("SELECT seen FROM SystemLog WHERE instr(message, 'Авария линии 2') > 0")),
+        QTRY_COMPARE_WITH_TIMEOUT(sql(program, QStringLiteral("SELECT seen FROM SystemLog WHERE instr(message, 'Авария линии 2') > 0")),
                                   QStringLiteral("1"), 15000);
     }
 
     // The tariff box writes the station at once, no Save needed.
     void tariffBoxWritesAtOnce()
     {
-        Program program;
-        QQuickItem *page = program.openStation();
+        ProgramUnderTest program;
+        QQuickItem *page = openStation(program);
         QVERIFY(page);
-        QQuickItem *box = findItem(page, QStringLiteral("tariffRow"));
+        QQuickItem *box = ProgramUnderTest::findItem(page, QStringLiteral("tariffRow"));
         QVERIFY(box);
         QVERIFY(box->setProperty("checked", true));
         QObject *station = page->property("object").value<QObject *>();
         QVERIFY(station->property("tarifficatorEnabled").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(program.sql(QStringLiteral("SELECT enabled FROM StationsTarifficators")),
+        QTRY_COMPARE_WITH_TIMEOUT(sql(program, QStringLiteral("SELECT enabled FROM StationsTarifficators")),
                                   QStringLiteral("1"), 15000);
     }
 
     // Both RS485 addresses edited: one command carries both to the (simulated) cabinet.
     void bothAddressesGoAsOneCommand()
     {
-        Program program;
+        ProgramUnderTest program;
         QObject *settings = program.contextObject("pirunSettings");
         QVERIFY(settings->setProperty("smsSendIntervalMSec", 200));
-        QQuickItem *page = program.openStation();
+        QQuickItem *page = openStation(program);
         QVERIFY(page);
         QObject *info = page->property("info").value<QObject *>();
         QVERIFY(info);
