@@ -11,18 +11,25 @@ LoRaStationSync::LoRaStationSync(std::shared_ptr<AbstractSMSProvider> provider, 
 {
 }
 
-void LoRaStationSync::onReceivedEncoded(QByteArray data)
+std::pair<QByteArray, QByteArray> LoRaStationSync::openFrame(const QByteArray &data, const QString &password)
 {
     // Two counter bytes and nothing behind them carry no reply.
     if (data.size() <= 2)
-        return;
-    const QByteArray payload = decryptFrame(data, password().toUtf8());
-    // Every LoRa station hears every frame; a frame under another password decrypts
-    // to noise that the split or the address check drops.
-    const auto [sender, text] = splitLoRaPayload(payload);
+        return {};
+    // A frame under another password decrypts to noise that the split drops, or to an address
+    // that is not the station's.
+    auto [sender, text] = splitLoRaPayload(decryptFrame(data, password.toUtf8()));
     if (sender.isEmpty() || text.isEmpty())
-        return;
-    onReceived(sender, text);
+        return {};
+    return {sender, text};
+}
+
+void LoRaStationSync::onReceivedEncoded(QByteArray data)
+{
+    // Every LoRa station hears every frame.
+    const auto [sender, text] = openFrame(data, password());
+    if (!sender.isEmpty())
+        onReceived(sender, text);
 }
 
 void LoRaStationSync::onReceived(QByteArray phone, QByteArray data)

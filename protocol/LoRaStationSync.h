@@ -2,6 +2,8 @@
 
 #include "protocol/SMSStationSync.h"
 
+#include <utility>
+
 // The synchronisation object of a station reached over the LoRa modem. It sends the
 // same commands and parses replies with the same table as the SMS variant; it also
 // decrypts the payloads the transport passes on still encrypted (unsolicited frames,
@@ -14,6 +16,10 @@ class LoRaStationSync : public SMSStationSync
 public:
     LoRaStationSync(std::shared_ptr<AbstractSMSProvider> provider, PIRUNLogListModel *logModel,
                     const QString &name, const QString &phone, const QString &password);
+
+    // The sender's address and the text of an unsolicited frame opened with a station's
+    // password; both empty when it does not open to a reply.
+    static std::pair<QByteArray, QByteArray> openFrame(const QByteArray &data, const QString &password);
 
 public slots:
     void onReceived(QByteArray phone, QByteArray data) override;

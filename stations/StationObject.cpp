@@ -4,6 +4,7 @@
 #include "protocol/LoRaStationSync.h"
 #include "protocol/SMSStationSync.h"
 #include "stations/StationChangeWriter.h"
+#include "stations/StationReplyRouter.h"
 #include "core/SunTimes.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
@@ -100,6 +101,7 @@ StationObject::StationObject(PIRUNDatabase *database, StationDatabaseBatcher *st
 StationObject::~StationObject()
 {
     flushPendingWrites();
+    unroute();
     // The synchronisation object goes first, with its connections to this object.
     m_sync.reset();
 }
@@ -146,6 +148,7 @@ std::unique_ptr<StationObject> StationObject::createPlaceholder(PIRUNDatabase *d
 
 void StationObject::applyRecord(const Station &record, const SentMessagesSnapshot *sentMessages)
 {
+    unroute();
     m_storedPhone = record.phone;
     m_station = record;
     if (m_sync) {
@@ -187,24 +190,63 @@ void StationObject::createTimersAndConnections()
 
 void StationObject::updateSMSProvider()
 {
-    const StationEnums::Type type = m_station.modemType;
-    if (type == StationEnums::Type::GSM || type == StationEnums::Type::LoRa) {
-        std::shared_ptr<AbstractSMSProvider> provider;
-        if (m_modemManager)
-            provider = type == StationEnums::Type::GSM ? m_modemManager->getGsmProvider()
-                                                       : m_modemManager->getLoraProvider();
-        const SyncFactory &factory = syncFactory();
-        std::unique_ptr<AbstractStationSync> next =
-            factory ? factory(type, provider, m_logModel, m_station.name, m_station.phone, m_station.password)
-                    : createRealSync(type, provider, m_logModel, m_station.name, m_station.phone, m_station.password);
-        // The previous object goes only after the replacement is in place.
+    unroute();
+    m_provider.reset();
+    if (m_modemManager && m_station.modemType == StationEnums::Type::GSM)
+        m_provider = m_modemManager->getGsmProvider();
+    else if (m_modemManager && m_station.modemType == StationEnums::Type::LoRa)
+        m_provider = m_modemManager->getLoraProvider();
+    if (m_sync) {
+        // An object in use follows the transport now; the previous one goes only after its
+        // replacement is in place.
+        std::unique_ptr<AbstractStationSync> next = makeSync();
         std::swap(m_sync, next);
         next.reset();
-    } else if (type == StationEnums::Type::None) {
-        m_sync.reset();
+        connectSync();
     }
-    connectSync();
+    route();
     updateSyncState();
+}
+
+std::unique_ptr<AbstractStationSync> StationObject::makeSync() const
+{
+    const StationEnums::Type type = m_station.modemType;
+    if (type != StationEnums::Type::GSM && type != StationEnums::Type::LoRa)
+        return nullptr;
+    const SyncFactory &factory = syncFactory();
+    return factory ? factory(type, m_provider, m_logModel, m_station.name, m_station.phone, m_station.password)
+                   : createRealSync(type, m_provider, m_logModel, m_station.name, m_station.phone,
+                                    m_station.password);
+}
+
+AbstractStationSync *StationObject::sync()
+{
+    if (!m_sync) {
+        m_sync = makeSync();
+        if (m_sync) {
+            // From now on the object hears the transport itself.
+            unroute();
+            connectSync();
+        }
+    }
+    return m_sync.get();
+}
+
+void StationObject::route()
+{
+    if (m_sync || !m_provider || !m_routedAddress.isEmpty())
+        return;
+    m_routedAddress = normalizePhone(m_station.phone, m_provider->modemType());
+    if (!m_routedAddress.isEmpty())
+        StationReplyRouter::of(m_provider.get())->add(m_routedAddress, this);
+}
+
+void StationObject::unroute()
+{
+    if (m_routedAddress.isEmpty())
+        return;
+    StationReplyRouter::of(m_provider.get())->remove(m_routedAddress, this);
+    m_routedAddress.clear();
 }
 
 void StationObject::connectSync()
@@ -247,7 +289,7 @@ void StationObject::connectSync()
 
 bool StationObject::providerUsable() const
 {
-    return m_sync && m_sync->provider() && m_sync->provider()->isAvailable();
+    return m_provider && m_provider->isAvailable();
 }
 
 void StationObject::onMessageStateChanged(AbstractStationSync::MessageState)
@@ -524,7 +566,9 @@ bool StationObject::setPhone(const QString &value)
     changed.phone = value;
     if (!m_database->updateStation(m_storedPhone, changed))
         return false;
+    unroute();
     m_station.phone = value;
+    route();
     m_storedPhone = value;
     if (m_persistent && m_stationBatcher) {
         // Items the writer still holds under the old phone no longer find their row. The whole
@@ -554,24 +598,26 @@ void StationObject::setPasswordLocal(const QString &value)
 
 void StationObject::setPasswordRemote(const QString &value)
 {
-    if (m_sync)
-        m_sync->setRemotePassword(value);
+    if (AbstractStationSync *link = sync())
+        link->setRemotePassword(value);
 }
 
 void StationObject::setRS485Addresses(qlonglong contactor, const QString &meter)
 {
-    if (!m_sync)
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     m_station.contactorAddress = contactor;
     m_station.meterAddress = meter;
-    m_sync->setRemoteAddresses(contactor, meter);
+    link->setRemoteAddresses(contactor, meter);
     announce(&StationObject::contactorAddressChanged);
     announce(&StationObject::meterAddressChanged);
 }
 
 void StationObject::setCoordinates(const QVariant &value)
 {
-    if (!m_sync)
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     const QVariantList list = value.toList();
     if (list.size() != 2)
@@ -579,13 +625,14 @@ void StationObject::setCoordinates(const QVariant &value)
     const double latitude = list.at(0).toDouble();
     const double longitude = list.at(1).toDouble();
     m_station.coordinates = Station::Coordinates(latitude, longitude);
-    m_sync->setRemoteCoordinates(std::make_tuple(latitude, longitude));
+    link->setRemoteCoordinates(std::make_tuple(latitude, longitude));
     announce(&StationObject::coordinatesChanged);
 }
 
 void StationObject::setSchedule(const QVariant &value)
 {
-    if (!m_sync)
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     const bool relaysOnly = m_station.powerControl == StationEnums::PowerControl::ControlNone;
     QList<SchedulePoint> points;
@@ -599,43 +646,53 @@ void StationObject::setSchedule(const QVariant &value)
         points.append(point);
     }
     m_station.schedule = points;
-    m_sync->setRemoteSchedule(std::vector<SchedulePoint>(points.cbegin(), points.cend()), scheduleType());
+    link->setRemoteSchedule(std::vector<SchedulePoint>(points.cbegin(), points.cend()), scheduleType());
     announce(&StationObject::scheduleChanged);
 }
 
 void StationObject::setContactorAddress(const QVariant &value)
 {
-    if (!m_sync || !value.canConvert<qlonglong>())
+    if (!value.canConvert<qlonglong>())
+        return;
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     const qlonglong address = value.toLongLong();
     m_station.contactorAddress = address;
-    m_sync->setRemoteContactorAddress(address);
+    link->setRemoteContactorAddress(address);
     announce(&StationObject::contactorAddressChanged);
 }
 
 void StationObject::setMeterAddress(const QVariant &value)
 {
-    if (!m_sync || !value.canConvert<QString>())
+    if (!value.canConvert<QString>())
+        return;
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     const QString address = value.toString();
     m_station.meterAddress = address;
-    m_sync->setRemoteMeterAddress(address);
+    link->setRemoteMeterAddress(address);
     announce(&StationObject::meterAddressChanged);
 }
 
 void StationObject::setAlertPhones(const QVariant &value)
 {
-    if (!m_sync || !value.canConvert<QStringList>())
+    if (!value.canConvert<QStringList>())
+        return;
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     const QStringList phones = value.toStringList();
     m_station.alertPhones = phones;
-    m_sync->setRemoteAlertPhones(phones);
+    link->setRemoteAlertPhones(phones);
     announce(&StationObject::alertPhonesChanged);
 }
 
 void StationObject::setAlertTargets(const QVariant &value)
 {
-    if (!m_sync)
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     const QVariantMap map = value.toMap();
     const QString plusKey = QStringLiteral("plusPercent");
@@ -645,7 +702,7 @@ void StationObject::setAlertTargets(const QVariant &value)
     const double plus = map.value(plusKey).toDouble();
     const double minus = map.value(minusKey).toDouble();
     m_station.alertMargins = {Station::AlertMargin(plus, minus)};
-    m_sync->setRemoteAlertTargets({std::make_tuple(plus, minus)});
+    link->setRemoteAlertTargets({std::make_tuple(plus, minus)});
     announce(&StationObject::alertTargetsChanged);
 }
 
@@ -674,7 +731,10 @@ void StationObject::setTransformationRatioU(double value)
 
 void StationObject::setMode(StationEnums::Mode value)
 {
-    if (!m_sync || value == StationEnums::Mode::None)
+    if (value == StationEnums::Mode::None)
+        return;
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     m_station.status.mode = value;
     if (value == StationEnums::Mode::Auto) {
@@ -689,13 +749,16 @@ void StationObject::setMode(StationEnums::Mode value)
         }
         announce(&StationObject::relayStateChanged);
     }
-    m_sync->setRemoteMode(value);
+    link->setRemoteMode(value);
     announce(&StationObject::modeChanged);
 }
 
 void StationObject::setState(const QVariant &value)
 {
-    if (!m_sync || m_station.status.mode != StationEnums::Mode::Manual)
+    if (m_station.status.mode != StationEnums::Mode::Manual)
+        return;
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
     const bool relaysOnly = m_station.powerControl == StationEnums::PowerControl::ControlNone;
     QList<StationEnums::State> lines;
@@ -706,7 +769,7 @@ void StationObject::setState(const QVariant &value)
         lines.append(StationEnums::State(line));
     }
     m_station.status.relayState = lines;
-    m_sync->setRemoteState(std::vector<StationEnums::State>(lines.cbegin(), lines.cend()), m_station.powerControl);
+    link->setRemoteState(std::vector<StationEnums::State>(lines.cbegin(), lines.cend()), m_station.powerControl);
     announce(&StationObject::relayStateChanged);
 }
 
@@ -716,8 +779,8 @@ void StationObject::setTimezoneHours(const QVariant &value)
         return;
     const double hours = value.toDouble();
     m_station.status.timezoneHours = hours;
-    if (m_sync)
-        m_sync->setRemoteTime(hours);
+    if (AbstractStationSync *link = sync())
+        link->setRemoteTime(hours);
     announce(&StationObject::timezoneHoursChanged);
     emit currentTimeChanged();
 }
@@ -820,7 +883,7 @@ void StationObject::refreshConfig()
     if (!providerUsable())
         return;
     setLastConfigRequest(Clock::currentDateTime());
-    m_sync->requestConfig();
+    sync()->requestConfig();
 }
 
 bool StationObject::requestStatus()
@@ -828,9 +891,10 @@ bool StationObject::requestStatus()
     if (!providerUsable())
         return false;
     setLastStatusRequest(Clock::currentDateTime());
-    m_sync->requestStatus();
+    AbstractStationSync *link = sync();
+    link->requestStatus();
     if (m_station.tarifficator.enabled)
-        m_sync->requestTariffs();
+        link->requestTariffs();
     return true;
 }
 
@@ -843,14 +907,14 @@ void StationObject::refreshSchedule()
 {
     if (!providerUsable())
         return;
-    m_sync->requestSchedule(scheduleType());
+    sync()->requestSchedule(scheduleType());
 }
 
 int StationObject::refreshStatistics(const QDateTime &from, const QDateTime &to, int intervalSec)
 {
     if (!providerUsable() || intervalSec <= 0)
         return 0;
-    m_sync->requestStatistics(from, to, intervalSec);
+    sync()->requestStatistics(from, to, intervalSec);
     setLastStatisticsRequest(Clock::currentDateTime());
     return int(from.secsTo(to)) / intervalSec;
 }
@@ -923,8 +987,9 @@ QVariantList StationObject::getPowerStatistics(const QDate &from, const QDate &t
 void StationObject::setRemoteRadioConfig(qlonglong frequency, int power, int bandwidth, int spreading, int coding,
                                          const QString &address)
 {
-    if (!m_sync)
+    AbstractStationSync *link = sync();
+    if (!link)
         return;
-    m_sync->setRemoteRadioConfig(true, frequency, power, bandwidth, spreading, coding, QLatin1Char('R'), address);
-    m_sync->setRemoteRadioConfig(false, frequency, power, bandwidth, spreading, coding, QLatin1Char('R'), address);
+    link->setRemoteRadioConfig(true, frequency, power, bandwidth, spreading, coding, QLatin1Char('R'), address);
+    link->setRemoteRadioConfig(false, frequency, power, bandwidth, spreading, coding, QLatin1Char('R'), address);
 }

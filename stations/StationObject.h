@@ -185,7 +185,9 @@ public:
 
     // The working record (read by the lists, the schedule model and mass control).
     const Station &station() const { return m_station; }
-    AbstractStationSync *sync() const { return m_sync.get(); }
+    // The synchronisation object, made when first needed (null for a station without a modem
+    // type): thousands of loaded stations that never talk need none.
+    AbstractStationSync *sync();
 
     // Plain setters of the request and reply times.
     void setLastStatisticsRequest(const QDateTime &value);
@@ -299,7 +301,12 @@ public slots:
 
 private:
     void applyRecord(const Station &record, const SentMessagesSnapshot *sentMessages = nullptr);
+    std::unique_ptr<AbstractStationSync> makeSync() const;
     void connectSync();
+    // Lists a station without a synchronisation object with its transport's router, under its
+    // address, so that a message about it wakes it; and takes it off again.
+    void route();
+    void unroute();
     void connectPersistence(bool evaluateState = true);
     // Emits a change signal, first doing what a stored station does on that change.
     void announce(void (StationObject::*signal)());
@@ -328,7 +335,9 @@ private:
     PIRUNDatabase *m_database = nullptr;
     StationDatabaseBatcher *m_stationBatcher = nullptr;
     ModemManager *m_modemManager = nullptr;
+    std::shared_ptr<AbstractSMSProvider> m_provider; // of the modem type, when there is one
     std::unique_ptr<AbstractStationSync> m_sync;
+    QString m_routedAddress; // the router's key while listed there
     PIRUNLogListModel *m_logModel = nullptr;
     QTimer *m_tickTimer = nullptr;
     PIRUNSettings *m_settings = nullptr;

@@ -91,7 +91,9 @@ StationObject::SyncState StationObject::evaluateSyncState() const
         return StateDisabled;
     if (!providerUsable())
         return StateModemUnavailable;
-    const AbstractStationSync::MessageState messageState = m_sync->messageState();
+    // A station that has not talked since it was loaded has nothing under way.
+    const AbstractStationSync::MessageState messageState =
+        m_sync ? m_sync->messageState() : AbstractStationSync::MessageNone;
     if (messageState == AbstractStationSync::MessageTimeout)
         return StateNotResponding;
     if (messageState == AbstractStationSync::MessageSent)

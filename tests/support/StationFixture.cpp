@@ -41,8 +41,12 @@ std::unique_ptr<StationObject> StationFixture::storedStation(const Station &stat
     if (!database.addStation(station))
         return nullptr;
     const std::optional<Station> stored = storedRecord(station.phone);
-    return StationObject::fromRecord(&database, batcher.get(), &modemManager, &logModel, &tickTimer, &settings,
-                                     stored ? *stored : station);
+    auto object = StationObject::fromRecord(&database, batcher.get(), &modemManager, &logModel, &tickTimer,
+                                            &settings, stored ? *stored : station);
+    // The tests drive the synchronisation object's reply signals: it is made at once, as a first
+    // command would make it.
+    object->sync();
+    return object;
 }
 
 std::optional<Station> StationFixture::storedRecord(const QString &phone)

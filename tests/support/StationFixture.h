@@ -28,7 +28,8 @@ public:
     StationFixture();
     ~StationFixture();
 
-    // A station stored in the database and loaded as the stations list would load it.
+    // A station stored in the database and loaded as the stations list would load it, with its
+    // synchronisation object made.
     std::unique_ptr<StationObject> storedStation(const Station &record);
     static Station record(const QString &phone, StationEnums::Type type = StationEnums::Type::GSM,
                           StationEnums::Mode mode = StationEnums::Mode::Manual,
