@@ -280,6 +280,24 @@ int StationsListModel::indexByPhone(const QString &phone) const
     return -1;
 }
 
+QStringList StationsListModel::phones() const
+{
+    QStringList result;
+    result.reserve(qsizetype(m_stations.size()));
+    for (const auto &station : m_stations)
+        result.append(station->phone());
+    return result;
+}
+
+QStringList StationsListModel::enabledPhones() const
+{
+    QStringList result;
+    for (const auto &station : m_stations)
+        if (station->enabled())
+            result.append(station->phone());
+    return result;
+}
+
 StationObject *StationsListModel::getStationObject(const QString &phone) const
 {
     const int row = indexByPhone(phone);

@@ -105,6 +105,10 @@ public:
     Q_INVOKABLE StationObject *getDummyStation();
     Q_INVOKABLE QVariantList getStationObjects(const QStringList &phones);
     Q_INVOKABLE int indexByPhone(const QString &phone) const;
+    // The phones of every station, and of the enabled ones only, in list order: enough for a
+    // checklist to work out its ticks without reading a row at a time.
+    Q_INVOKABLE QStringList phones() const;
+    Q_INVOKABLE QStringList enabledPhones() const;
     // The first station whose phone is exactly this text; owned by the model.
     Q_INVOKABLE StationObject *getStationObject(const QString &phone) const;
 
