@@ -216,6 +216,9 @@ PageTestCase {
 
         mouseClick(shownCell(page, 1))
         compare(selector.selectedStations, [phoneOf(1)])
+        // The wheel over the cells scrolls the page.
+        mouseWheel(shownCell(page, 4), 10, 10, 0, -120)
+        tryVerify(() => page.flickable.contentY > 0, 10000, "the wheel did not scroll the page")
 
         scrollTo(page, count - 1)
         const last = shownCell(page, count - 1)
