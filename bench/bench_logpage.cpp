@@ -2,6 +2,7 @@
 // first frame, delegates alive and memory, scrolling from the end upwards, and the time to
 // apply a type box and a search text. Each figure at 100,000 is printed against 10,000.
 #include "BenchFigures.h"
+#include "ObjectFinder.h"
 
 #include "core/Clock.h"
 #include "profile/ProfileDatabase.h"
@@ -77,25 +78,6 @@ double residentBytes()
     return fields.size() > 1 ? fields.at(1).toDouble() * 4096 : 0;
 }
 
-// An object below root by its objectName, through the object and the item trees.
-QObject *findNamed(QObject *root, const char *name)
-{
-    QList<QObject *> pending{root};
-    while (!pending.isEmpty()) {
-        QObject *object = pending.takeFirst();
-        if (object->objectName() == QLatin1String(name))
-            return object;
-        pending.append(object->children());
-        if (auto *item = qobject_cast<QQuickItem *>(object)) {
-            for (QQuickItem *child : item->childItems()) {
-                if (child->parent() != item)
-                    pending.append(child);
-            }
-        }
-    }
-    return nullptr;
-}
-
 // Renders one frame and waits for it.
 void renderFrame(QQuickWindow *window)
 {
@@ -160,8 +142,9 @@ Figures measure(int entries)
     QCoreApplication::processEvents();
     figures.bytesPerEntry = (residentBytes() - memoryBefore) / entries;
 
-    auto *view = qobject_cast<QQuickItem *>(findNamed(window->contentItem(), "logView"));
-    QObject *page = findNamed(window->contentItem(), "logPage");
+    auto *view =
+        qobject_cast<QQuickItem *>(TestSupport::findObject(window->contentItem(), QStringLiteral("logView")));
+    QObject *page = TestSupport::findObject(window->contentItem(), QStringLiteral("logPage"));
     if (!view || !page) {
         std::fprintf(stderr, "no log view\n");
         return figures;
@@ -177,14 +160,14 @@ Figures measure(int entries)
     figures.scrollFrameMs = msecs(timer) / frames;
     figures.delegates = aliveDelegates(view);
 
-    QObject *errorsBox = findNamed(window->contentItem(), "errorsBox");
-    QObject *proxy = findNamed(page, "logProxy");
+    QObject *errorsBox = TestSupport::findObject(window->contentItem(), QStringLiteral("errorsBox"));
+    QObject *proxy = TestSupport::findObject(page, QStringLiteral("logProxy"));
     timer.restart();
     errorsBox->setProperty("checked", false);
     const int afterBox = proxy->property("count").toInt();
     figures.typeBoxMs = msecs(timer);
 
-    QObject *field = findNamed(window->contentItem(), "logSearchField");
+    QObject *field = TestSupport::findObject(window->contentItem(), QStringLiteral("logSearchField"));
     timer.restart();
     field->setProperty("text", QStringLiteral("НОМЕР 4"));
     const int afterSearch = proxy->property("count").toInt();

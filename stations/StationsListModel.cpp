@@ -146,6 +146,9 @@ void StationsListModel::repopulateFromDb()
         m_database.getSentMessagesOfAll(StationObject::sentMessagesIntervalStartTime(&m_settings));
 
     beginResetModel();
+    // Changes of the stations going are never announced.
+    m_changedStations.clear();
+    m_changedRoles.clear();
     std::vector<std::unique_ptr<StationObject>> old;
     old.swap(m_stations);
     m_stations.reserve(size_t(records.size()));
@@ -191,11 +194,38 @@ int StationsListModel::rowOf(const QObject *object) const
 
 void StationsListModel::emitRowChanged(const QObject *sender, const QList<int> &roles)
 {
-    const int row = rowOf(sender);
-    if (row < 0)
+    if (rowOf(sender) < 0)
         return;
-    const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed, roles);
+    // Changes are announced once per pass of the event loop, neighbouring rows as one range: the
+    // minute tick or a modem coming or going changes every station at once, and each
+    // announcement costs a view a pass over all its delegates.
+    if (m_changedStations.isEmpty())
+        QMetaObject::invokeMethod(this, &StationsListModel::announceChangedRows, Qt::QueuedConnection);
+    m_changedStations.insert(sender);
+    for (const int role : roles)
+        m_changedRoles.insert(role);
+}
+
+void StationsListModel::announceChangedRows()
+{
+    // Rows are found now: stations may have moved, come or gone since they changed.
+    QList<int> rows;
+    rows.reserve(m_changedStations.size());
+    for (const QObject *station : std::as_const(m_changedStations))
+        if (const int row = rowOf(station); row >= 0)
+            rows.append(row);
+    QList<int> roles(m_changedRoles.cbegin(), m_changedRoles.cend());
+    m_changedStations.clear();
+    m_changedRoles.clear();
+    std::sort(rows.begin(), rows.end());
+    std::sort(roles.begin(), roles.end());
+    for (qsizetype first = 0; first < rows.size();) {
+        qsizetype last = first;
+        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+            ++last;
+        emit dataChanged(index(rows.at(first)), index(rows.at(last)), roles);
+        first = last + 1;
+    }
 }
 
 void StationsListModel::onSettingsColorsChanged()

@@ -10,6 +10,7 @@
 #include <QGeoRectangle>
 #include <QHash>
 #include <QStringList>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -138,6 +139,7 @@ private:
     void recomputeAverages();
     int rowOf(const QObject *object) const;
     void emitRowChanged(const QObject *sender, const QList<int> &roles);
+    void announceChangedRows();
     void logFromModem(const QString &type, const QByteArray &phone, const QString &message,
                       const QString &unknownName);
     static std::optional<QGeoCoordinate> countedCoordinate(const StationObject &station);
@@ -152,6 +154,8 @@ private:
     ProfilesManager &m_profiles;
     std::vector<std::unique_ptr<StationObject>> m_stations;
     mutable QHash<const QObject *, int> m_rowCache;  // row of each station object, checked on use
+    QSet<const QObject *> m_changedStations;         // rows changed and not yet announced
+    QSet<int> m_changedRoles;
     QTimer m_placeholderTimer;
     std::unique_ptr<StationObject> m_dummyStation;
     QTimer m_tickTimer;

@@ -242,7 +242,47 @@ private slots:
         QSignalSpy changed(list.get(), &QAbstractItemModel::dataChanged);
         list->getDummyStation()->setName(QStringLiteral("x"));
         QCOMPARE(list->rowCount(), 0);
+        // Row changes are announced in a later pass of the event loop.
+        QCoreApplication::processEvents();
         QCOMPARE(changed.count(), 0);
+    }
+
+    // A burst of changes (the minute tick, a modem coming or going) reaches the views as one
+    // announcement per run of neighbouring rows, after the burst, with every role that changed.
+    void rowChangesAreAnnouncedTogether_data()
+    {
+        QTest::addColumn<QList<int>>("renamed");
+        QTest::addColumn<QList<int>>("ranges"); // first and last row of each announcement
+        QTest::newRow("one row") << QList<int>{1} << QList<int>{1, 1};
+        QTest::newRow("neighbours, out of order") << QList<int>{2, 0, 1, 1} << QList<int>{0, 2};
+        QTest::newRow("apart") << QList<int>{0, 3, 2} << QList<int>{0, 0, 2, 3};
+    }
+    void rowChangesAreAnnouncedTogether()
+    {
+        QFETCH(QList<int>, renamed);
+        QFETCH(QList<int>, ranges);
+        ListFixture fixture;
+        for (const QString &phone : QStringList{"A", "B", "C", "D"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        auto list = fixture.makeList();
+        QSignalSpy changed(list.get(), &QAbstractItemModel::dataChanged);
+        for (const int row : renamed) {
+            StationObject *station = list->getStationObject(phones(*list).at(row));
+            station->setName(station->name() + QStringLiteral("+"));
+        }
+        // The station that was renamed first also reports new unseen alerts.
+        list->getStationObject(phones(*list).at(renamed.first()))->onUnseenAlertCountChanged(
+            phones(*list).at(renamed.first()), 2);
+        QCOMPARE(changed.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), int(ranges.size() / 2), 10000);
+        for (int i = 0; i < changed.count(); ++i) {
+            QCOMPARE(changed.at(i).at(0).toModelIndex().row(), ranges.at(2 * i));
+            QCOMPARE(changed.at(i).at(1).toModelIndex().row(), ranges.at(2 * i + 1));
+            QCOMPARE(changed.at(i).at(2).value<QList<int>>(),
+                     (QList<int>{StationsListModel::NameRole, StationsListModel::UnseenAlertsCountRole}));
+        }
+        QCOMPARE(list->data(list->index(renamed.first()), StationsListModel::NameRole).toString().right(1),
+                 QStringLiteral("+"));
     }
 
     void copyToCurrentProfileIsRefused()
