@@ -302,6 +302,16 @@ QVariantList StationsListModel::getStationObjects(const QStringList &phones)
     return objects;
 }
 
+QList<StationObject *> StationsListModel::stationsOfPhones(const QStringList &phones) const
+{
+    QSet<QString> wanted(phones.cbegin(), phones.cend());
+    QList<StationObject *> stations;
+    for (const auto &station : m_stations)
+        if (wanted.remove(station->phone())) // the first station of a phone only
+            stations.append(station.get());
+    return stations;
+}
+
 int StationsListModel::indexByPhone(const QString &phone) const
 {
     for (size_t i = 0; i < m_stations.size(); ++i)
