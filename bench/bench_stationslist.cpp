@@ -30,12 +30,15 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace StationColumns;
 
 namespace {
+
+constexpr int kLoadAttempts = 3;
 
 long residentKiB()
 {
@@ -195,15 +198,28 @@ Result run(const QString &profile, int count, bool refresh)
     const QString path = profiles.currentProfileDir().filePath(ProfilesManager::databaseFileName());
     const qint64 intervalStart = StationObject::sentMessagesIntervalStartTime(&settings).toSecsSinceEpoch();
     QElapsedTimer timer;
-    timer.start();
-    const RawStations raw = rawLoad(path, intervalStart);
-    result.rawMs = msecs(timer);
+    RawStations raw;
+    // Each side's best of a few loads, every one started from a trimmed heap: a single load swings
+    // with whatever else the machine does and with what earlier loads left to the allocator.
+    for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
+        malloc_trim(0);
+        timer.restart();
+        raw = rawLoad(path, intervalStart);
+        result.rawMs = attempt == 0 ? msecs(timer) : std::min(result.rawMs, msecs(timer));
+    }
+    for (int attempt = 1; attempt < kLoadAttempts; ++attempt) {
+        malloc_trim(0);
+        timer.restart();
+        StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
+        const double loadMs = msecs(timer);
+        result.loadMs = attempt == 1 ? loadMs : std::min(result.loadMs, loadMs);
+    }
 
     malloc_trim(0);
     const long before = residentKiB();
     timer.restart();
     StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
-    result.loadMs = msecs(timer);
+    result.loadMs = std::min(result.loadMs, msecs(timer));
     // What the loaded stations keep, not the load's freed temporaries the allocator still holds.
     malloc_trim(0);
     result.kibPerStation = double(residentKiB() - before) / count;
