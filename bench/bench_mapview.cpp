@@ -262,7 +262,7 @@ int main(int argc, char *argv[])
 
     print("map view build with its lamps and lines", small.build, large.build, false);
     print("map view pan frame", small.frame, large.frame, true);
-    print("map view zoom step frame", small.zoomFrame, large.zoomFrame, false);
+    print("map view zoom step frame", small.zoomFrame, large.zoomFrame, true);
     print("map view filter change to every other station", small.filter, large.filter, true);
     return 0;
 }
