@@ -1,6 +1,7 @@
 // The program left alone with 10,000 stations: the program itself is started on a profile made
 // by the shared generator, and once its start-up work has settled the processor time it takes
-// over a minute is read from /proc (all its threads). Also the start-up time until it settles.
+// over a minute is read from /proc (all its threads). Also the start-up time until it settles, and
+// the resident memory it holds then, per station.
 // DRAVIN_BENCH_IDLE_SECONDS shortens the idle minute for a quick look.
 #include "BenchFigures.h"
 #include "ProfileGenerator.h"
@@ -37,6 +38,19 @@ double cpuSeconds(qint64 pid)
         return -1;
     const double ticks = double(sysconf(_SC_CLK_TCK));
     return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) / ticks;
+}
+
+// Resident memory of a process in KiB (VmRSS), or negative when it cannot be read.
+double residentKib(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1;
 }
 
 } // namespace
@@ -92,6 +106,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const double residentAfterStart = residentKib(pid);
+
     const int seconds = qEnvironmentVariableIntValue("DRAVIN_BENCH_IDLE_SECONDS") > 0
         ? qEnvironmentVariableIntValue("DRAVIN_BENCH_IDLE_SECONDS")
         : 60;
@@ -108,6 +124,8 @@ int main(int argc, char **argv)
     }
 
     std::printf("program start-up with %d stations until idle: %.1f s\n", kStations, settledAfter);
+    printFigure("program resident memory after start-up with 10000 stations, per station",
+                residentAfterStart / kStations, "KiB", 0, "-");
     const double percent = 100.0 * used / wall;
     printTargetFigure("idle program with 10000 stations, processor use", percent, "% of one core", percent / 1.0,
                       "1% of one core", 1.0);

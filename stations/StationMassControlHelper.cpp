@@ -59,12 +59,7 @@ QStringList StationMassControlHelper::stations() const
 void StationMassControlHelper::setStations(const QStringList &phones)
 {
     // Each station once, in the order of the stations list, so the aggregates never depend on hashing.
-    const QSet<QString> wanted(phones.cbegin(), phones.cend());
-    QList<StationObject *> selected;
-    for (const auto &station : m_stationsList.stationObjects()) {
-        if (wanted.contains(station->phone()) && m_stationsList.getStationObject(station->phone()) == station.get())
-            selected.append(station.get());
-    }
+    const QList<StationObject *> selected = m_stationsList.stationsOfPhones(phones);
 
     qDebug() << "Updating schedule stations";
     for (const auto &connection : std::as_const(m_connections))

@@ -130,12 +130,7 @@ QStringList StationScheduleListModel::stations() const
 void StationScheduleListModel::setStations(const QStringList &phones)
 {
     // Each station once, in the order of the stations list, so the merge never depends on hashing.
-    const QSet<QString> wanted(phones.cbegin(), phones.cend());
-    QList<StationObject *> selected;
-    for (const auto &station : m_stationsList.stationObjects()) {
-        if (wanted.contains(station->phone()) && m_stationsList.getStationObject(station->phone()) == station.get())
-            selected.append(station.get());
-    }
+    const QList<StationObject *> selected = m_stationsList.stationsOfPhones(phones);
     setStationObjects(selected);
 }
 

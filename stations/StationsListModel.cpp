@@ -302,12 +302,40 @@ QVariantList StationsListModel::getStationObjects(const QStringList &phones)
     return objects;
 }
 
+QList<StationObject *> StationsListModel::stationsOfPhones(const QStringList &phones) const
+{
+    QSet<QString> wanted(phones.cbegin(), phones.cend());
+    QList<StationObject *> stations;
+    for (const auto &station : m_stations)
+        if (wanted.remove(station->phone())) // the first station of a phone only
+            stations.append(station.get());
+    return stations;
+}
+
 int StationsListModel::indexByPhone(const QString &phone) const
 {
     for (size_t i = 0; i < m_stations.size(); ++i)
         if (m_stations[i]->phone() == phone)
             return int(i);
     return -1;
+}
+
+QStringList StationsListModel::phones() const
+{
+    QStringList result;
+    result.reserve(qsizetype(m_stations.size()));
+    for (const auto &station : m_stations)
+        result.append(station->phone());
+    return result;
+}
+
+QStringList StationsListModel::enabledPhones() const
+{
+    QStringList result;
+    for (const auto &station : m_stations)
+        if (station->enabled())
+            result.append(station->phone());
+    return result;
 }
 
 StationObject *StationsListModel::getStationObject(const QString &phone) const

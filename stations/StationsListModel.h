@@ -106,8 +106,14 @@ public:
     Q_INVOKABLE StationObject *getDummyStation();
     Q_INVOKABLE QVariantList getStationObjects(const QStringList &phones);
     Q_INVOKABLE int indexByPhone(const QString &phone) const;
+    // The phones of every station, and of the enabled ones only, in list order: enough for a
+    // checklist to work out its ticks without reading a row at a time.
+    Q_INVOKABLE QStringList phones() const;
+    Q_INVOKABLE QStringList enabledPhones() const;
     // The first station whose phone is exactly this text; owned by the model.
     Q_INVOKABLE StationObject *getStationObject(const QString &phone) const;
+    // The stations of these phones, each once (the one getStationObject gives), in the list's order.
+    QList<StationObject *> stationsOfPhones(const QStringList &phones) const;
 
     // A copy of the record of the first station whose address equals this one under its modem type.
     std::optional<Station> findStationRecord(const QString &phone) const;

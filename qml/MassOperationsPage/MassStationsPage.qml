@@ -108,6 +108,7 @@ FLC.Page {
                 id: selector
                 objectName: "stationsSelector"
                 width: parent.width
+                flickable: flickable
 
                 onSelectedStationsChanged: {
                     if (page.visible && !page.activating)

@@ -10,57 +10,87 @@ import StationsListModel 1.0
 // on: the phones of the ticked stations that are enabled. A disabled station cannot be ticked;
 // one that becomes disabled while ticked stays ticked on screen but drops out of the list at
 // the next change of any box.
+//
+// A profile can hold many thousands of stations, so the checklist is as high as all its rows
+// but makes cells only for the rows in and near the viewport of `flickable`, the page's
+// scrolling area; the ticks are kept here by phone, so a cell scrolled away and back keeps its
+// mark, and the list is worked out from the stations list, not from the cells.
 Column {
     id: selector
 
     // Phones of the ticked, enabled stations, in the stations list's order.
     property var selectedStations: []
+    // The scrolling area the checklist sits in; without one every cell is made.
+    property Flickable flickable: null
     // Whole 300 px columns that fit, at least one; every cell gets an equal whole-pixel share.
     readonly property int columns: Math.max(1, Math.floor(width / 300))
     readonly property int cellWidth: Math.floor(width / columns)
+    // A cell is 8 px higher than its check box.
+    readonly property int cellHeight: probe.implicitHeight + 8
     // Qt.Unchecked, Qt.PartiallyChecked or Qt.Checked.
     readonly property alias headerState: headerBox.checkState
     readonly property alias cells: cells
 
     // Held while the header ticks or clears the cells, so the list is worked out once after it.
     property bool cascading: false
+    // The ticked stations: phone → true. Changed only through setTicked and replaceTicks, which
+    // raise ticksRevision so that the cells on screen follow.
+    property var ticks: ({})
+    property int ticksRevision: 0
+
+    function isTicked(phone) {
+        return ticks[phone] === true
+    }
+
+    function setTicked(phone, on) {
+        if (isTicked(phone) === on)
+            return
+        if (on)
+            ticks[phone] = true
+        else
+            delete ticks[phone]
+        ++ticksRevision
+        recompute()
+    }
+
+    function replaceTicks(newTicks) {
+        ticks = newTicks
+        ++ticksRevision
+    }
 
     // Works out the list of ticked, enabled phones and the header mark that goes with it.
     function recompute() {
         if (cascading)
             return
+        const enabled = StationsListModel.enabledPhones()
         const phones = []
-        let disabled = 0
-        for (let i = 0; i < cells.count; ++i) {
-            const cell = cells.itemAt(i)
-            if (!cell)
-                continue
-            if (!cell.stationEnabled)
-                ++disabled
-            else if (cell.checked)
-                phones.push(cell.phone)
+        for (let i = 0; i < enabled.length; ++i) {
+            if (ticks[enabled[i]] === true)
+                phones.push(enabled[i])
         }
         if (phones.length === 0)
             headerBox.checkState = Qt.Unchecked
-        else if (phones.length === cells.count - disabled)
+        else if (phones.length === enabled.length)
             headerBox.checkState = Qt.Checked
         else
             headerBox.checkState = Qt.PartiallyChecked
         selectedStations = phones
     }
 
-    // The header's own change of state: ticked ticks every enabled cell (and clears the disabled
-    // ones), clear clears every cell, partly ticked leaves the cells alone.
+    // The header's own change of state: ticked ticks every enabled station (and clears the
+    // disabled ones), clear clears every station, partly ticked leaves the ticks alone.
     function setHeaderState(state) {
         headerBox.checkState = state
         if (state === Qt.PartiallyChecked)
             return
         cascading = true
-        for (let i = 0; i < cells.count; ++i) {
-            const cell = cells.itemAt(i)
-            if (cell)
-                cell.checked = state === Qt.Checked && cell.stationEnabled
+        const all = {}
+        if (state === Qt.Checked) {
+            const enabled = StationsListModel.enabledPhones()
+            for (let i = 0; i < enabled.length; ++i)
+                all[enabled[i]] = true
         }
+        replaceTicks(all)
         cascading = false
         recompute()
     }
@@ -78,6 +108,39 @@ Column {
     // A click elsewhere on the header selects all from nothing, and nothing from anything else.
     function clickHeaderRow() {
         setHeaderState(headerState === Qt.Unchecked ? Qt.Checked : Qt.Unchecked)
+    }
+
+    // Stations came or went: the ticks of the stations gone are dropped and the list worked
+    // out again, once for all the rows that changed in one pass of the event loop.
+    function stationsChanged() {
+        const present = StationsListModel.phones()
+        const kept = {}
+        for (let i = 0; i < present.length; ++i) {
+            if (ticks[present[i]] === true)
+                kept[present[i]] = true
+        }
+        replaceTicks(kept)
+        recompute()
+    }
+
+    Component.onCompleted: recompute()
+
+    Connections {
+        target: StationsListModel
+
+        function onRowsInserted() {
+            Qt.callLater(selector.stationsChanged)
+        }
+
+        function onRowsRemoved() {
+            Qt.callLater(selector.stationsChanged)
+        }
+
+        // A reloaded list starts with nothing ticked.
+        function onModelReset() {
+            selector.replaceTicks({})
+            Qt.callLater(selector.stationsChanged)
+        }
     }
 
     FLC.ListItem {
@@ -106,11 +169,54 @@ Column {
         onClicked: selector.clickHeaderRow()
     }
 
-    Flow {
-        width: selector.width
+    // A cell's box as every cell has it, measured once for the height of all the rows.
+    EM.CheckBox {
+        id: probe
+        visible: false
+        width: selector.cellWidth
+        leftCheckbox: true
+        maximumLineCount: 1
+        text: "Ш"
+        subText: "+7"
+    }
 
-        Repeater {
+    // As high as all the rows; the grid inside covers only the part that can be seen.
+    Item {
+        id: rows
+        objectName: "selectorRows"
+        width: selector.width
+        height: Math.ceil(cells.count / selector.columns) * selector.cellHeight
+
+        // Where the rows start in the scrolling area's content, read again whenever the
+        // selector or the rows move.
+        readonly property real topInContent: {
+            selector.y
+            rows.y
+            return selector.flickable ? rows.mapToItem(selector.flickable.contentItem, 0, 0).y : 0
+        }
+        readonly property real shownTop: selector.flickable
+                                         ? Math.max(0, Math.min(height, selector.flickable.contentY - topInContent))
+                                         : 0
+        readonly property real shownBottom: selector.flickable
+                                            ? Math.max(0, Math.min(height, selector.flickable.contentY
+                                                                           + selector.flickable.height - topInContent))
+                                            : height
+
+        // Does not scroll by itself: it stands over the part of the rows that is on screen and
+        // shows that part of its content, so each cell lands on its own row.
+        GridView {
             id: cells
+            objectName: "selectorCells"
+            y: rows.shownTop
+            width: selector.columns * selector.cellWidth
+            height: rows.shownBottom - rows.shownTop
+            contentY: rows.shownTop
+            interactive: false
+            keyNavigationEnabled: false
+            highlightFollowsCurrentItem: false
+            currentIndex: -1
+            cellWidth: selector.cellWidth
+            cellHeight: selector.cellHeight
             model: StationsListModel
 
             delegate: Item {
@@ -125,12 +231,15 @@ Column {
 
                 property alias checked: box.checked
                 readonly property bool stationEnabled: object ? object.enabled === true : false
+                readonly property bool ticked: selector.ticksRevision >= 0 && selector.isTicked(phone)
 
                 objectName: "stationCell_" + phone
                 width: selector.cellWidth
-                height: box.implicitHeight + 8
+                height: selector.cellHeight
 
-                onCheckedChanged: selector.recompute()
+                Component.onCompleted: box.checked = ticked
+                onTickedChanged: box.checked = ticked
+                onCheckedChanged: selector.setTicked(phone, checked)
 
                 EM.CheckBox {
                     id: box
@@ -156,8 +265,6 @@ Column {
                     border.color: Material.dividerColor
                 }
             }
-
-            onCountChanged: selector.recompute()
         }
     }
 }

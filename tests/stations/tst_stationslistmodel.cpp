@@ -146,6 +146,19 @@ private slots:
         QVERIFY(!list->removeStation(5));
     }
 
+    // Every phone, and the enabled ones only, in list order.
+    void phoneLists()
+    {
+        ListFixture fixture;
+        for (const QString &phone : QStringList{"+7901", "+7902", "+7903"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        fixture.database.setStationsSortOrder({{"+7903", 0}});
+        auto list = fixture.makeList();
+        list->stationObjects().at(1)->setModemType(StationEnums::Type::None);
+        QCOMPARE(list->phones(), (QStringList{"+7903", "+7901", "+7902"}));
+        QCOMPARE(list->enabledPhones(), (QStringList{"+7903", "+7902"}));
+    }
+
     void refreshStations()
     {
         ListFixture fixture;

@@ -229,6 +229,24 @@ int FakeStationsListModel::indexByPhone(const QString &phone) const
     return -1;
 }
 
+QStringList FakeStationsListModel::phones() const
+{
+    QStringList result;
+    for (FakeStationObject *station : std::as_const(m_stations))
+        result.append(station->property("phone").toString());
+    return result;
+}
+
+QStringList FakeStationsListModel::enabledPhones() const
+{
+    QStringList result;
+    for (FakeStationObject *station : std::as_const(m_stations)) {
+        if (station->property("enabled").toBool())
+            result.append(station->property("phone").toString());
+    }
+    return result;
+}
+
 QObject *FakeStationsListModel::getStationObject(const QString &phone) const
 {
     const int index = indexByPhone(phone);

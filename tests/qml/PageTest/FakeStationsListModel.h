@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE QObject *getDummyStation();
     Q_INVOKABLE QVariantList getStationObjects(const QStringList &phones);
     Q_INVOKABLE int indexByPhone(const QString &phone) const;
+    Q_INVOKABLE QStringList phones() const;
+    Q_INVOKABLE QStringList enabledPhones() const;
     Q_INVOKABLE QObject *getStationObject(const QString &phone) const;
 
 signals:

@@ -149,10 +149,107 @@ PageTestCase {
                            "syncStateColor": "#f44336" })
         fakes.addStation({ "name": "Шкаф B", "phone": "+7002" })
         const page = createPage(massPage)
+        // Cells are made once the page is laid out.
+        waitForRendering(page)
         const first = find(cell(page.selector, "+7001"), "stationCheck")
         compare(first.text, "Шкаф A")
         compare(first.subText, "Устройство не отвечает")
         compare(find(cell(page.selector, "+7001"), "stationStatusBar").color, "#f44336")
         compare(find(cell(page.selector, "+7002"), "stationCheck").subText, "+7002")
+    }
+
+    function phoneOf(i) {
+        return "+7" + (10000 + i)
+    }
+
+    // The cells that exist, wherever they are.
+    function madeCells(selector) {
+        const children = selector.cells.contentItem.children
+        let made = 0
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i].objectName.startsWith("stationCell_"))
+                ++made
+        }
+        return made
+    }
+
+    // Shows the row of station i at the top of the page's viewport.
+    function scrollTo(page, i) {
+        const rows = find(page.selector, "selectorRows")
+        const top = rows.mapToItem(page.flickable.contentItem, 0, 0).y
+        const row = Math.floor(i / page.selector.columns)
+        page.flickable.contentY = Math.min(top + row * page.selector.cellHeight,
+                                           page.flickable.contentHeight - page.flickable.height)
+    }
+
+    // The cell of station i once it has been made, where its row and column put it.
+    function shownCell(page, i) {
+        const name = "stationCell_" + phoneOf(i)
+        tryVerify(() => fakes.findObject(page.selector, name) !== null, 10000, name + " was not made")
+        const made = fakes.findObject(page.selector, name)
+        const columns = page.selector.columns
+        const at = made.mapToItem(find(page.selector, "selectorRows"), 0, 0)
+        tryCompare(made, "x", (i % columns) * page.selector.cellWidth)
+        compare(at.y, Math.floor(i / columns) * page.selector.cellHeight)
+        return made
+    }
+
+    // Two thousand stations, one disabled: the checklist is as high as all its rows but only
+    // the rows in and near the viewport have cells; a tick outlives its cell, and ticking all
+    // from the header takes every enabled station, also those whose cells were never made.
+    function test_manyStations() {
+        const count = 2000
+        const disabled = 1500
+        for (let i = 0; i < count; ++i)
+            fakes.addStation({ "name": "Шкаф " + i, "phone": phoneOf(i), "enabled": i !== disabled })
+        const page = createPage(massPage)
+        const selector = page.selector
+        tryCompare(selector.cells, "count", count)
+        waitForRendering(page)
+        const rowCount = Math.ceil(count / selector.columns)
+        compare(find(selector, "selectorRows").height, rowCount * selector.cellHeight)
+        // A screenful of rows, the grid's cache above and below, and a part row at each end.
+        const screenful = (Math.ceil((page.flickable.height + 2 * selector.cells.cacheBuffer) / selector.cellHeight) + 2)
+                          * selector.columns
+        verify(madeCells(selector) > 0)
+        verify(madeCells(selector) <= screenful, madeCells(selector) + " cells made")
+
+        mouseClick(shownCell(page, 1))
+        compare(selector.selectedStations, [phoneOf(1)])
+        // The wheel over the cells scrolls the page.
+        mouseWheel(shownCell(page, 4), 10, 10, 0, -120)
+        tryVerify(() => page.flickable.contentY > 0, 10000, "the wheel did not scroll the page")
+
+        scrollTo(page, count - 1)
+        const last = shownCell(page, count - 1)
+        tryVerify(() => fakes.findObject(selector, "stationCell_" + phoneOf(1)) === null, 10000,
+                  "a cell far above the viewport was kept")
+        tryVerify(() => madeCells(selector) <= screenful, 10000, "too many cells made")
+        mouseClick(last)
+        compare(selector.selectedStations, [phoneOf(1), phoneOf(count - 1)])
+        compare(selector.headerState, Qt.PartiallyChecked)
+
+        scrollTo(page, 0)
+        verify(shownCell(page, 1).checked)
+        verify(!shownCell(page, 0).checked)
+
+        page.flickable.contentY = 0
+        clickHeaderRow(selector)
+        compare(selector.headerState, Qt.Unchecked)
+        clickHeaderRow(selector)
+        compare(selector.headerState, Qt.Checked)
+        compare(selector.selectedStations.length, count - 1)
+        compare(selector.selectedStations[0], phoneOf(0))
+        compare(selector.selectedStations[count - 2], phoneOf(count - 1))
+        verify(selector.selectedStations.indexOf(phoneOf(disabled)) < 0)
+
+        // Cells made only now show the ticks; the disabled station's is clear.
+        scrollTo(page, disabled - 3)
+        verify(shownCell(page, disabled - 1).checked)
+        verify(!shownCell(page, disabled).checked)
+        verify(shownCell(page, disabled + 1).checked)
+        mouseClick(shownCell(page, disabled + 1))
+        compare(selector.selectedStations.length, count - 2)
+        compare(selector.headerState, Qt.PartiallyChecked)
     }
 }

@@ -109,4 +109,26 @@ PageTestCase {
         wait(400)
         shot(shown.window, "mass-operations-narrow-dark.png")
     }
+
+    function test_manyStations_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+
+    // Two thousand stations, all ticked from the header but one, scrolled into the middle of
+    // the checklist: the cells made there show the ticks.
+    function test_manyStations(data) {
+        pirunSettings.darkTheme = data.dark
+        for (let i = 0; i < 2000; ++i) {
+            fakes.addStation({ "name": "Шкаф " + i, "phone": "+7" + (10000 + i), "enabled": i % 97 !== 5,
+                               "syncStateText": i % 7 === 0 ? "Устройство не отвечает" : "",
+                               "syncStateColor": i % 7 === 0 ? "#f44336" : "#4caf50" })
+        }
+        const shown = showPage("mass_operations")
+        const header = find(shown.page.selector, "selectorHeader")
+        mouseClick(header, header.width - 40, header.height / 2)
+        shown.page.flickable.contentY = 1000 / shown.page.selector.columns * shown.page.selector.cellHeight
+        mouseClick(find(shown.page.selector, "stationCell_+711004"))
+        wait(400)
+        shot(shown.window, "mass-operations-many-" + data.tag + ".png")
+    }
 }
