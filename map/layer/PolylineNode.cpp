@@ -107,6 +107,12 @@ public:
     explicit SoftwarePolylineNode(QQuickWindow *window)
         : m_window(window)
     {
+        // The bars hang from a transform node of their own: the software renderer places a
+        // changed or added node by the state it recorded for its parent, and it records none
+        // for a plain node, so a bar hanging from this node would be drawn as if the item
+        // stood at the window's corner until the next move of the whole view.
+        appendChildNode(&m_bars);
+        m_bars.setFlag(QSGNode::OwnedByParent, false);
     }
 
     ~SoftwarePolylineNode() override { keep(0); }
@@ -120,12 +126,12 @@ public:
     {
         const QList<Piece> pieces = width > 0 ? piecesOf(points, width) : QList<Piece>();
         keep(pieces.size());
-        QSGNode *turn = firstChild();
+        QSGNode *turn = m_bars.firstChild();
         for (const Piece &piece : pieces) {
             if (!turn) {
                 turn = new QSGTransformNode;
                 turn->appendChildNode(m_window->createRectangleNode());
-                appendChildNode(turn);
+                m_bars.appendChildNode(turn);
             }
             QMatrix4x4 matrix;
             matrix.translate(float(piece.start.x()), float(piece.start.y()));
@@ -144,14 +150,15 @@ private:
     // Removes the bars past the first `count`.
     void keep(qsizetype count)
     {
-        while (childCount() > count) {
-            QSGNode *child = lastChild();
-            removeChildNode(child);
+        while (m_bars.childCount() > count) {
+            QSGNode *child = m_bars.lastChild();
+            m_bars.removeChildNode(child);
             delete child;
         }
     }
 
     QQuickWindow *m_window;
+    QSGTransformNode m_bars;
 };
 
 } // namespace
