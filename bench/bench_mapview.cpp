@@ -1,9 +1,10 @@
 // The stations map view over the real models: a profile (filled with sqlite3) of N located
 // stations, each with a lamp, its marker item and a cable line between them, all in sight of a
-// 1000 x 700 view at a fixed zoom and centre. Prints the mean frame time over small pan steps and
-// the time of one filter change (a search that keeps every other station: the station layers
+// 1000 x 700 view at a fixed zoom and centre. Prints the mean frame time over small pan steps,
+// the frame after a zoom step (every map item laid out anew, as after the filter's fit) and the
+// time of one filter change (a search that keeps every other station: the station layers
 // rebuilt, the map fitted and the next frame drawn), for N = 1,000 and 10,000; beside them the
-// time to build the view and the frame after a zoom step, which the filter's fit includes.
+// time to build the view.
 #include "MapPageProfile.h"
 
 #include "map/layer/MapView.h"
@@ -262,7 +263,7 @@ int main(int argc, char *argv[])
 
     print("map view build with its lamps and lines", small.build, large.build, false);
     print("map view pan frame", small.frame, large.frame, true);
-    print("map view zoom step frame", small.zoomFrame, large.zoomFrame, false);
+    print("map view zoom step frame", small.zoomFrame, large.zoomFrame, true);
     print("map view filter change to every other station", small.filter, large.filter, true);
     return 0;
 }

@@ -107,39 +107,58 @@ public:
     explicit SoftwarePolylineNode(QQuickWindow *window)
         : m_window(window)
     {
+        // The bars hang from a transform node of their own: the software renderer places a
+        // changed or added node by the state it recorded for its parent, and it records none
+        // for a plain node, so a bar hanging from this node would be drawn as if the item
+        // stood at the window's corner until the next move of the whole view.
+        appendChildNode(&m_bars);
+        m_bars.setFlag(QSGNode::OwnedByParent, false);
     }
 
-    ~SoftwarePolylineNode() override { clear(); }
+    ~SoftwarePolylineNode() override { keep(0); }
 
+    // Each piece is a turned bar: a transform node holding a rectangle node. The bars are kept
+    // and changed in place; only a change in their number adds or removes any. The software
+    // renderer unites the area of every node taken off the scene into one region before the
+    // frame, which costs more with each one: laying out thousands of lines anew (a zoom step)
+    // by replacing their nodes made the frame grow with the square of their number.
     void update(const QPolygonF &points, qreal width, const QColor &color) override
     {
-        clear();
-        if (width <= 0)
-            return;
-        for (const Piece &piece : piecesOf(points, width)) {
-            auto *turn = new QSGTransformNode;
+        const QList<Piece> pieces = width > 0 ? piecesOf(points, width) : QList<Piece>();
+        keep(pieces.size());
+        QSGNode *turn = m_bars.firstChild();
+        for (const Piece &piece : pieces) {
+            if (!turn) {
+                turn = new QSGTransformNode;
+                turn->appendChildNode(m_window->createRectangleNode());
+                m_bars.appendChildNode(turn);
+            }
             QMatrix4x4 matrix;
             matrix.translate(float(piece.start.x()), float(piece.start.y()));
             matrix.rotate(float(std::atan2(piece.direction.y(), piece.direction.x()) * 180.0 / M_PI), 0, 0, 1);
-            turn->setMatrix(matrix);
-            QSGRectangleNode *bar = m_window->createRectangleNode();
+            auto *transform = static_cast<QSGTransformNode *>(turn);
+            if (transform->matrix() != matrix)
+                transform->setMatrix(matrix);
+            auto *bar = static_cast<QSGRectangleNode *>(turn->firstChild());
             bar->setRect(QRectF(-piece.before, -width / 2, piece.length + piece.before + piece.after, width));
             bar->setColor(color);
-            turn->appendChildNode(bar);
-            appendChildNode(turn);
+            turn = turn->nextSibling();
         }
     }
 
 private:
-    void clear()
+    // Removes the bars past the first `count`.
+    void keep(qsizetype count)
     {
-        while (QSGNode *child = firstChild()) {
-            removeChildNode(child);
+        while (m_bars.childCount() > count) {
+            QSGNode *child = m_bars.lastChild();
+            m_bars.removeChildNode(child);
             delete child;
         }
     }
 
     QQuickWindow *m_window;
+    QSGTransformNode m_bars;
 };
 
 } // namespace

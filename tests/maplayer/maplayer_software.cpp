@@ -1,0 +1,118 @@
+// A polyline drawn by Qt's software renderer: the drawing follows changes of its path, its pen
+// and the view, the renderer's pieces of the line being kept and changed in place.
+#include "map/layer/MapLayer.h"
+#include "map/layer/MapPolyline.h"
+#include "map/layer/MapView.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// At zoom 16 over the centre the path runs from (100, 150) right to (300, 150) and up to
+// (300, 50) in the 400 x 300 view.
+const char sceneQml[] = R"(
+import QtQuick
+import QtPositioning
+import MapLayer 1.0
+Map {
+    width: 400
+    height: 300
+    zoomLevel: 16
+    center: QtPositioning.coordinate(55.7558, 37.6173)
+    color: "white"
+    MapPolyline {
+        objectName: "line"
+        line.width: 6
+        line.color: "red"
+        path: [QtPositioning.coordinate(55.7558, 37.615154233), QtPositioning.coordinate(55.7558, 37.619445767),
+               QtPositioning.coordinate(55.75700745, 37.619445767)]
+    }
+}
+)";
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+
+bool isWhite(QRgb pixel)
+{
+    return qRed(pixel) > 240 && qGreen(pixel) > 240 && qBlue(pixel) > 240;
+}
+
+} // namespace
+
+class MapLayerSoftwareTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lineFollowsItsPathPenAndView();
+};
+
+void MapLayerSoftwareTest::initTestCase()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    registerMapLayerTypes();
+}
+
+void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()
+{
+    QQuickView view;
+    QQmlComponent component(view.engine());
+    component.setData(sceneQml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *map = qobject_cast<MapView *>(root.get());
+    QVERIFY(map);
+    map->setParentItem(view.contentItem());
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    auto *line = map->findChild<MapPolyline *>(QStringLiteral("line"));
+    QVERIFY(line);
+    // One picture per check: what stands at the red points and the white ones.
+    auto shows = [&view](const QList<QPoint> &red, const QList<QPoint> &white) {
+        const QImage picture = view.grabWindow();
+        return std::all_of(red.cbegin(), red.cend(), [&](const QPoint &at) { return isRed(picture.pixel(at)); })
+            && std::all_of(white.cbegin(), white.cend(), [&](const QPoint &at) { return isWhite(picture.pixel(at)); });
+    };
+
+    QTRY_VERIFY_WITH_TIMEOUT(shows({{200, 150}, {300, 100}}, {}), 10000);
+
+    // The last piece goes and comes back; the line's box moves each time.
+    const QVariantList path = line->path();
+    line->setPath(path.mid(0, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(shows({{200, 150}}, {{300, 100}}), 10000);
+    line->setPath(path);
+    QTRY_VERIFY_WITH_TIMEOUT(shows({{200, 150}, {300, 100}}, {}), 10000);
+    line->setPath(path.mid(0, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(shows({{200, 150}}, {{300, 100}}), 10000);
+
+    // A zoom step out about the start halves the piece.
+    map->setCenter(line->coordinateAt(0));
+    QTRY_VERIFY_WITH_TIMEOUT(shows({{350, 150}}, {}), 10000);
+    map->setZoomLevel(15);
+    const QPoint onPiece(250, 150);
+    QTRY_VERIFY_WITH_TIMEOUT(shows({onPiece}, {{350, 150}}), 10000);
+
+    // A new pen colour, and no pen at all.
+    line->line()->setColor(Qt::white);
+    QTRY_VERIFY_WITH_TIMEOUT(shows({}, {onPiece}), 10000);
+    line->line()->setColor(Qt::red);
+    QTRY_VERIFY_WITH_TIMEOUT(shows({onPiece}, {}), 10000);
+    line->line()->setWidth(0);
+    QTRY_VERIFY_WITH_TIMEOUT(shows({}, {onPiece}), 10000);
+}
+
+QTEST_MAIN(MapLayerSoftwareTest)
+#include "maplayer_software.moc"
