@@ -4,6 +4,7 @@
 // the resident memory it holds then, per station.
 // DRAVIN_BENCH_IDLE_SECONDS shortens the idle minute for a quick look.
 #include "BenchFigures.h"
+#include "ProcessMemory.h"
 #include "ProfileGenerator.h"
 
 #include "profile/ProfileDatabase.h"
@@ -38,19 +39,6 @@ double cpuSeconds(qint64 pid)
         return -1;
     const double ticks = double(sysconf(_SC_CLK_TCK));
     return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) / ticks;
-}
-
-// Resident memory of a process in KiB (VmRSS), or negative when it cannot be read.
-double residentKib(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    }
-    return -1;
 }
 
 } // namespace
@@ -106,7 +94,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const double residentAfterStart = residentKib(pid);
+    const double residentAfterStart = processMemoryKiB("VmRSS", pid);
 
     const int seconds = qEnvironmentVariableIntValue("DRAVIN_BENCH_IDLE_SECONDS") > 0
         ? qEnvironmentVariableIntValue("DRAVIN_BENCH_IDLE_SECONDS")

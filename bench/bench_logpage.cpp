@@ -2,6 +2,7 @@
 // first frame, delegates alive and memory, scrolling from the end upwards, and the time to
 // apply a type box and a search text. Each figure at 100,000 is printed against 10,000.
 #include "BenchFigures.h"
+#include "ProcessMemory.h"
 #include "ObjectFinder.h"
 
 #include "core/Clock.h"
@@ -68,16 +69,6 @@ double msecs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Resident memory of the process in bytes.
-double residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * 4096 : 0;
-}
-
 // Renders one frame and waits for it.
 void renderFrame(QQuickWindow *window)
 {
@@ -128,7 +119,7 @@ Figures measure(int entries)
     QQmlComponent component(&engine);
     component.setData(scene, QUrl(QStringLiteral("qrc:/bench_logpage.qml")));
 
-    const double memoryBefore = residentBytes();
+    const double memoryBefore = processMemoryKiB() * 1024;
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<QObject> root(component.create());
@@ -140,7 +131,7 @@ Figures measure(int entries)
     renderFrame(window);
     figures.firstFrameMs = msecs(timer);
     QCoreApplication::processEvents();
-    figures.bytesPerEntry = (residentBytes() - memoryBefore) / entries;
+    figures.bytesPerEntry = (processMemoryKiB() * 1024 - memoryBefore) / entries;
 
     auto *view =
         qobject_cast<QQuickItem *>(TestSupport::findObject(window->contentItem(), QStringLiteral("logView")));

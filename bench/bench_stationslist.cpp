@@ -4,6 +4,7 @@
 // simulated modem. Profiles come from the shared generator: every station has a phone, a
 // schedule, a status with a sent-SMS counter and its history, and tariffs.
 #include "BenchFigures.h"
+#include "ProcessMemory.h"
 #include "ProfileGenerator.h"
 
 #include "app/Startup.h"
@@ -39,17 +40,6 @@ using namespace StationColumns;
 namespace {
 
 constexpr int kLoadAttempts = 3;
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 double msecs(const QElapsedTimer &timer)
 {
@@ -216,13 +206,13 @@ Result run(const QString &profile, int count, bool refresh)
     }
 
     malloc_trim(0);
-    const long before = residentKiB();
+    const double before = processMemoryKiB();
     timer.restart();
     StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
     result.loadMs = std::min(result.loadMs, msecs(timer));
     // What the loaded stations keep, not the load's freed temporaries the allocator still holds.
     malloc_trim(0);
-    result.kibPerStation = double(residentKiB() - before) / count;
+    result.kibPerStation = double(processMemoryKiB() - before) / count;
     result.sameResults = sameResults(list, raw);
 
     if (refresh) {

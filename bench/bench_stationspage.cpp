@@ -8,6 +8,7 @@
 #include "BenchFigures.h"
 #include "Fakes.h"
 #include "PageTestSetup.h"
+#include "ProcessMemory.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <QQuickWindow>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +57,7 @@ ShellWindow {
 double residentMegabytes()
 {
     malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+    return processMemoryKiB() / 1024.0;
 }
 
 void addStations(FakeStationsListModel &stations, int count)

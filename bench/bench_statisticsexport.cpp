@@ -2,6 +2,7 @@
 // value columns), as XLSX and as CSV: the whole job, its reads alone, and the table filled and
 // saved from series already read, beside the same cells written through plain libxlsxwriter
 // calls and the same CSV bytes written through a plain buffered file. Peak memory per figure.
+#include "ProcessMemory.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
 #include "statistics/SpreadsheetExport.h"
@@ -46,18 +47,6 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double peakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
 struct Figure
 {
     double ms;
@@ -75,7 +64,7 @@ Figure measure(const std::function<void()> &work, int rounds = 1)
         work();
         const double ms = timer.nsecsElapsed() / 1e6;
         best.ms = round == 0 ? ms : std::min(best.ms, ms);
-        best.peak = std::max(best.peak, peakMiB());
+        best.peak = std::max(best.peak, processMemoryKiB("VmHWM") / 1024);
     }
     return best;
 }
