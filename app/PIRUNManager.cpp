@@ -2,6 +2,7 @@
 
 #include "app/ColorTheme.h"
 #include "app/LogOutput.h"
+#include "core/OperatorNotices.h"
 #include "core/StationEnums.h"
 #include "hostdevices/RadioMetaTypes.h"
 #include "qml/QmlModules.h"
@@ -43,6 +44,8 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
 {
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
+    logOperatorNotices();
+    connect(&m_database, &PIRUNDatabase::openingErrorChanged, this, &PIRUNManager::databaseErrorChanged);
 
     Radio::registerMetaTypes();
     registerQmlTypes();
@@ -74,7 +77,19 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     }
 }
 
-PIRUNManager::~PIRUNManager() = default;
+PIRUNManager::~PIRUNManager()
+{
+    OperatorNotices::instance().detach();
+}
+
+void PIRUNManager::logOperatorNotices()
+{
+    OperatorNotices &notices = OperatorNotices::instance();
+    const auto log = [this](const QString &text) { m_logModel.logError(QString(), tr("Система"), text); };
+    connect(&notices, &OperatorNotices::posted, &m_logModel, log);
+    for (const QString &text : notices.attach())
+        log(text);
+}
 
 void PIRUNManager::registerQmlTypes()
 {

@@ -49,6 +49,9 @@ public:
     static QString fileName();
     // The database file in use.
     QString path() const;
+    // Why the file could not be used (damaged, or version 0 over the program's tables): the
+    // program then works without it and never writes it. Empty when the file is in use.
+    QString openingError() const { return m_openingError; }
     // Stores into the database of another folder from now on: announces the switch first
     // (aboutToChangeProfile), then opens the other file as at construction.
     void setFolder(const QString &folder);
@@ -131,6 +134,8 @@ Q_SIGNALS:
     // Emitted on the GUI thread right before the database switches to another profile: the
     // batched writers store what they hold into the profile it was made for.
     void aboutToChangeProfile();
+    // The opening error changed (set before dbOpened of the file it is about).
+    void openingErrorChanged();
 
 
 signals:
@@ -156,6 +161,7 @@ private:
 
     // Opening sequence and schema steps (PIRUNDatabaseSchema.cpp).
     void initDatabase();
+    void setOpeningError(const QString &error);
     bool createTables(DbManager::Client &client);
     bool migrateSchema(DbManager::Client &client);
     bool updateSchemaV0toV1(DbManager::Client *client);
@@ -188,4 +194,5 @@ private:
 
     mutable QMutex m_managerMutex;
     std::shared_ptr<DbManager> m_manager;
+    QString m_openingError;
 };
