@@ -62,12 +62,15 @@ public:
     Result scan(QList<Entry> *entries)
     {
         qint64 total = 0;
+        QSet<QString> names;
         while (!m_file.atEnd()) {
             if (entries->size() == ProfilesManager::kMaxImportEntries)
                 return Result::TooManyEntries;
             Entry entry;
-            if (!readEntry(&entry))
+            // An export names each file once; a name twice is no export of a profile.
+            if (!readEntry(&entry) || names.contains(entry.name))
                 return Result::Damaged;
+            names.insert(entry.name);
             total += entry.size;
             if (total > ProfileExport::kMaxTotalUncompressedSize) {
                 qWarning().noquote() << QStringLiteral("Profile import: the file unpacks to more than %1 bytes")
@@ -246,7 +249,7 @@ bool ProfilesManager::importProfile(const QUrl &fileUrl, const QString &profile)
     if (!folderExisted && !OwnerOnly::makeFolder(root.filePath(profile)))
         return refuseImport(tr("Не удалось создать папку профиля «%1»").arg(profile));
     QDir folder(root.filePath(profile));
-    QSet<QString> written;
+    QStringList written; // each name once: the scan refused repeated names
     const auto fail = [&](const QString &reason) {
         // Leave nothing of a refused file behind; a folder that was there stays.
         for (const QString &name : std::as_const(written))
@@ -258,7 +261,7 @@ bool ProfilesManager::importProfile(const QUrl &fileUrl, const QString &profile)
 
     for (const Entry &entry : std::as_const(entries)) {
         QFile file(folder.filePath(entry.name));
-        written.insert(entry.name);
+        written.append(entry.name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return fail(tr("Не удалось записать файл «%1»: %2").arg(entry.name, file.errorString()));
         if (!unpackEntry(input, entry, file))
