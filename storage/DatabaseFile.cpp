@@ -46,6 +46,19 @@ Inspection damaged(const QString &reason)
     return {State::Damaged, -1, reason};
 }
 
+// Only SQLite's own verdict on the content counts as damage: a file that cannot be opened now
+// (a full disk, a lock, no rights) is not damaged, and its schema is left to the opening itself.
+Inspection unreadable(const QSqlError &error)
+{
+    constexpr int kCorrupt = 11;  // SQLITE_CORRUPT
+    constexpr int kNotADatabase = 26;  // SQLITE_NOTADB
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    if (isNumber && (code == kCorrupt || code == kNotADatabase))
+        return damaged(error.databaseText());
+    return {State::Sound, -1, {}};
+}
+
 // What the 100-byte header tells without SQLite; empty when nothing is wrong with it.
 QString headerFault(const QString &path, qint64 size, bool walHasFrames)
 {
@@ -86,19 +99,19 @@ Inspection readSchema(const QString &path)
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QStringList tables;
         if (!database.open()) {
-            result = damaged(database.lastError().text());
+            result = unreadable(database.lastError());
         } else {
             QSqlQuery query(database);
             if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-                result = damaged(query.lastError().text());
+                result = unreadable(query.lastError());
             } else {
                 result.version = query.value(0).toInt();
-                if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-                    result = damaged(query.lastError().text());
-                while (query.next())
-                    tables << query.value(0).toString();
+                if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                    while (query.next())
+                        tables << query.value(0).toString();
+                }
                 if (query.lastError().isValid())
-                    result = damaged(query.lastError().text());
+                    result = unreadable(query.lastError());
             }
             query.finish();
         }
