@@ -37,6 +37,12 @@ bool DamagedFile::keepBeforeOverwrite(QString *error)
     return m_path.isEmpty() || keep(error);
 }
 
+bool DamagedFile::writeOver(const QString &path, const QByteArray &data, QString *error)
+{
+    return keepBeforeOverwrite(error)
+        && WholeFileWriter::writeFile(path, data, WholeFileWriter::Access::OwnerOnly, error);
+}
+
 bool DamagedFile::keep(QString *error)
 {
     QFile original(m_path);

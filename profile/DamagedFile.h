@@ -15,13 +15,16 @@ public:
     void found(const QString &path);
     // Forget about it (another file is loaded).
     void clear() { m_path.clear(); }
-    // Before the file is overwritten: true when nothing damaged waits to be kept; false (with
-    // the reason in error) when its copy cannot be kept, so the file must not be overwritten.
-    bool keepBeforeOverwrite(QString *error = nullptr);
+    // Writes the file whole (the owner's alone), once a damaged one is kept; false with the
+    // reason in error when either failed, the file then as it was.
+    bool writeOver(const QString &path, const QByteArray &data, QString *error);
 
     static QString copyPath(const QString &path) { return path + QStringLiteral(".damaged"); }
 
 private:
+    // True when nothing damaged waits to be kept; false (with the reason in error) when its copy
+    // cannot be kept, so the file must not be overwritten.
+    bool keepBeforeOverwrite(QString *error);
     bool keep(QString *error);
 
     QString m_what;

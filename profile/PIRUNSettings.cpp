@@ -1,7 +1,6 @@
 #include "PIRUNSettings.h"
 
 #include "core/OperatorNotices.h"
-#include "core/WholeFileWriter.h"
 #include "profile/ProfilesManager.h"
 
 #include <QDir>
@@ -259,8 +258,7 @@ void PIRUNSettings::save()
 {
     const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(toFileMap())).toJson(QJsonDocument::Indented);
     QString error;
-    if (m_damaged.keepBeforeOverwrite(&error)
-        && WholeFileWriter::writeFile(m_filePath, text, WholeFileWriter::Access::OwnerOnly, &error)) {
+    if (m_damaged.writeOver(m_filePath, text, &error)) {
         m_saveFailureTold = false;
         return;
     }

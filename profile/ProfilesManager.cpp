@@ -2,7 +2,6 @@
 
 #include "core/OperatorNotices.h"
 #include "core/OwnerOnly.h"
-#include "core/WholeFileWriter.h"
 #include "profile/PIRUNSettings.h"
 #include "storage/PIRUNDatabase.h"
 
@@ -10,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QVariantMap>
 
 namespace {
@@ -333,9 +331,8 @@ bool ProfilesManager::saveProfilesFile()
     object.insert(QStringLiteral("descriptions"), descriptions);
 
     QString error;
-    if (m_damagedProfilesFile.keepBeforeOverwrite(&error)
-        && WholeFileWriter::writeFile(profilesFilePath(), QJsonDocument(object).toJson(QJsonDocument::Indented),
-                                      WholeFileWriter::Access::OwnerOnly, &error))
+    if (m_damagedProfilesFile.writeOver(profilesFilePath(), QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                        &error))
         return true;
     // The change stays in effect until the program ends; the file keeps its previous content.
     const QString message = tr("Не удалось сохранить список профилей в файл «%1»: %2")
