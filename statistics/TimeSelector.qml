@@ -106,6 +106,18 @@ Item {
         return from.toLocaleDateString(locale, compact ? Locale.ShortFormat : Locale.LongFormat)
     }
 
+    // Every month from the first to the last date's, counted on the dates themselves (Qt's
+    // CalendarModel of 6.4 drops the last month of some spans).
+    function monthsBetween(first, last) {
+        const months = []
+        const month = new Date(first.getFullYear(), first.getMonth(), 1)
+        while (month <= last) {
+            months.push({ "year": month.getFullYear(), "month": month.getMonth() })
+            month.setMonth(month.getMonth() + 1)
+        }
+        return months
+    }
+
     function openPicker() {
         if (type === "month") {
             monthDialog.open()
@@ -127,6 +139,8 @@ Item {
     Component.onCompleted: {
         const today = now()
         maximumDate = new Date(today.getFullYear(), today.getMonth() + 1, 0, 23, 59, 59, 999)
+        for (const entry of monthsBetween(minimumDate, maximumDate))
+            pickerMonths.append(entry)
         setDay(today)
     }
 
@@ -185,6 +199,11 @@ Item {
         }
     }
 
+    // The months of the month dialog, filled on completion.
+    ListModel {
+        id: pickerMonths
+    }
+
     // The band at the top of the month and year dialogs.
     component HeaderBand: Rectangle {
         default property alias content: lines.data
@@ -241,10 +260,7 @@ Item {
             // Newest month at the top; a year's header, below its oldest month, titles the
             // year beneath it.
             verticalLayoutDirection: ListView.BottomToTop
-            model: QC2.CalendarModel {
-                from: root.minimumDate
-                to: root.maximumDate
-            }
+            model: pickerMonths
             section.property: "year"
             section.delegate: FLC.Subheader {
                 required property string section
