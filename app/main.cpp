@@ -1,4 +1,5 @@
 #include "PIRUNManager.h"
+#include "QtTranslations.h"
 #include "Startup.h"
 
 #include <QCommandLineParser>
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     // Month names and other locale texts are Russian whatever the machine is set to.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Qt's own dialogs and menus speak the same language.
+    const QtTranslations qtTranslations{QLocale()};
     QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
 
     QCommandLineParser parser;
