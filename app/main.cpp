@@ -27,8 +27,6 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     // Month names and other locale texts are Russian whatever the machine is set to.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    // Qt's own dialogs and menus speak the same language.
-    const QtTranslations qtTranslations{QLocale()};
     QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
 
     QCommandLineParser parser;
@@ -36,6 +34,9 @@ int main(int argc, char *argv[])
     Startup::Options options;
     if (!Startup::parseCommandLine(parser, app.arguments(), options))
         return 1;
+    // Qt's own dialogs and menus speak the language of the pages; the command line's help and
+    // errors, written before, stay in the English of the option descriptions.
+    const QtTranslations qtTranslations{QLocale()};
 
     auto manager = std::make_unique<PIRUNManager>(QCoreApplication::applicationDirPath(), options.profile,
                                                   options.debug, nullptr);
