@@ -23,6 +23,8 @@ Item {
     // current month.
     readonly property date minimumDate: new Date(2018, 1, 1)
     property date maximumDate
+    // The months of the month dialog, from the earliest to the latest date's.
+    readonly property ListModel months: ListModel {}
 
     readonly property var types: ["day", "month", "year"]
 
@@ -106,16 +108,15 @@ Item {
         return from.toLocaleDateString(locale, compact ? Locale.ShortFormat : Locale.LongFormat)
     }
 
-    // Every month from the first to the last date's, counted on the dates themselves (Qt's
-    // CalendarModel of 6.4 drops the last month of some spans).
-    function monthsBetween(first, last) {
-        const months = []
+    // Lists every month from the first to the last date's in `months`, counted on the dates
+    // themselves (Qt's CalendarModel of 6.4 drops the last month of some spans).
+    function listMonths(first, last) {
+        months.clear()
         const month = new Date(first.getFullYear(), first.getMonth(), 1)
         while (month <= last) {
-            months.push({ "year": month.getFullYear(), "month": month.getMonth() })
+            months.append({ "year": month.getFullYear(), "month": month.getMonth() })
             month.setMonth(month.getMonth() + 1)
         }
-        return months
     }
 
     function openPicker() {
@@ -139,8 +140,7 @@ Item {
     Component.onCompleted: {
         const today = now()
         maximumDate = new Date(today.getFullYear(), today.getMonth() + 1, 0, 23, 59, 59, 999)
-        for (const entry of monthsBetween(minimumDate, maximumDate))
-            pickerMonths.append(entry)
+        listMonths(minimumDate, maximumDate)
         setDay(today)
     }
 
@@ -199,11 +199,6 @@ Item {
         }
     }
 
-    // The months of the month dialog, filled on completion.
-    ListModel {
-        id: pickerMonths
-    }
-
     // The band at the top of the month and year dialogs.
     component HeaderBand: Rectangle {
         default property alias content: lines.data
@@ -260,7 +255,7 @@ Item {
             // Newest month at the top; a year's header, below its oldest month, titles the
             // year beneath it.
             verticalLayoutDirection: ListView.BottomToTop
-            model: pickerMonths
+            model: root.months
             section.property: "year"
             section.delegate: FLC.Subheader {
                 required property string section
