@@ -44,15 +44,22 @@ void TextSearchFilter::setText(const QString &text)
 
 QString TextSearchFilter::foldedCase(const QString &text)
 {
-    QString folded;
-    folded.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            folded.append(QStringView(QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1))))));
+    QString folded(text.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    const QChar *in = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = in[i];
+        if (c.unicode() < 0x80) {
+            out[i] = c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() + ('a' - 'A')) : c;
+        } else if (c.isHighSurrogate() && i + 1 < size && in[i + 1].isLowSurrogate()) {
+            // Simple folding keeps a character in its plane, so the pair stays a pair.
+            const char32_t pair = QChar::toCaseFolded(QChar::surrogateToUcs4(c, in[i + 1]));
+            out[i] = QChar(QChar::highSurrogate(pair));
+            out[i + 1] = QChar(QChar::lowSurrogate(pair));
             ++i;
         } else {
-            folded.append(c.toCaseFolded());
+            out[i] = c.toCaseFolded();
         }
     }
     return folded;
