@@ -49,6 +49,7 @@ std::vector<MapLamp> PIRUNDatabase::getMapLamps() const
 {
     std::vector<MapLamp> lamps;
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     client.exec(QStringLiteral("SELECT ML.uid, ML.type, St.phone_number, ML.latitude, ML.longitude, ML.color, ML.power,"
                                " ML.annotation FROM MapLamps AS ML LEFT JOIN Stations AS St ON ML.station_id == St.id"),
                 [&lamps](QSqlQuery &query) {
@@ -71,6 +72,7 @@ std::vector<MapLine> PIRUNDatabase::getMapLines() const
 {
     std::vector<MapLine> lines;
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);
     client.exec(QStringLiteral("SELECT MLF.uid, MLT.uid, phone_number FROM MapLines AS ML"
                                " LEFT JOIN MapLamps AS MLF ON MLF.id == from_id"
                                " LEFT JOIN MapLamps AS MLT ON MLT.id == to_id"

@@ -395,6 +395,7 @@ int PIRUNDatabase::getSentMessages(const QString &phone, const QDateTime &from, 
 SentMessagesSnapshot PIRUNDatabase::getSentMessagesOfAll(const QDateTime &from) const
 {
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     SentMessagesSnapshot snapshot;
     snapshot.from = from;
     QHash<QString, SentMessagesSnapshot::Entry> &found = snapshot.byPhone;
