@@ -4,11 +4,11 @@
 // simulated modem. Profiles come from the shared generator: every station has a phone, a
 // schedule, a status with a sent-SMS counter and its history, and tariffs.
 #include "BenchFigures.h"
+#include "BenchProcess.h"
 #include "ProcessMemory.h"
 #include "ProfileGenerator.h"
 #include "RawProfileRead.h"
 
-#include "app/Startup.h"
 
 #include "core/RuntimePermissionsManager.h"
 #include "profile/PIRUNSettings.h"
@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -136,13 +135,9 @@ Result run(const QString &profile, int count, bool refresh)
 int main(int argc, char **argv)
 {
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    // As the program starts: its time zone read once, SQL tracing off.
-    Startup::pinTimeZone();
+    prepareLikeTheProgram(data);
     QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
-    // Keep the program's own chatter out of the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    quietLikeTheProgram();
 
     // For profiling: one size only, its own figures.
     if (const int only = qEnvironmentVariableIntValue("DRAVIN_BENCH_STATIONS"); only > 0) {

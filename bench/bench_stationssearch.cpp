@@ -4,9 +4,9 @@
 // again as an operator would; the figure is the median keystroke against the median LIKE over
 // the same texts. The first keystroke, which folds every station's texts once, is shown apart.
 #include "BenchFigures.h"
+#include "BenchProcess.h"
 #include "ProfileGenerator.h"
 
-#include "app/Startup.h"
 #include "core/RuntimePermissionsManager.h"
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfileDatabase.h"
@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -60,11 +59,9 @@ int likeRows(sqlite3 *db, const QString &text)
 int main(int argc, char **argv)
 {
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    Startup::pinTimeZone();
+    prepareLikeTheProgram(data);
     QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    quietLikeTheProgram();
 
     RuntimePermissionsManager permissions;
     ProfilesManager profiles(QStringLiteral("search"), nullptr);
