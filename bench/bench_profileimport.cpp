@@ -2,6 +2,7 @@
 // within 2 s. The reference reads the same file and walks its length fields, the least any
 // import has to do.
 #include "BenchFigures.h"
+#include "BenchProcess.h"
 #include "TestSupport.h"
 
 #include "profile/ProfileExport.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
@@ -68,7 +68,7 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
+    quietLikeTheProgram();
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
     QTemporaryDir out;
