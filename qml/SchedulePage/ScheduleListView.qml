@@ -134,7 +134,7 @@ ListView {
         required property var nextActivation
 
         objectName: "pointRow"
-        textFormat: Text.StyledText
+        textFormat: Text.RichText
         width: ListView.view ? ListView.view.width : implicitWidth
         topPadding: 8
         bottomPadding: 8

@@ -105,6 +105,12 @@ void OutsideTextProgram::markupShowsAsText()
         QVERIFY(QMetaObject::invokeMethod(nav, "show", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, link),
                                           Q_ARG(QVariant, QVariantMap())));
         QTRY_VERIFY_WITH_TIMEOUT(program.currentPage() == page.value<QObject *>(), longWait);
+        if (link == QLatin1String("map")) {
+            // Chosen in the sidebar, the station comes into the map's view with its label.
+            QQuickItem *row = ProgramUnderTest::findItem(program.currentPage(), QStringLiteral("stationRow"));
+            QVERIFY(row);
+            program.click(row);
+        }
         checkPage(program, link, link == QLatin1String("log") ? QStringLiteral("<b>") : QStringLiteral("<font"));
     }
 

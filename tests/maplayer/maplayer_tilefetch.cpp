@@ -64,8 +64,8 @@ private slots:
     void boundedAnswers_data();
     void boundedAnswers();
     void diskCacheStaysWithinItsCap();
-    void failedTileComesBackAfterItsBackOff();
-    void failedTileIsAskedForWhenWantedAgain();
+    void failedTileComesBack_data();
+    void failedTileComesBack();
 };
 
 void MapLayerTileFetchTest::initTestCase()
@@ -155,32 +155,16 @@ void MapLayerTileFetchTest::diskCacheStaysWithinItsCap()
     fetcher->forget(&owner);
 }
 
-void MapLayerTileFetchTest::failedTileComesBackAfterItsBackOff()
+void MapLayerTileFetchTest::failedTileComesBack_data()
 {
-    ScopedCache cache;
-    TileFixture server;
-    server.writeTile(1, 0, 0, QStringLiteral("tiles/1.png"));
-    QVERIFY(server.start());
-    const int port = server.port();
-    const QString url = server.address() + QStringLiteral("tiles/1.png");
-    server.stop();
-
-    const QSharedPointer<TileFetcher> fetcher = TileFetcher::shared();
-    TileFetcher::Limits limits;
-    limits.retryAfterMs = 1500;
-    fetcher->setLimits(limits);
-    fetcher->want(&owner, {url});
-    QTRY_VERIFY_WITH_TIMEOUT(fetcher->isSettled(url), 20000);
-    QVERIFY(fetcher->image(url).isNull());
-
-    // Nothing changes on the fetcher's side: the end of the back-off asks again.
-    QVERIFY(server.start(port));
-    QTRY_VERIFY_WITH_TIMEOUT(!fetcher->image(url).isNull(), 30000);
-    fetcher->forget(&owner);
+    QTest::addColumn<bool>("awayDuringBackOff");
+    QTest::newRow("wanted all along: the end of the back-off asks again") << false;
+    QTest::newRow("out of view while its back-off ends, then in view again") << true;
 }
 
-void MapLayerTileFetchTest::failedTileIsAskedForWhenWantedAgain()
+void MapLayerTileFetchTest::failedTileComesBack()
 {
+    QFETCH(bool, awayDuringBackOff);
     ScopedCache cache;
     TileFixture server;
     server.writeTile(1, 0, 0, QStringLiteral("tiles/1.png"));
@@ -195,13 +179,17 @@ void MapLayerTileFetchTest::failedTileIsAskedForWhenWantedAgain()
     fetcher->setLimits(limits);
     fetcher->want(&owner, {url});
     QTRY_VERIFY_WITH_TIMEOUT(fetcher->isSettled(url), 20000);
-    // Out of view while its back-off ends, then in view again, as after a drag.
-    fetcher->forget(&owner);
-    QTRY_VERIFY_WITH_TIMEOUT(!fetcher->isSettled(url), 20000);
-    QVERIFY(server.start(port));
     QVERIFY(fetcher->image(url).isNull());
-    fetcher->want(&owner, {url});
-    QTRY_VERIFY_WITH_TIMEOUT(!fetcher->image(url).isNull(), 20000);
+    if (awayDuringBackOff) {
+        fetcher->forget(&owner);
+        QTRY_VERIFY_WITH_TIMEOUT(!fetcher->isSettled(url), 20000);
+    }
+    QVERIFY(server.start(port));
+    if (awayDuringBackOff) {
+        QVERIFY(fetcher->image(url).isNull());
+        fetcher->want(&owner, {url});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!fetcher->image(url).isNull(), 30000);
     fetcher->forget(&owner);
 }
 
