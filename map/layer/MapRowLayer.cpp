@@ -1,0 +1,282 @@
+#include "MapRowLayer.h"
+
+#include "MapView.h"
+
+#include <QGeoCoordinate>
+#include <QJSValue>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+
+#include <cmath>
+
+MapRowLayer::MapRowLayer(QQuickItem *parent)
+    : MapItemBase(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+MapRowLayer::~MapRowLayer() = default;
+
+void MapRowLayer::setModel(QObject *model)
+{
+    auto *itemModel = qobject_cast<QAbstractItemModel *>(model);
+    if (model && !itemModel)
+        qWarning() << "MapRowLayer: not an item model:" << model;
+    if (itemModel == m_model)
+        return;
+    if (m_model)
+        m_model->disconnect(this);
+    m_model = itemModel;
+    connectModel();
+    loadAll();
+    emit modelChanged();
+}
+
+void MapRowLayer::connectModel()
+{
+    if (!m_model)
+        return;
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MapRowLayer::onRowsInserted);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MapRowLayer::onRowsRemoved);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &MapRowLayer::onRowsMoved);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &MapRowLayer::onDataChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MapRowLayer::loadAll);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &MapRowLayer::loadAll);
+    connect(m_model, &QObject::destroyed, this, [this] {
+        clearRecords();
+        emit countChanged();
+        update();
+    });
+}
+
+void MapRowLayer::componentComplete()
+{
+    MapItemBase::componentComplete();
+    m_complete = true;
+    loadAll();
+}
+
+void MapRowLayer::loadAll()
+{
+    // The roles and the model are set one by one while the item is made: rows are read once.
+    if (!m_complete)
+        return;
+    clearRecords();
+    m_groupRole = roleOf(m_groupRoleName);
+    resolveRoles();
+    const int rows = m_model ? m_model->rowCount() : 0;
+    if (rows > 0)
+        insertRecords(0, rows - 1);
+    ++m_loadCount;
+    emit loadCountChanged();
+    emit countChanged();
+    update();
+}
+
+void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid() || !m_complete)
+        return;
+    insertRecords(first, last);
+    emit countChanged();
+    update();
+}
+
+void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid() || !m_complete)
+        return;
+    removeRecords(first, last);
+    emit countChanged();
+    update();
+}
+
+void MapRowLayer::onRowsMoved()
+{
+    loadAll();
+}
+
+void MapRowLayer::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (topLeft.parent().isValid() || !m_complete)
+        return;
+    refreshRecords(topLeft.row(), bottomRight.row());
+    update();
+}
+
+void MapRowLayer::refreshAllSoon()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            if (count() > 0)
+                refreshRecords(0, count() - 1);
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+void MapRowLayer::watch(QObject *object, const QByteArray &property)
+{
+    if (!object || property.isEmpty())
+        return;
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfProperty(property.constData());
+    if (index < 0 || !meta->property(index).hasNotifySignal())
+        return;
+    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("onWatchedChanged()"));
+    connect(object, meta->property(index).notifySignal(), this, slot);
+}
+
+void MapRowLayer::unwatch(QObject *object)
+{
+    if (object)
+        object->disconnect(this);
+}
+
+void MapRowLayer::setGroupRole(const QString &role)
+{
+    if (role == m_groupRoleName)
+        return;
+    m_groupRoleName = role;
+    emit groupRoleChanged();
+    loadAll();
+}
+
+void MapRowLayer::setActiveGroup(const QString &group)
+{
+    if (group == m_activeGroup)
+        return;
+    m_activeGroup = group;
+    emit activeGroupChanged();
+    update();
+}
+
+void MapRowLayer::setDimmed(bool dimmed)
+{
+    if (dimmed == m_dimmed)
+        return;
+    m_dimmed = dimmed;
+    emit dimmedChanged();
+    update();
+}
+
+int MapRowLayer::roleOf(const QString &name) const
+{
+    if (!m_model || name.isEmpty())
+        return -1;
+    const QByteArray wanted = name.toUtf8();
+    const QHash<int, QByteArray> roles = m_model->roleNames();
+    for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+        if (role.value() == wanted)
+            return role.key();
+    }
+    return -1;
+}
+
+QVariant MapRowLayer::valueAt(int row, int role) const
+{
+    if (!m_model || role < 0)
+        return QVariant();
+    return m_model->data(m_model->index(row, 0), role);
+}
+
+std::optional<QPointF> MapRowLayer::placeOf(const QVariant &value, const QByteArray &property)
+{
+    QVariant plain = value;
+    if (plain.metaType() == QMetaType::fromType<QJSValue>())
+        plain = plain.value<QJSValue>().toVariant();
+    if (!property.isEmpty()) {
+        QObject *object = plain.value<QObject *>();
+        if (!object)
+            return std::nullopt;
+        return placeOf(object->property(property.constData()));
+    }
+    if (plain.metaType() == QMetaType::fromType<QGeoCoordinate>()) {
+        const QGeoCoordinate coordinate = plain.value<QGeoCoordinate>();
+        if (!coordinate.isValid())
+            return std::nullopt;
+        return WebMercator::toFraction(coordinate);
+    }
+    if (!plain.canConvert<QVariantList>())
+        return std::nullopt;
+    const QVariantList pair = plain.toList();
+    if (pair.size() != 2)
+        return std::nullopt;
+    bool latitudeRead = false;
+    bool longitudeRead = false;
+    const double latitude = pair.at(0).toDouble(&latitudeRead);
+    const double longitude = pair.at(1).toDouble(&longitudeRead);
+    if (!latitudeRead || !longitudeRead || (latitude == 0 && longitude == 0) || !std::isfinite(latitude)
+        || !std::isfinite(longitude))
+        return std::nullopt;
+    return WebMercator::toFraction(QGeoCoordinate(latitude, longitude));
+}
+
+void MapRowLayer::relayout(const MapViewport &viewport, const QPointF &)
+{
+    const bool zoomed = !m_hasView || viewport.zoom() != m_view.zoom();
+    m_view = viewport;
+    m_hasView = true;
+    setPosition(QPointF(0, 0));
+    setSize(viewport.size());
+    viewMoved(zoomed);
+    update();
+}
+
+void MapRowLayer::followView() const
+{
+    if (map())
+        map()->layoutNow();
+}
+
+QPointF MapRowLayer::toWorld(const QPointF &fraction) const
+{
+    return fraction * WebMercator::worldSize(m_view.zoom());
+}
+
+QPointF MapRowLayer::toView(const QPointF &fraction) const
+{
+    return toWorld(fraction) - m_view.topLeftPixel();
+}
+
+QPointF MapRowLayer::fractionAt(const QPointF &viewPoint) const
+{
+    return (viewPoint + m_view.topLeftPixel()) / WebMercator::worldSize(m_view.zoom());
+}
+
+QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    bool drawn = false;
+    if (m_hasView && !pixels.isEmpty()) {
+        if (m_image.size() != pixels)
+            m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        QPainter painter(&m_image);
+        drawn = paint(painter, m_view);
+    }
+    // A layer with nothing to show (lamps too small to see) costs the frame nothing.
+    if (!drawn) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+    }
+    node->setTexture(window()->createTextureFromImage(m_image));
+    node->setRect(boundingRect());
+    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
+}
