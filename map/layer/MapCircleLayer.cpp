@@ -72,7 +72,7 @@ MapCircleLayer::MapCircleLayer(QQuickItem *parent)
     connect(&m_tick, &QTimer::timeout, this, [this] {
         if (m_clock.elapsed() >= m_animationEnd)
             m_tick.stop();
-        update();
+        repaint();
     });
 }
 
@@ -155,11 +155,9 @@ void MapCircleLayer::readRow(int row, Circle &circle)
 
 void MapCircleLayer::insertRecords(int first, int last)
 {
-    QList<Circle> added(last - first + 1);
+    m_circles.insert(first, last - first + 1);
     for (int row = first; row <= last; ++row)
-        readRow(row, added[row - first]);
-    m_circles.insert(first, added.size(), Circle());
-    std::move(added.begin(), added.end(), m_circles.begin() + first);
+        readRow(row, m_circles[row]);
     m_gridDirty = true;
     restyle(first, last, false);
 }
@@ -182,8 +180,7 @@ void MapCircleLayer::refreshRecords(int first, int last)
 
 void MapCircleLayer::clearRecords()
 {
-    for (const Circle &circle : std::as_const(m_circles))
-        unwatch(circle.watched);
+    m_circles.forEach([this](const Circle &circle) { unwatch(circle.watched); });
     m_circles.clear();
     m_gridDirty = true;
     m_hoverKey.clear();
@@ -256,7 +253,7 @@ void MapCircleLayer::restyle(int first, int last, bool animate)
     }
     if (animate && m_animationEnd > now && !m_tick.isActive())
         m_tick.start();
-    update();
+    repaint();
 }
 
 double MapCircleLayer::scale() const
@@ -346,8 +343,7 @@ QStringList MapCircleLayer::keys() const
 {
     QStringList keys;
     keys.reserve(m_circles.size());
-    for (const Circle &circle : m_circles)
-        keys.append(circle.key);
+    m_circles.forEach([&keys](const Circle &circle) { keys.append(circle.key); });
     return keys;
 }
 
@@ -383,12 +379,7 @@ const QImage &MapCircleLayer::sprite(const Look &look, double ratio, int shade)
 {
     const double pixels = look.diameter * scale() * ratio;
     const double border = look.borderWidth * scale() * ratio;
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
-                            .arg(std::lround(pixels * 4))
-                            .arg(look.fill.rgba(), 0, 16)
-                            .arg(look.border.rgba(), 0, 16)
-                            .arg(std::lround(border * 4))
-                            .arg(shade);
+    const SpriteKey key{std::lround(pixels * 4), look.fill.rgba(), look.border.rgba(), std::lround(border * 4), shade};
     auto found = m_sprites.constFind(key);
     if (found != m_sprites.constEnd())
         return *found;
@@ -488,14 +479,14 @@ void MapCircleLayer::mousePressEvent(QMouseEvent *event)
     }
     m_pressKey = m_circles.at(row).key;
     event->accept();
-    update();
+    repaint();
 }
 
 void MapCircleLayer::mouseReleaseEvent(QMouseEvent *event)
 {
     const QString pressed = m_pressKey;
     m_pressKey.clear();
-    update();
+    repaint();
     const int row = rowAt(event->position());
     if (row < 0 || m_circles.at(row).key != pressed)
         return;
@@ -508,7 +499,7 @@ void MapCircleLayer::mouseReleaseEvent(QMouseEvent *event)
 void MapCircleLayer::mouseUngrabEvent()
 {
     m_pressKey.clear();
-    update();
+    repaint();
 }
 
 void MapCircleLayer::hoverMoveEvent(QHoverEvent *event)
@@ -517,7 +508,7 @@ void MapCircleLayer::hoverMoveEvent(QHoverEvent *event)
     const QString key = row >= 0 ? m_circles.at(row).key : QString();
     if (key != m_hoverKey) {
         m_hoverKey = key;
-        update();
+        repaint();
     }
 }
 
@@ -525,6 +516,6 @@ void MapCircleLayer::hoverLeaveEvent(QHoverEvent *)
 {
     if (!m_hoverKey.isEmpty()) {
         m_hoverKey.clear();
-        update();
+        repaint();
     }
 }

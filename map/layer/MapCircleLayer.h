@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MapRowLayer.h"
+#include "RecordList.h"
 #include "SpatialGrid.h"
 
 #include <QColor>
@@ -166,7 +167,7 @@ private:
     const QImage &badge(double pixels, double ratio);
     QImage loadImage(const QUrl &url, const QSize &size) const;
 
-    QList<Circle> m_circles;
+    RecordList<Circle> m_circles;
     int m_keyRole = -1;
     int m_latitudeRole = -1;
     int m_longitudeRole = -1;
@@ -207,6 +208,23 @@ private:
     QTimer m_tick;
     mutable SpatialGrid m_grid;
     mutable bool m_gridDirty = true;
-    QHash<QString, QImage> m_sprites;
+    struct SpriteKey
+    {
+        qint64 size;
+        QRgb fill;
+        QRgb border;
+        qint64 borderWidth;
+        int shade;
+        bool operator==(const SpriteKey &other) const
+        {
+            return size == other.size && fill == other.fill && border == other.border
+                && borderWidth == other.borderWidth && shade == other.shade;
+        }
+        friend size_t qHash(const SpriteKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.size, key.fill, key.border, key.borderWidth, key.shade);
+        }
+    };
+    QHash<SpriteKey, QImage> m_sprites;
     QHash<int, QImage> m_badges;
 };

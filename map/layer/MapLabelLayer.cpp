@@ -57,11 +57,28 @@ void MapLabelLayer::resolveRoles()
     m_placeRole = roleOf(m_placeRoleName);
 }
 
+// The width of a line of text as the sum of its characters' widths, each measured once: shaping
+// every name of a long list costs more than the rest of its loading, and the box only serves
+// the label collision (the picture lays the text out in full).
+double MapLabelLayer::advanceOf(const QString &text, const QFontMetricsF &metrics, QHash<QChar, double> &advances)
+{
+    double width = 0;
+    for (const QChar c : text) {
+        auto found = advances.constFind(c);
+        if (found == advances.constEnd())
+            found = advances.insert(c, metrics.horizontalAdvance(c));
+        width += *found;
+    }
+    return width;
+}
+
 QSizeF MapLabelLayer::measure(const Label &label) const
 {
-    const QFontMetricsF top(m_font);
-    const QFontMetricsF bottom(m_subfont);
-    const double width = std::max(top.horizontalAdvance(label.text), bottom.horizontalAdvance(label.subtext));
+    if (!m_metrics)
+        m_metrics.emplace(QFontMetricsF(m_font), QFontMetricsF(m_subfont));
+    const QFontMetricsF &top = m_metrics->first;
+    const QFontMetricsF &bottom = m_metrics->second;
+    const double width = std::max(advanceOf(label.text, top, m_topAdvances), advanceOf(label.subtext, bottom, m_bottomAdvances));
     return QSizeF(std::ceil(width + 2 * outline), std::ceil(top.height() + bottom.height() + 2 * outline));
 }
 
@@ -90,11 +107,9 @@ void MapLabelLayer::readRow(int row, Label &label)
 
 void MapLabelLayer::insertRecords(int first, int last)
 {
-    QList<Label> added(last - first + 1);
+    m_labels.insert(first, last - first + 1);
     for (int row = first; row <= last; ++row)
-        readRow(row, added[row - first]);
-    m_labels.insert(first, added.size(), Label());
-    std::move(added.begin(), added.end(), m_labels.begin() + first);
+        readRow(row, m_labels[row]);
     replace();
 }
 
@@ -117,8 +132,7 @@ void MapLabelLayer::refreshRecords(int first, int last)
 
 void MapLabelLayer::clearRecords()
 {
-    for (const Label &label : std::as_const(m_labels))
-        unwatch(label.watched);
+    m_labels.forEach([this](const Label &label) { unwatch(label.watched); });
     m_labels.clear();
     m_pressKey.clear();
     replace();
@@ -134,7 +148,7 @@ void MapLabelLayer::viewMoved(bool zoomed)
 void MapLabelLayer::replace()
 {
     m_placementDirty = true;
-    update();
+    repaint();
 }
 
 QRectF MapLabelLayer::boxOf(const Label &label) const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "MapRowLayer.h"
+#include "RecordList.h"
 #include "SpatialGrid.h"
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 
 // Labels of a model's rows, all in one picture (QML "MapLabelLayer"): the `textRole` line over
@@ -100,17 +103,21 @@ private:
         if (member == value)
             return;
         member = value;
-        for (Label &label : m_labels) {
+        m_metrics.reset();
+        m_topAdvances.clear();
+        m_bottomAdvances.clear();
+        m_labels.forEach([this](Label &label) {
             label.picture = QImage();
             label.selectedPicture = QImage();
             label.size = measure(label);
-        }
+        });
         emit styleChanged();
         replace();
     }
     void setRole(QString &member, const QString &value);
     void readRow(int row, Label &label);
     QSizeF measure(const Label &label) const;
+    static double advanceOf(const QString &text, const QFontMetricsF &metrics, QHash<QChar, double> &advances);
     QImage render(const Label &label, bool selected, double ratio) const;
     // World-pixel rectangle of a label at the view's zoom.
     QRectF boxOf(const Label &label) const;
@@ -118,7 +125,7 @@ private:
     void placeLabels() const;
     int rowAt(const QPointF &point) const;
 
-    QList<Label> m_labels;
+    RecordList<Label> m_labels;
     int m_keyRole = -1;
     int m_textRole = -1;
     int m_subtextRole = -1;
@@ -139,6 +146,10 @@ private:
     int m_renderedCount = 0;
     QString m_pressKey;
 
+    // The two fonts' metrics, made again when a style changes.
+    mutable std::optional<std::pair<QFontMetricsF, QFontMetricsF>> m_metrics;
+    mutable QHash<QChar, double> m_topAdvances;
+    mutable QHash<QChar, double> m_bottomAdvances;
     mutable bool m_placementDirty = true;
     mutable QList<int> m_placed;
     mutable SpatialGrid m_placedGrid;

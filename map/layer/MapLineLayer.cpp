@@ -1,12 +1,13 @@
 #include "MapLineLayer.h"
 
+#include <QHash>
 #include <QPainter>
 
 MapLineLayer::MapLineLayer(QQuickItem *parent)
     : MapRowLayer(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
-    connect(this, &MapLineLayer::styleChanged, this, &QQuickItem::update);
+    connect(this, &MapLineLayer::styleChanged, this, &MapLineLayer::repaint);
 }
 
 void MapLineLayer::setRole(QString &member, const QString &value)
@@ -77,30 +78,50 @@ bool MapLineLayer::paint(QPainter &painter, const MapViewport &view)
     painter.setRenderHint(QPainter::Antialiasing);
     const double reach = std::max(m_highlightUnderlayWidth, m_underlayWidth);
     const QRectF area = QRectF(QPointF(0, 0), view.size()).adjusted(-reach, -reach, reach, reach);
+    const QPointF topLeft = view.topLeftPixel();
     QList<int> shown;
     QList<QLineF> segments;
     for (int row = 0; row < m_lines.size(); ++row) {
         const Line &line = m_lines.at(row);
         if (!line.from || !line.to)
             continue;
-        const QLineF segment(toView(*line.from), toView(*line.to));
+        const QLineF segment(toWorld(*line.from) - topLeft, toWorld(*line.to) - topLeft);
         if (!area.intersects(QRectF(segment.p1(), segment.p2()).normalized().adjusted(-1, -1, 1, 1)))
             continue;
         shown.append(row);
         segments.append(segment);
     }
+    // The lines of one look (colour, width, opacity) go to the painter in one call for each pass.
+    struct Stroke
+    {
+        QPen pen;
+        double opacity;
+        QList<QLineF> lines;
+    };
     for (const bool over : {false, true}) {
+        QList<Stroke> strokes;
+        QHash<quint64, qsizetype> strokeOf;
         for (int i = 0; i < shown.size(); ++i) {
             const int row = shown.at(i);
             const Line &line = m_lines.at(row);
             const bool highlighted = row == m_highlightRow;
-            const double width = over ? (highlighted ? m_highlightOverlayWidth : m_overlayWidth)
-                                      : (highlighted ? m_highlightUnderlayWidth : m_underlayWidth);
-            const QColor color = over && highlighted ? m_highlightColor : line.color;
             const bool dim = isDimmed(line.group);
-            painter.setOpacity(dim ? 0.5 : over ? 1.0 : m_underlayOpacity);
-            painter.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
-            painter.drawLine(segments.at(i));
+            const QColor color = over && highlighted ? m_highlightColor : line.color;
+            const quint64 look = (quint64(color.rgba()) << 2) | (highlighted ? 2 : 0) | (dim ? 1 : 0);
+            auto found = strokeOf.constFind(look);
+            if (found == strokeOf.constEnd()) {
+                const double width = over ? (highlighted ? m_highlightOverlayWidth : m_overlayWidth)
+                                          : (highlighted ? m_highlightUnderlayWidth : m_underlayWidth);
+                found = strokeOf.insert(look, strokes.size());
+                strokes.append({QPen(color, width, Qt::SolidLine, Qt::FlatCap), dim ? 0.5 : over ? 1.0 : m_underlayOpacity,
+                                {}});
+            }
+            strokes[*found].lines.append(segments.at(i));
+        }
+        for (const Stroke &stroke : std::as_const(strokes)) {
+            painter.setOpacity(stroke.opacity);
+            painter.setPen(stroke.pen);
+            painter.drawLines(stroke.lines);
         }
     }
     return !shown.isEmpty();

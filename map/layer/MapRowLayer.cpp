@@ -11,6 +11,13 @@
 
 #include <cmath>
 
+namespace {
+
+// The picture reaches this part of the view's size past each edge, so that small pans only move it.
+constexpr double pictureMargin = 0.25;
+
+} // namespace
+
 MapRowLayer::MapRowLayer(QQuickItem *parent)
     : MapItemBase(parent)
 {
@@ -47,7 +54,7 @@ void MapRowLayer::connectModel()
     connect(m_model, &QObject::destroyed, this, [this] {
         clearRecords();
         emit countChanged();
-        update();
+        repaint();
     });
 }
 
@@ -72,7 +79,7 @@ void MapRowLayer::loadAll()
     ++m_loadCount;
     emit loadCountChanged();
     emit countChanged();
-    update();
+    repaint();
 }
 
 void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
@@ -81,7 +88,7 @@ void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
         return;
     insertRecords(first, last);
     emit countChanged();
-    update();
+    repaint();
 }
 
 void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
@@ -90,7 +97,7 @@ void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
         return;
     removeRecords(first, last);
     emit countChanged();
-    update();
+    repaint();
 }
 
 void MapRowLayer::onRowsMoved()
@@ -103,7 +110,7 @@ void MapRowLayer::onDataChanged(const QModelIndex &topLeft, const QModelIndex &b
     if (topLeft.parent().isValid() || !m_complete)
         return;
     refreshRecords(topLeft.row(), bottomRight.row());
-    update();
+    repaint();
 }
 
 void MapRowLayer::refreshAllSoon()
@@ -117,7 +124,7 @@ void MapRowLayer::refreshAllSoon()
             m_refreshPending = false;
             if (count() > 0)
                 refreshRecords(0, count() - 1);
-            update();
+            repaint();
         },
         Qt::QueuedConnection);
 }
@@ -155,7 +162,7 @@ void MapRowLayer::setActiveGroup(const QString &group)
         return;
     m_activeGroup = group;
     emit activeGroupChanged();
-    update();
+    repaint();
 }
 
 void MapRowLayer::setDimmed(bool dimmed)
@@ -164,7 +171,7 @@ void MapRowLayer::setDimmed(bool dimmed)
         return;
     m_dimmed = dimmed;
     emit dimmedChanged();
-    update();
+    repaint();
 }
 
 int MapRowLayer::roleOf(const QString &name) const
@@ -251,32 +258,57 @@ QPointF MapRowLayer::fractionAt(const QPointF &viewPoint) const
     return (viewPoint + m_view.topLeftPixel()) / WebMercator::worldSize(m_view.zoom());
 }
 
+void MapRowLayer::repaint()
+{
+    m_contentDirty = true;
+    update();
+}
+
 QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    const qreal ratio = window()->effectiveDevicePixelRatio();
-    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-    bool drawn = false;
-    if (m_hasView && !pixels.isEmpty()) {
-        if (m_image.size() != pixels)
-            m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (!m_hasView || width() <= 0 || height() <= 0) {
+        delete oldNode;
+        return nullptr;
+    }
+    const QRectF inView(m_view.topLeftPixel(), m_view.size());
+    // A pan within the picture's margin moves the picture and draws nothing anew.
+    const bool current = !m_contentDirty && m_pictureZoom == m_view.zoom() && m_pictureArea.contains(inView);
+    if (!current) {
+        m_contentDirty = false;
+        m_pictureZoom = m_view.zoom();
+        const QSizeF margin = m_view.size() * pictureMargin;
+        const MapViewport area(m_view.zoom(), m_view.fromView(QPointF(width() / 2, height() / 2)),
+                               m_view.size() + 2 * margin);
+        m_pictureArea = QRectF(area.topLeftPixel(), area.size());
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        const QSize pixels(qCeil(m_pictureArea.width() * ratio), qCeil(m_pictureArea.height() * ratio));
+        // A new picture each time: the texture made of the last one may still hold it.
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_image.setDevicePixelRatio(ratio);
         m_image.fill(Qt::transparent);
         QPainter painter(&m_image);
-        drawn = paint(painter, m_view);
+        m_pictureDrawn = paint(painter, area);
+        painter.end();
+        if (!m_pictureDrawn) {
+            m_image = QImage();
+        } else {
+            auto *node = static_cast<QSGImageNode *>(oldNode);
+            if (!node) {
+                node = window()->createImageNode();
+                node->setOwnsTexture(true);
+                oldNode = node;
+            }
+            node->setTexture(window()->createTextureFromImage(m_image));
+            node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+            node->markDirty(QSGNode::DirtyMaterial);
+        }
     }
     // A layer with nothing to show (lamps too small to see) costs the frame nothing.
-    if (!drawn) {
+    if (!m_pictureDrawn) {
         delete oldNode;
         return nullptr;
     }
     auto *node = static_cast<QSGImageNode *>(oldNode);
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-    }
-    node->setTexture(window()->createTextureFromImage(m_image));
-    node->setRect(boundingRect());
-    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
-    node->markDirty(QSGNode::DirtyMaterial);
+    node->setRect(m_pictureArea.translated(-m_view.topLeftPixel()));
     return node;
 }

@@ -66,7 +66,8 @@ protected:
     virtual void removeRecords(int first, int last) = 0;
     virtual void refreshRecords(int first, int last) = 0;
     virtual void clearRecords() = 0;
-    // Draws the layer for the view; returns whether anything was drawn.
+    // Draws the layer for the view (the picture's area, larger than the item); returns whether
+    // anything was drawn.
     virtual bool paint(QPainter &painter, const MapViewport &view) = 0;
     // The view moved; `zoomed` when its zoom level changed too.
     virtual void viewMoved(bool zoomed) { Q_UNUSED(zoomed) }
@@ -79,6 +80,9 @@ protected:
     QString groupAt(int row) const { return valueAt(row, m_groupRole).toString(); }
     bool isDimmed(const QString &group) const { return m_dimmed && group != m_activeGroup; }
     const MapViewport &view() const { return m_view; }
+    // The layer's drawing changed: it is drawn anew for the next frame (a move of the view alone
+    // moves the last drawing when it still covers the view).
+    void repaint();
     // Brings the layer to the map's present view (on the GUI thread only).
     void followView() const;
     bool hasView() const { return m_hasView; }
@@ -119,4 +123,9 @@ private:
     MapViewport m_view;
     bool m_hasView = false;
     QImage m_image;
+    // The world pixels the picture covers, at its zoom, and whether anything was drawn.
+    QRectF m_pictureArea;
+    double m_pictureZoom = -1;
+    bool m_pictureDrawn = false;
+    bool m_contentDirty = true;
 };
