@@ -13,6 +13,13 @@ constexpr double placedCell = 256.0;
 // The outline's reach around the glyphs.
 constexpr double outline = 1.0;
 
+// Where label text is measured: the kind of device it is drawn on, so that both agree.
+const QImage &pictureDevice()
+{
+    static const QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return device;
+}
+
 } // namespace
 
 MapLabelLayer::MapLabelLayer(QQuickItem *parent)
@@ -75,7 +82,7 @@ double MapLabelLayer::advanceOf(const QString &text, const QFontMetricsF &metric
 QSizeF MapLabelLayer::measure(const Label &label) const
 {
     if (!m_metrics)
-        m_metrics.emplace(QFontMetricsF(m_font), QFontMetricsF(m_subfont));
+        m_metrics.emplace(QFontMetricsF(m_font, &pictureDevice()), QFontMetricsF(m_subfont, &pictureDevice()));
     const QFontMetricsF &top = m_metrics->first;
     const QFontMetricsF &bottom = m_metrics->second;
     const double width = std::max(advanceOf(label.text, top, m_topAdvances), advanceOf(label.subtext, bottom, m_bottomAdvances));
@@ -277,17 +284,22 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFontMetricsF top(m_font);
-    const QFontMetricsF bottom(m_subfont);
+    const QFontMetricsF top(m_font, &image);
+    const QFontMetricsF bottom(m_subfont, &image);
     const double width = label.size.width();
     auto line = [&](const QString &text, const QFont &font, const QFontMetricsF &metrics, double y,
                     const QColor &color) {
         painter.setFont(font);
         const QPointF at((width - metrics.horizontalAdvance(text)) / 2, y + metrics.ascent());
-        // The outline: the text in the outline colour one pixel off each way, under the text.
+        // The outline: the text in the outline colour one pixel off each way, cut out where the
+        // text itself goes, so that a translucent text colour shows the map, not the outline.
         painter.setPen(m_outlineColor);
         for (const QPointF &step : {QPointF(-outline, 0), QPointF(outline, 0), QPointF(0, -outline), QPointF(0, outline)})
             painter.drawText(at + step, text);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(Qt::black);
+        painter.drawText(at, text);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setPen(color);
         painter.drawText(at, text);
     };

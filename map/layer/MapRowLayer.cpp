@@ -272,7 +272,9 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     const QRectF inView(m_view.topLeftPixel(), m_view.size());
     // A pan within the picture's margin moves the picture and draws nothing anew.
-    const bool current = !m_contentDirty && m_pictureZoom == m_view.zoom() && m_pictureArea.contains(inView);
+    // A drawn picture whose node the scene graph dropped (the item left the window) is made anew.
+    const bool current = !m_contentDirty && m_pictureZoom == m_view.zoom() && m_pictureArea.contains(inView)
+        && (oldNode || !m_pictureDrawn);
     if (!current) {
         m_contentDirty = false;
         m_pictureZoom = m_view.zoom();
