@@ -73,7 +73,7 @@ double MapLabelLayer::advanceOf(const QString &text, const QFontMetricsF &metric
     for (const QChar c : text) {
         auto found = advances.constFind(c);
         if (found == advances.constEnd())
-            found = advances.insert(c, metrics.horizontalAdvance(c));
+            found = advances.insert(c, metrics.horizontalAdvance(QString(c)));
         width += *found;
     }
     return width;
@@ -278,15 +278,19 @@ bool MapLabelLayer::contains(const QPointF &point) const
 
 QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) const
 {
-    const QSize pixels(int(std::ceil(label.size.width() * ratio)), int(std::ceil(label.size.height() * ratio)));
+    const QFontMetricsF top(m_font, &pictureDevice());
+    const QFontMetricsF bottom(m_subfont, &pictureDevice());
+    // The text laid out in full may run a little wider than the measured box; the picture is
+    // as wide as the text and stands centred on the box.
+    const double width = std::max(label.size.width(), std::ceil(std::max(top.horizontalAdvance(label.text),
+                                                                         bottom.horizontalAdvance(label.subtext))
+                                                                + 2 * outline));
+    const QSize pixels(int(std::ceil(width * ratio)), int(std::ceil(label.size.height() * ratio)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFontMetricsF top(m_font, &image);
-    const QFontMetricsF bottom(m_subfont, &image);
-    const double width = label.size.width();
     auto line = [&](const QString &text, const QFont &font, const QFontMetricsF &metrics, double y,
                     const QColor &color) {
         painter.setFont(font);
@@ -328,7 +332,8 @@ bool MapLabelLayer::paint(QPainter &painter, const MapViewport &view)
             picture = render(label, selected, ratio);
             ++m_renderedCount;
         }
-        const QPointF corner = box.topLeft() - topLeft;
+        const QPointF corner = box.topLeft() - topLeft
+            - QPointF((picture.width() / picture.devicePixelRatio() - box.width()) / 2, 0);
         painter.setOpacity(isDimmed(label.key) ? 0.5 : 1.0);
         painter.drawImage(QPointF(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio),
                           picture);
