@@ -84,15 +84,6 @@ void MapCircleLayer::setRightButton(bool right)
     emit styleChanged();
 }
 
-void MapCircleLayer::setRole(QString &member, const QString &value)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit rolesChanged();
-    loadAll();
-}
-
 void MapCircleLayer::setExcludeValue(const QVariant &value)
 {
     if (value == m_excludeValue)
@@ -116,10 +107,8 @@ void MapCircleLayer::setBadgeColor(const QColor &color)
 
 void MapCircleLayer::resolveRoles()
 {
-    m_keyRole = roleOf(m_keyRoleName);
     m_latitudeRole = roleOf(m_latitudeRoleName);
     m_longitudeRole = roleOf(m_longitudeRoleName);
-    m_placeRole = roleOf(m_placeRoleName);
     m_colorRole = roleOf(m_colorRoleName);
     m_badgeRole = roleOf(m_badgeRoleName);
     m_excludeRole = roleOf(m_excludeRoleName);
@@ -127,22 +116,14 @@ void MapCircleLayer::resolveRoles()
 
 void MapCircleLayer::readRow(int row, Circle &circle)
 {
-    circle.key = valueAt(row, m_keyRole).toString();
+    circle.key = keyOfRow(row);
     circle.group = groupAt(row);
     circle.color = valueAt(row, m_colorRole).value<QColor>();
     circle.badge = m_badgeRole >= 0 && valueAt(row, m_badgeRole).toInt() > 0;
     circle.excluded = m_excludeRole >= 0 && valueAt(row, m_excludeRole) == m_excludeValue;
     const std::optional<QPointF> before = circle.place;
-    if (m_placeRole >= 0) {
-        const QVariant value = valueAt(row, m_placeRole);
-        const QByteArray property = m_placeProperty.toUtf8();
-        QObject *object = property.isEmpty() ? nullptr : value.value<QObject *>();
-        if (object != circle.watched) {
-            unwatch(circle.watched);
-            watch(object, property);
-            circle.watched = object;
-        }
-        circle.place = placeOf(value, property);
+    if (!placeRole().isEmpty()) {
+        circle.place = readPlace(row, circle.watched);
     } else if (m_latitudeRole >= 0 && m_longitudeRole >= 0) {
         circle.place = placeOf(QVariant::fromValue(
             QGeoCoordinate(valueAt(row, m_latitudeRole).toDouble(), valueAt(row, m_longitudeRole).toDouble())));

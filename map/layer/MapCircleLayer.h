@@ -16,7 +16,8 @@
 // `borderColor` (both scaled likewise). The row whose key (`keyRole`) is `selectedKey` takes the
 // selected size and frame; the row whose key is `accentKey` is filled with `accentColor`. A row
 // with a `badgeRole` value above 0 carries the badge picture in `badgeColor`. Rows whose
-// `excludeRole` value is `excludeValue`, and rows with no place, are not drawn. Changes of fill
+// `excludeRole` value is `excludeValue`, and rows with no place, are not drawn. The place comes
+// from `latitudeRole` and `longitudeRole` when no `placeRole` is set. Changes of fill
 // and frame colour glide over 200 ms, of size over 250 ms (after the frame's colour when both
 // change). Circles smaller than `minimumDiameter` pixels are not drawn. A left click on a
 // circle emits clicked(key), a right click (with `rightButton`) rightClicked(key); of circles
@@ -25,12 +26,8 @@
 class MapCircleLayer : public MapRowLayer
 {
     Q_OBJECT
-    Q_PROPERTY(QString keyRole MEMBER m_keyRoleName WRITE setKeyRole NOTIFY rolesChanged)
     Q_PROPERTY(QString latitudeRole MEMBER m_latitudeRoleName WRITE setLatitudeRole NOTIFY rolesChanged)
     Q_PROPERTY(QString longitudeRole MEMBER m_longitudeRoleName WRITE setLongitudeRole NOTIFY rolesChanged)
-    // A role holding the place, or (with placeProperty) an object whose property holds it.
-    Q_PROPERTY(QString placeRole MEMBER m_placeRoleName WRITE setPlaceRole NOTIFY rolesChanged)
-    Q_PROPERTY(QString placeProperty MEMBER m_placeProperty WRITE setPlaceProperty NOTIFY rolesChanged)
     Q_PROPERTY(QString colorRole MEMBER m_colorRoleName WRITE setColorRole NOTIFY rolesChanged)
     Q_PROPERTY(QString badgeRole MEMBER m_badgeRoleName WRITE setBadgeRole NOTIFY rolesChanged)
     Q_PROPERTY(QString excludeRole MEMBER m_excludeRoleName WRITE setExcludeRole NOTIFY rolesChanged)
@@ -72,14 +69,11 @@ public:
 
     bool contains(const QPointF &point) const override;
 
-    void setKeyRole(const QString &role) { setRole(m_keyRoleName, role); }
-    void setLatitudeRole(const QString &role) { setRole(m_latitudeRoleName, role); }
-    void setLongitudeRole(const QString &role) { setRole(m_longitudeRoleName, role); }
-    void setPlaceRole(const QString &role) { setRole(m_placeRoleName, role); }
-    void setPlaceProperty(const QString &property) { setRole(m_placeProperty, property); }
-    void setColorRole(const QString &role) { setRole(m_colorRoleName, role); }
-    void setBadgeRole(const QString &role) { setRole(m_badgeRoleName, role); }
-    void setExcludeRole(const QString &role) { setRole(m_excludeRoleName, role); }
+    void setLatitudeRole(const QString &role) { setRoleName(m_latitudeRoleName, role); }
+    void setLongitudeRole(const QString &role) { setRoleName(m_longitudeRoleName, role); }
+    void setColorRole(const QString &role) { setRoleName(m_colorRoleName, role); }
+    void setBadgeRole(const QString &role) { setRoleName(m_badgeRoleName, role); }
+    void setExcludeRole(const QString &role) { setRoleName(m_excludeRoleName, role); }
     void setExcludeValue(const QVariant &value);
     void setNaturalZoom(qreal zoom) { setStyle(m_naturalZoom, zoom); }
     void setDiameter(qreal diameter) { setStyle(m_diameter, diameter); }
@@ -98,7 +92,6 @@ public:
     void setHoverShading(bool shading) { setStyle(m_hoverShading, shading); }
 
 signals:
-    void rolesChanged();
     void styleChanged();
     void clicked(const QString &key);
     void rightClicked(const QString &key);
@@ -152,7 +145,6 @@ private:
         emit styleChanged();
         restyle(0, count() - 1, true);
     }
-    void setRole(QString &member, const QString &value);
     void readRow(int row, Circle &circle);
     Look lookOf(const Circle &circle) const;
     Look lookNow(const Circle &circle, qint64 now) const;
@@ -168,18 +160,13 @@ private:
     QImage loadImage(const QUrl &url, const QSize &size) const;
 
     RecordList<Circle> m_circles;
-    int m_keyRole = -1;
     int m_latitudeRole = -1;
     int m_longitudeRole = -1;
-    int m_placeRole = -1;
     int m_colorRole = -1;
     int m_badgeRole = -1;
     int m_excludeRole = -1;
-    QString m_keyRoleName;
     QString m_latitudeRoleName;
     QString m_longitudeRoleName;
-    QString m_placeRoleName;
-    QString m_placeProperty;
     QString m_colorRoleName;
     QString m_badgeRoleName;
     QString m_excludeRoleName;

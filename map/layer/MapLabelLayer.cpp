@@ -29,15 +29,6 @@ MapLabelLayer::MapLabelLayer(QQuickItem *parent)
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
 }
 
-void MapLabelLayer::setRole(QString &member, const QString &value)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit rolesChanged();
-    loadAll();
-}
-
 void MapLabelLayer::setSelectedKey(const QString &key)
 {
     if (key == m_selectedKey)
@@ -58,10 +49,8 @@ void MapLabelLayer::setLift(qreal lift)
 
 void MapLabelLayer::resolveRoles()
 {
-    m_keyRole = roleOf(m_keyRoleName);
     m_textRole = roleOf(m_textRoleName);
     m_subtextRole = roleOf(m_subtextRoleName);
-    m_placeRole = roleOf(m_placeRoleName);
 }
 
 // The width of a line of text as the sum of its characters' widths, each measured once: shaping
@@ -79,6 +68,14 @@ double MapLabelLayer::advanceOf(const QString &text, const QFontMetricsF &metric
     return width;
 }
 
+double MapLabelLayer::paintedWidth(const QString &text, const QFont &font)
+{
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.setFont(font);
+    return painter.boundingRect(QRectF(), Qt::AlignLeft | Qt::TextSingleLine, text).width();
+}
+
 QSizeF MapLabelLayer::measure(const Label &label) const
 {
     if (!m_metrics)
@@ -93,7 +90,7 @@ void MapLabelLayer::readRow(int row, Label &label)
 {
     const QString text = valueAt(row, m_textRole).toString();
     const QString subtext = valueAt(row, m_subtextRole).toString();
-    label.key = valueAt(row, m_keyRole).toString();
+    label.key = keyOfRow(row);
     if (text != label.text || subtext != label.subtext || label.size.isEmpty()) {
         label.text = text;
         label.subtext = subtext;
@@ -101,15 +98,7 @@ void MapLabelLayer::readRow(int row, Label &label)
         label.picture = QImage();
         label.selectedPicture = QImage();
     }
-    const QVariant value = valueAt(row, m_placeRole);
-    const QByteArray property = m_placeProperty.toUtf8();
-    QObject *object = property.isEmpty() ? nullptr : value.value<QObject *>();
-    if (object != label.watched) {
-        unwatch(label.watched);
-        watch(object, property);
-        label.watched = object;
-    }
-    label.place = placeOf(value, property);
+    label.place = readPlace(row, label.watched);
 }
 
 void MapLabelLayer::insertRecords(int first, int last)
@@ -280,11 +269,11 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
 {
     const QFontMetricsF top(m_font, &pictureDevice());
     const QFontMetricsF bottom(m_subfont, &pictureDevice());
-    // The text laid out in full may run a little wider than the measured box; the picture is
+    // The text as the painter lays it out may run wider than the measured box; the picture is
     // as wide as the text and stands centred on the box.
-    const double width = std::max(label.size.width(), std::ceil(std::max(top.horizontalAdvance(label.text),
-                                                                         bottom.horizontalAdvance(label.subtext))
-                                                                + 2 * outline));
+    const double nameWidth = paintedWidth(label.text, m_font);
+    const double phoneWidth = paintedWidth(label.subtext, m_subfont);
+    const double width = std::max(label.size.width(), std::ceil(std::max(nameWidth, phoneWidth) + 2 * outline));
     const QSize pixels(int(std::ceil(width * ratio)), int(std::ceil(label.size.height() * ratio)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -294,7 +283,7 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
     auto line = [&](const QString &text, const QFont &font, const QFontMetricsF &metrics, double y,
                     const QColor &color) {
         painter.setFont(font);
-        const QPointF at((width - metrics.horizontalAdvance(text)) / 2, y + metrics.ascent());
+        const QPointF at((width - paintedWidth(text, font)) / 2, y + metrics.ascent());
         // The outline: the text in the outline colour one pixel off each way, cut out where the
         // text itself goes, so that a translucent text colour shows the map, not the outline.
         painter.setPen(m_outlineColor);

@@ -20,11 +20,8 @@
 class MapLabelLayer : public MapRowLayer
 {
     Q_OBJECT
-    Q_PROPERTY(QString keyRole MEMBER m_keyRoleName WRITE setKeyRole NOTIFY rolesChanged)
     Q_PROPERTY(QString textRole MEMBER m_textRoleName WRITE setTextRole NOTIFY rolesChanged)
     Q_PROPERTY(QString subtextRole MEMBER m_subtextRoleName WRITE setSubtextRole NOTIFY rolesChanged)
-    Q_PROPERTY(QString placeRole MEMBER m_placeRoleName WRITE setPlaceRole NOTIFY rolesChanged)
-    Q_PROPERTY(QString placeProperty MEMBER m_placeProperty WRITE setPlaceProperty NOTIFY rolesChanged)
     Q_PROPERTY(QFont font MEMBER m_font WRITE setFont NOTIFY styleChanged)
     Q_PROPERTY(QFont subfont MEMBER m_subfont WRITE setSubfont NOTIFY styleChanged)
     Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY styleChanged)
@@ -51,13 +48,10 @@ public:
 
     bool contains(const QPointF &point) const override;
 
-    void setKeyRole(const QString &role) { setRole(m_keyRoleName, role); }
-    void setTextRole(const QString &role) { setRole(m_textRoleName, role); }
-    void setSubtextRole(const QString &role) { setRole(m_subtextRoleName, role); }
-    void setPlaceRole(const QString &role) { setRole(m_placeRoleName, role); }
-    void setPlaceProperty(const QString &property) { setRole(m_placeProperty, property); }
-    void setFont(const QFont &font) { setStyle(m_font, font); }
-    void setSubfont(const QFont &font) { setStyle(m_subfont, font); }
+    void setTextRole(const QString &role) { setRoleName(m_textRoleName, role); }
+    void setSubtextRole(const QString &role) { setRoleName(m_subtextRoleName, role); }
+    void setFont(const QFont &font) { setStyle(m_font, unhinted(font)); }
+    void setSubfont(const QFont &font) { setStyle(m_subfont, unhinted(font)); }
     void setColor(const QColor &color) { setStyle(m_color, color); }
     void setSubcolor(const QColor &color) { setStyle(m_subcolor, color); }
     void setSelectedColor(const QColor &color) { setStyle(m_selectedColor, color); }
@@ -66,7 +60,6 @@ public:
     void setLift(qreal lift);
 
 signals:
-    void rolesChanged();
     void styleChanged();
     void selectedKeyChanged();
     void liftChanged();
@@ -114,9 +107,16 @@ private:
         emit styleChanged();
         replace();
     }
-    void setRole(QString &member, const QString &value);
     void readRow(int row, Label &label);
     QSizeF measure(const Label &label) const;
+    // Text laid out as Qt Quick lays out its text, without hinting.
+    static QFont unhinted(QFont font)
+    {
+        font.setHintingPreference(QFont::PreferNoHinting);
+        return font;
+    }
+    // The width of the text as a painter draws it on a picture.
+    static double paintedWidth(const QString &text, const QFont &font);
     static double advanceOf(const QString &text, const QFontMetricsF &metrics, QHash<QChar, double> &advances);
     QImage render(const Label &label, bool selected, double ratio) const;
     // World-pixel rectangle of a label at the view's zoom.
@@ -126,15 +126,10 @@ private:
     int rowAt(const QPointF &point) const;
 
     RecordList<Label> m_labels;
-    int m_keyRole = -1;
     int m_textRole = -1;
     int m_subtextRole = -1;
-    int m_placeRole = -1;
-    QString m_keyRoleName;
     QString m_textRoleName;
     QString m_subtextRoleName;
-    QString m_placeRoleName;
-    QString m_placeProperty;
     QFont m_font;
     QFont m_subfont;
     QColor m_color = Qt::black;

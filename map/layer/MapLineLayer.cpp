@@ -10,15 +10,6 @@ MapLineLayer::MapLineLayer(QQuickItem *parent)
     connect(this, &MapLineLayer::styleChanged, this, &MapLineLayer::repaint);
 }
 
-void MapLineLayer::setRole(QString &member, const QString &value)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit rolesChanged();
-    loadAll();
-}
-
 void MapLineLayer::resolveRoles()
 {
     m_fromRole = roleOf(m_fromRoleName);

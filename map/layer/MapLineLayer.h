@@ -32,14 +32,13 @@ public:
     // underlayOpacity, overlayOpacity, visible.
     Q_INVOKABLE QVariantMap lineAt(int row) const;
 
-    void setFromRole(const QString &role) { setRole(m_fromRoleName, role); }
-    void setToRole(const QString &role) { setRole(m_toRoleName, role); }
-    void setColorRole(const QString &role) { setRole(m_colorRoleName, role); }
+    void setFromRole(const QString &role) { setRoleName(m_fromRoleName, role); }
+    void setToRole(const QString &role) { setRoleName(m_toRoleName, role); }
+    void setColorRole(const QString &role) { setRoleName(m_colorRoleName, role); }
 
     bool contains(const QPointF &) const override { return false; }
 
 signals:
-    void rolesChanged();
     void styleChanged();
 
 protected:
@@ -59,7 +58,6 @@ private:
         QString group;
     };
 
-    void setRole(QString &member, const QString &value);
     void readRow(int row, Line &line) const;
 
     QList<Line> m_lines;

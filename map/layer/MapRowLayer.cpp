@@ -72,6 +72,8 @@ void MapRowLayer::loadAll()
         return;
     clearRecords();
     m_groupRole = roleOf(m_groupRoleName);
+    m_keyRole = roleOf(m_keyRoleName);
+    m_placeRole = roleOf(m_placeRoleName);
     resolveRoles();
     const int rows = m_model ? m_model->rowCount() : 0;
     if (rows > 0)
@@ -145,6 +147,28 @@ void MapRowLayer::unwatch(QObject *object)
 {
     if (object)
         object->disconnect(this);
+}
+
+void MapRowLayer::setRoleName(QString &member, const QString &value)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit rolesChanged();
+    loadAll();
+}
+
+std::optional<QPointF> MapRowLayer::readPlace(int row, QObject *&watched)
+{
+    const QVariant value = valueAt(row, m_placeRole);
+    const QByteArray property = m_placeProperty.toUtf8();
+    QObject *object = property.isEmpty() ? nullptr : value.value<QObject *>();
+    if (object != watched) {
+        unwatch(watched);
+        watch(object, property);
+        watched = object;
+    }
+    return placeOf(value, property);
 }
 
 void MapRowLayer::setGroupRole(const QString &role)

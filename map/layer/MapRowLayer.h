@@ -26,6 +26,11 @@ class MapRowLayer : public MapItemBase
     // How often every row was loaded anew (a new model, a reset or a re-laid-out model).
     Q_PROPERTY(int loadCount READ loadCount NOTIFY loadCountChanged)
     Q_PROPERTY(QString groupRole READ groupRole WRITE setGroupRole NOTIFY groupRoleChanged)
+    // The role that names a row (its key), and the role holding its place, or (with
+    // placeProperty) an object whose property holds it.
+    Q_PROPERTY(QString keyRole MEMBER m_keyRoleName WRITE setKeyRole NOTIFY rolesChanged)
+    Q_PROPERTY(QString placeRole MEMBER m_placeRoleName WRITE setPlaceRole NOTIFY rolesChanged)
+    Q_PROPERTY(QString placeProperty MEMBER m_placeProperty WRITE setPlaceProperty NOTIFY rolesChanged)
     Q_PROPERTY(QString activeGroup READ activeGroup WRITE setActiveGroup NOTIFY activeGroupChanged)
     Q_PROPERTY(bool dimmed READ dimmed WRITE setDimmed NOTIFY dimmedChanged)
 
@@ -43,6 +48,9 @@ public:
     void setActiveGroup(const QString &group);
     bool dimmed() const { return m_dimmed; }
     void setDimmed(bool dimmed);
+    void setKeyRole(const QString &role) { setRoleName(m_keyRoleName, role); }
+    void setPlaceRole(const QString &role) { setRoleName(m_placeRoleName, role); }
+    void setPlaceProperty(const QString &property) { setRoleName(m_placeProperty, property); }
 
     void relayout(const MapViewport &viewport, const QPointF &origin) override;
 
@@ -58,6 +66,7 @@ signals:
     void groupRoleChanged();
     void activeGroupChanged();
     void dimmedChanged();
+    void rolesChanged();
 
 protected:
     // The rows [first, last] came into the model (their records go in at first), left it, or
@@ -78,6 +87,13 @@ protected:
     int roleOf(const QString &name) const;
     QVariant valueAt(int row, int role) const;
     QString groupAt(int row) const { return valueAt(row, m_groupRole).toString(); }
+    const QString &placeRole() const { return m_placeRoleName; }
+    QString keyOfRow(int row) const { return valueAt(row, m_keyRole).toString(); }
+    // The row's place by placeRole and placeProperty; `watched` is the object followed for it,
+    // made the row's present object.
+    std::optional<QPointF> readPlace(int row, QObject *&watched);
+    // Sets a role name and loads every row anew.
+    void setRoleName(QString &member, const QString &value);
     bool isDimmed(const QString &group) const { return m_dimmed && group != m_activeGroup; }
     const MapViewport &view() const { return m_view; }
     // The layer's drawing changed: it is drawn anew for the next frame (a move of the view alone
@@ -115,6 +131,11 @@ private:
     QPointer<QAbstractItemModel> m_model;
     QString m_groupRoleName;
     int m_groupRole = -1;
+    QString m_keyRoleName;
+    int m_keyRole = -1;
+    QString m_placeRoleName;
+    int m_placeRole = -1;
+    QString m_placeProperty;
     QString m_activeGroup;
     bool m_dimmed = false;
     int m_loadCount = 0;
