@@ -290,6 +290,12 @@ int MapView::pendingTileCount() const
                                           [this](const QString &url) { return !m_fetcher->isSettled(url); }));
 }
 
+void MapView::layoutNow()
+{
+    if (m_viewMoved || !m_dirtyItems.isEmpty())
+        layoutItems(viewport());
+}
+
 void MapView::addItem(MapItemBase *item)
 {
     m_items.insert(item);

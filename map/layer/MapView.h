@@ -83,6 +83,10 @@ public:
     // Tiles of the present view that are neither loaded nor failed.
     int pendingTileCount() const;
 
+    // Lays out the map items for the present view at once rather than before the next frame,
+    // so that what asks an item where it stands gets the present answer.
+    void layoutNow();
+
     void addItem(MapItemBase *item);
     void removeItem(MapItemBase *item);
     void itemNeedsLayout(MapItemBase *item);

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtPositioning
 import MapLayer 1.0
 import Fluid.Controls 1.0 as FluidControls
+import Fluid.Core 1.0 as FluidCore
 import StationsListModel 1.0
 
 // The stations map: cable lines, lamps and poles, station labels and station markers on the
@@ -13,9 +14,9 @@ import StationsListModel 1.0
 Map {
     id: map
 
-    // The station marker layer's model; after the first change of the filtered list's rows the
-    // layer shows `filterModel` itself.
-    property alias model: itemView.model
+    // The stations list as the page shows it; the station layers draw the rows of `filterModel`
+    // (the same stations while no search text is entered), and only this while there is none.
+    property var model: null
     property string selectedPhone: ""
     property string selectedLamp: ""
     // The uid of the lamp at which the next line starts; written only by the page.
@@ -34,6 +35,8 @@ Map {
     // While the pointer, the wheel or a pinch drives the map, moves take effect at once.
     readonly property bool inputActive: gestures.inputActive
     readonly property color accentColor: Material.accent
+    // What the station layers draw.
+    readonly property var stations: filterModel ? filterModel : model
     // The station whose own marker item is the pending start of a line; empty when none.
     readonly property string lineFromStation: {
         if (lineFrom === "")
@@ -48,39 +51,18 @@ Map {
     signal lampRightClicked(string uid)
     signal mapClicked(real x, real y)
 
-    // A station is located when it has coordinates that are not both exactly 0.
-    function isLocated(coordinates) {
-        return coordinates !== undefined && coordinates !== null && coordinates.length === 2
-                && !(coordinates[0] === 0 && coordinates[1] === 0)
-    }
-
-    function placeOf(coordinates) {
-        const known = coordinates !== undefined && coordinates !== null && coordinates.length === 2
-        return QtPositioning.coordinate(known ? coordinates[0] : 0, known ? coordinates[1] : 0)
-    }
-
-    // The rows of the filtered list changed: every station marker is made anew and the map fits
-    // the located stations of the list. A search may change the rows many times in a row (each
-    // run of rows that leaves or enters sends its own notification); the station layers are
-    // emptied at the first and rebuilt and fitted once, when the changes are over.
+    // The rows of the filtered list changed: the station layers have followed them row by row;
+    // the map fits the located stations of the list. A search may change the rows many times in
+    // a row (each run of rows that leaves or enters sends its own notification); the map is
+    // fitted once, when the changes are over.
     function filterRowsChanged() {
-        itemView.model = []
-        labelView.model = []
         Qt.callLater(map.followFilter)
     }
 
     function followFilter() {
-        labelView.model = Qt.binding(() => map.filterModel)
-        itemView.model = map.filterModel
         if (!map.filterModel)
             return
-        const phones = []
-        for (let row = 0; row < map.filterModel.count; ++row) {
-            const station = map.filterModel.get(row).object
-            if (station)
-                phones.push(station.phone)
-        }
-        const region = StationsListModel.getFocusRegionFor(phones)
+        const region = StationsListModel.getFocusRegionFor(markerLayer.keys())
         if (region !== undefined)
             map.visibleRegion = region
     }
@@ -144,34 +126,21 @@ Map {
         }
     }
 
-    // Cable lines: a wider, slightly transparent underlay beneath a narrow overlay.
-    MapItemView {
-        id: lineUnderlayView
-        objectName: "lineUnderlayView"
+    // Cable lines, all in one layer: a wider, slightly transparent underlay beneath a narrow
+    // overlay for each.
+    MapLineLayer {
+        id: lineLayer
+        objectName: "lineLayer"
         z: 1
         model: mapLinesListModel
-        delegate: MapPolyline {
-            objectName: "lineUnderlay"
-            readonly property bool highlighted: map.state === "lines" && index === map.selectedLine
-            opacity: map.editing && model.stationPhone !== map.selectedPhone ? 0.5 : 0.8
-            line.width: highlighted ? 5 : 3
-            line.color: model.color
-            path: [model.fromPoint, model.toPoint]
-        }
-    }
-    MapItemView {
-        id: lineOverlayView
-        objectName: "lineOverlayView"
-        z: 2
-        model: mapLinesListModel
-        delegate: MapPolyline {
-            objectName: "lineOverlay"
-            readonly property bool highlighted: map.state === "lines" && index === map.selectedLine
-            opacity: map.editing && model.stationPhone !== map.selectedPhone ? 0.5 : 1
-            line.width: highlighted ? 4 : 2
-            line.color: highlighted ? map.accentColor : model.color
-            path: [model.fromPoint, model.toPoint]
-        }
+        fromRole: "fromPoint"
+        toRole: "toPoint"
+        colorRole: "color"
+        groupRole: "stationPhone"
+        activeGroup: map.selectedPhone
+        dimmed: map.editing
+        highlightRow: map.state === "lines" ? map.selectedLine : -1
+        highlightColor: map.accentColor
     }
 
     // Remove buttons at the centres of the selected station's lines while no start is pending;
@@ -197,221 +166,100 @@ Map {
         }
     }
 
-    // Lamps and poles; the stations' own marker items (type 2) are drawn by the marker layer.
-    MapItemView {
-        id: lampView
-        objectName: "lampView"
+    // Lamps and poles, all in one layer; the stations' own marker items (type 2) are drawn by the
+    // marker layer. In the editing states another station's lamps are dimmed and let clicks
+    // through to the map.
+    MapCircleLayer {
+        id: lampLayer
+        objectName: "lampLayer"
         z: 20
         model: mapLampsListModel
-        delegate: MapQuickItem {
-            id: lampItem
-            // In the editing states another station's lamps are dimmed and let clicks through.
-            readonly property bool foreign: map.editing && model.stationPhone !== map.selectedPhone
-            coordinate: QtPositioning.coordinate(model.latitude, model.longitude)
-            zoomLevel: 19
-            anchorPoint: Qt.point(lampCircle.width / 2, lampCircle.height / 2)
-            visible: model.type !== 2
-            opacity: foreign ? 0.5 : 1
-            sourceItem: Rectangle {
-                id: lampCircle
-                objectName: "lampCircle"
-                readonly property string uid: model.uid
-                width: 16
-                height: width
-                radius: width / 2
-                antialiasing: true
-                color: model.color
-                border.width: 1
-                border.color: "black"
-
-                Behavior on color {
-                    ColorAnimation { duration: 200; alwaysRunToEnd: true }
-                }
-
-                states: [
-                    State {
-                        name: "lamps_selected"
-                        when: (map.state === "" || map.state === "lamps") && map.selectedLamp === model.uid
-                        PropertyChanges {
-                            target: lampCircle
-                            width: 30
-                            border.color: map.accentColor
-                            border.width: 2
-                        }
-                    },
-                    State {
-                        name: "lines"
-                        when: map.state === "lines"
-                        PropertyChanges {
-                            target: lampCircle
-                            width: 30
-                            color: model.uid === map.lineFrom ? map.accentColor : model.color
-                        }
-                    }
-                ]
-                transitions: [
-                    Transition {
-                        to: "lamps_selected"
-                        SequentialAnimation {
-                            ColorAnimation { property: "border.color"; duration: 200 }
-                            NumberAnimation { property: "width"; easing.type: Easing.InQuad; alwaysRunToEnd: true }
-                        }
-                    },
-                    Transition {
-                        from: "lamps_selected"
-                        SequentialAnimation {
-                            ColorAnimation { property: "border.color"; duration: 200 }
-                            NumberAnimation { property: "width"; easing.type: Easing.OutQuad; alwaysRunToEnd: true }
-                        }
-                    },
-                    Transition {
-                        NumberAnimation { property: "width"; easing.type: Easing.InQuad; alwaysRunToEnd: true }
-                    }
-                ]
-
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: !lampItem.foreign
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onClicked: mouse => {
-                        if (mouse.button === Qt.RightButton)
-                            map.lampRightClicked(model.uid)
-                        else
-                            map.lampClicked(model.uid)
-                    }
-                }
-            }
-        }
+        keyRole: "uid"
+        groupRole: "stationPhone"
+        latitudeRole: "latitude"
+        longitudeRole: "longitude"
+        colorRole: "color"
+        excludeRole: "type"
+        excludeValue: 2
+        naturalZoom: 19
+        diameter: map.state === "lines" ? 30 : 16
+        borderWidth: 1
+        borderColor: "black"
+        selectedKey: map.state === "" || map.state === "lamps" ? map.selectedLamp : ""
+        selectedDiameter: 30
+        selectedBorderWidth: 2
+        selectedBorderColor: map.accentColor
+        accentKey: map.state === "lines" ? map.lineFrom : ""
+        accentColor: map.accentColor
+        activeGroup: map.selectedPhone
+        dimmed: map.editing
+        dimmedTakeInput: false
+        rightButton: true
+        hoverShading: false
+        onClicked: uid => map.lampClicked(uid)
+        onRightClicked: uid => map.lampRightClicked(uid)
     }
 
-    // Station names and phones above the points, always in the light theme, at a constant size.
-    MapItemView {
-        id: labelView
-        objectName: "labelView"
+    // Station names and phones above the points, always in the light theme, at a constant size;
+    // a label that would overlap one placed before it is left out, the selected one never.
+    MapLabelLayer {
+        id: labelLayer
+        objectName: "labelLayer"
         z: 30
-        model: map.filterModel
         Material.theme: Material.Light
-        delegate: MapQuickItem {
-            id: labelItem
-            readonly property var coordinates: model.object ? model.object.coordinates : undefined
-            readonly property bool selected: model.phone === map.selectedPhone
-            coordinate: map.placeOf(coordinates)
-            anchorPoint: Qt.point(mapLabelItem.width / 2, mapLabelItem.height + map.labelLift)
-            visible: map.isLocated(coordinates)
-            opacity: map.editing && !selected ? 0.5 : 1
-            sourceItem: Item {
-                id: mapLabelItem
-                objectName: "mapLabelItem"
-                width: labelColumn.width
-                height: labelColumn.height
+        model: map.stations
+        keyRole: "phone"
+        groupRole: "phone"
+        textRole: "name"
+        subtextRole: "phone"
+        placeRole: "object"
+        placeProperty: "coordinates"
+        font: nameStyle.font
+        subfont: phoneStyle.font
+        color: labelLayer.Material.primaryTextColor
+        subcolor: labelLayer.Material.secondaryTextColor
+        selectedColor: labelLayer.Material.accent
+        outlineColor: Material.color(Material.Grey, Material.Shade100)
+        selectedKey: map.selectedPhone
+        lift: map.labelLift
+        activeGroup: map.selectedPhone
+        dimmed: map.editing
+        onClicked: phone => map.stationClicked(phone)
 
-                Column {
-                    id: labelColumn
-                    FluidControls.SubheadingLabel {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: model.name
-                        textFormat: Text.PlainText
-                        color: labelItem.selected ? labelItem.Material.accent : labelItem.Material.primaryTextColor
-                        style: Text.Outline
-                        styleColor: Material.color(Material.Grey, Material.Shade100)
-                        antialiasing: true
-                        Behavior on color { ColorAnimation { duration: 200 } }
-                    }
-                    FluidControls.CaptionLabel {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: model.phone
-                        textFormat: Text.PlainText
-                        color: labelItem.selected ? labelItem.Material.accent : labelItem.Material.secondaryTextColor
-                        style: Text.Outline
-                        styleColor: Material.color(Material.Grey, Material.Shade100)
-                        antialiasing: true
-                        Behavior on color { ColorAnimation { duration: 200 } }
-                    }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onClicked: mouse => {
-                        if (mouse.button === Qt.LeftButton)
-                            map.stationClicked(model.phone)
-                    }
-                }
-            }
-        }
+        // The label styles, never shown: the layer draws with their fonts.
+        FluidControls.SubheadingLabel { id: nameStyle; visible: false }
+        FluidControls.CaptionLabel { id: phoneStyle; visible: false }
     }
 
-    // Station markers: a disc in the station's status colour, framed in the accent while selected.
-    MapItemView {
-        id: itemView
-        objectName: "itemView"
+    // Station markers, all in one layer: a disc in the station's status colour, framed in the
+    // accent while selected, with the alert sign while the station has unseen alerts.
+    MapCircleLayer {
+        id: markerLayer
+        objectName: "markerLayer"
         z: 31
-        delegate: MapQuickItem {
-            id: mapDelegate
-            objectName: "mapDelegate"
-            readonly property var station: model.object
-            readonly property var coordinates: station ? station.coordinates : undefined
-            readonly property bool selected: station !== null && station !== undefined
-                                             && station.phone === map.selectedPhone
-
-            coordinate: map.placeOf(coordinates)
-            zoomLevel: 18
-            anchorPoint: Qt.point(markerContent.width / 2, markerContent.height / 2)
-            opacity: map.editing && !selected ? 0.5 : 1
-            sourceItem: Item {
-                id: markerContent
-                width: Math.max(mapPoint.width, mapPoint.height)
-                height: mapPoint.height
-                visible: map.isLocated(mapDelegate.coordinates)
-
-                Rectangle {
-                    id: mapPoint
-                    objectName: "mapPoint"
-                    anchors.centerIn: parent
-                    width: 48
-                    height: 48
-                    radius: width / 2
-                    antialiasing: true
-                    color: map.state === "lines" && map.lineFromStation !== "" && model.phone === map.lineFromStation
-                           ? map.accentColor : model.statusColor
-                    border.width: mapDelegate.selected ? 4 : 2
-                    border.color: mapDelegate.selected ? map.accentColor : "black"
-
-                    Behavior on color { ColorAnimation { duration: 200 } }
-                    Behavior on border.color {
-                        ColorAnimation { duration: 200; easing.type: Easing.InOutQuad }
-                    }
-
-                    Loader {
-                        anchors.centerIn: parent
-                        active: mapDelegate.station ? mapDelegate.station.unseenAlertsCount > 0 : false
-                        sourceComponent: FluidControls.Icon {
-                            objectName: "alertIcon"
-                            name: "alert/warning"
-                            size: 32
-                            color: Material.color(Material.Yellow, Material.Shade600)
-                        }
-                    }
-
-                    // A flat round button over the disc, made of plain items: a map holds
-                    // thousands of markers.
-                    MouseArea {
-                        id: stationButton
-                        objectName: "stationButton"
-                        anchors.fill: parent
-                        hoverEnabled: map.state === "" || mapDelegate.selected
-                        onClicked: map.stationClicked(model.phone)
-
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: width / 2
-                            antialiasing: true
-                            color: stationButton.pressed ? Qt.rgba(0, 0, 0, 0.2)
-                                                         : stationButton.containsMouse ? Qt.rgba(0, 0, 0, 0.1)
-                                                                                       : "transparent"
-                        }
-                    }
-                }
-            }
-        }
+        model: map.stations
+        keyRole: "phone"
+        groupRole: "phone"
+        placeRole: "object"
+        placeProperty: "coordinates"
+        colorRole: "statusColor"
+        badgeRole: "unseenAlertsCount"
+        naturalZoom: 18
+        diameter: 48
+        borderWidth: 2
+        borderColor: "black"
+        selectedKey: map.selectedPhone
+        selectedDiameter: 48
+        selectedBorderWidth: 4
+        selectedBorderColor: map.accentColor
+        accentKey: map.state === "lines" ? map.lineFromStation : ""
+        accentColor: map.accentColor
+        badgeSource: FluidCore.Utils.iconUrl("alert/warning")
+        badgeColor: Material.color(Material.Yellow, Material.Shade600)
+        badgeSize: 32
+        activeGroup: map.selectedPhone
+        dimmed: map.editing
+        hoverShading: map.state === ""
+        onClicked: phone => map.stationClicked(phone)
     }
 }

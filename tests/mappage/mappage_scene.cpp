@@ -3,6 +3,8 @@
 // selected, lamps, lines, lines-pending; coordinates-viewing, -setting, -picked) in the light
 // and dark themes into the folder given as the first argument, for a person to look at:
 //     xvfb-run -a -s '-screen 0 1280x800x24' build/tests/mappage/scene/mappage_scene /work/shots/map-view
+// A second argument N adds N stations spread over the whole city, each with a lamp and a pole
+// joined by a line: the normal look then shows the city fitted with all of them.
 #include "MapPageProfile.h"
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
@@ -19,10 +21,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUuid>
 #include <QtQml/qqml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -76,9 +80,38 @@ MapPageProfile::Contents demo()
     return contents;
 }
 
-// Tiles of every level the looks use over the demo's area and a view's width around it.
+// The demo with `count` more stations spread over the city around it.
+MapPageProfile::Contents city(int count)
+{
+    MapPageProfile::Contents contents = demo();
+    QRandomGenerator random(count);
+    for (int i = 0; i < count; ++i) {
+        const double latitude = 55.70 + random.generateDouble() * 0.10;
+        const double longitude = 37.50 + random.generateDouble() * 0.22;
+        const QString phone = QStringLiteral("+7910%1").arg(i, 7, 10, QLatin1Char('0'));
+        contents.stations.append({QStringLiteral("ШУ №%1").arg(i + 1), phone, qMakePair(latitude, longitude),
+                                  i % 7 == 0 ? 1 : 0, 0, i % 3 == 0 ? std::optional<int>(60) : std::nullopt});
+        const QString lamp = uid(100000 + 2 * i);
+        const QString pole = uid(100001 + 2 * i);
+        contents.lamps.append({lamp, 0, phone, latitude + 0.0002, longitude + 0.0004, QStringLiteral("#ff8f00")});
+        contents.lamps.append({pole, 1, phone, latitude - 0.0002, longitude + 0.0006, QStringLiteral("#ff8f00")});
+        contents.lines.append({phone, lamp, pole});
+    }
+    return contents;
+}
+
+// Tiles of every level the looks use over the demo's area and a view's width around it, and of
+// the levels that show the whole city over the city.
 void writeTiles(TileFixture &tiles)
 {
+    for (int z = 10; z <= 14; ++z) {
+        const MapViewport view(z, QGeoCoordinate(55.75, 37.61), QSizeF(1, 1));
+        const QPointF from = view.toWorld(QGeoCoordinate(55.85, 37.35));
+        const QPointF to = view.toWorld(QGeoCoordinate(55.65, 37.87));
+        for (int x = int(std::floor(from.x() / 256)); x <= int(std::floor(to.x() / 256)); ++x)
+            for (int y = int(std::floor(from.y() / 256)); y <= int(std::floor(to.y() / 256)); ++y)
+                tiles.writeTile(z, x, y);
+    }
     for (int z = 15; z <= 18; ++z) {
         const MapViewport a(z, QGeoCoordinate(55.7640, 37.6000), QSizeF(1, 1));
         const MapViewport b(z, QGeoCoordinate(55.7490, 37.6330), QSizeF(1, 1));
@@ -123,9 +156,10 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        qCritical("usage: mappage_scene OUTPUT_FOLDER");
+        qCritical("usage: mappage_scene OUTPUT_FOLDER [STATIONS]");
         return 2;
     }
+    const int extraStations = argc > 2 ? std::max(0, QString::fromLocal8Bit(argv[2]).toInt()) : 0;
     const QString output = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(output);
     QTemporaryDir cache;
@@ -145,7 +179,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     MapPageProfile profile;
-    if (!profile.open(demo())) {
+    if (!profile.open(extraStations > 0 ? city(extraStations) : demo())) {
         qCritical("the demo profile could not be written");
         return 1;
     }

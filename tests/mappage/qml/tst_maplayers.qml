@@ -52,23 +52,20 @@ MapViewTestCase {
         return view.fromCoordinate(QtPositioning.coordinate(latitude, longitude))
     }
 
-    // The map item of a lamp; its sourceItem is the circle.
-    function lampItem(view, lampUid) {
-        const lamps = part(view, "lampView")
-        for (let row = 0; row < lamps.count; ++row) {
-            const item = lamps.itemAt(row)
-            if (item.sourceItem.uid === lampUid)
-                return item
-        }
-        fail("no lamp " + lampUid)
-    }
-
+    // A lamp's circle as the lamp layer draws it now.
     function lampCircle(view, lampUid) {
-        return lampItem(view, lampUid).sourceItem
+        const lamps = part(view, "lampLayer")
+        const row = lamps.rowOf(lampUid)
+        verify(row >= 0, "lamp " + lampUid)
+        return lamps.circleAt(row)
     }
 
     function marker(view, row) {
-        return part(view, "itemView").itemAt(row).sourceItem.children[0]
+        return part(view, "markerLayer").circleAt(row)
+    }
+
+    function label(view, row) {
+        return part(view, "labelLayer").labelAt(row)
     }
 
     // The view shows the plug-in's last map type, from the loopback tile server, unturned, with
@@ -145,15 +142,13 @@ MapViewTestCase {
         const view = openView({stations: [{name: "Станция А", phone: phoneA,
                                            coordinates: [pointA.latitude, pointA.longitude]}]})
         settle(view, pointA, data.zoom)
-        const label = part(view, "labelView").itemAt(0).sourceItem
-        compare(label.objectName, "mapLabelItem")
         tryVerify(() => {
             const point = view.fromCoordinate(pointA)
-            const bottom = label.mapToItem(view, label.width / 2, label.height)
-            return Math.abs(bottom.x - point.x) < 0.5 && Math.abs(point.y - bottom.y - data.lift) < 0.5
+            const box = label(view, 0)
+            return Math.abs(box.x + box.width / 2 - point.x) < 0.5 && Math.abs(point.y - box.y - box.height - data.lift) < 0.5
         }, 10000, "label placed")
-        verify(label.visible)
-        verify(label.height > 20, "name and phone shown")
+        verify(label(view, 0).visible && label(view, 0).placed)
+        verify(label(view, 0).height > 20, "name and phone shown")
     }
 
     function test_unlocatedStationsShowNothing_data() {
@@ -168,11 +163,11 @@ MapViewTestCase {
 
     function test_unlocatedStationsShowNothing(data) {
         const view = openView({stations: [located(1), {name: "Станция Б", phone: phoneB, coordinates: data.coordinates}]})
-        compare(part(view, "labelView").count, 2)
-        compare(part(view, "itemView").count, 2)
-        tryVerify(() => part(view, "labelView").itemAt(0).sourceItem.visible, 10000, "a located station's label")
+        compare(part(view, "labelLayer").count, 2)
+        compare(part(view, "markerLayer").count, 2)
+        tryVerify(() => label(view, 0).visible, 10000, "a located station's label")
         tryVerify(() => marker(view, 0).visible, 10000, "a located station's marker")
-        compare(part(view, "labelView").itemAt(1).sourceItem.visible, data.shown, "label")
+        compare(label(view, 1).visible, data.shown, "label")
         compare(marker(view, 1).visible, data.shown, "marker")
     }
 
@@ -189,25 +184,25 @@ MapViewTestCase {
         filter.searchText = "парк"
         compare(filter.count, 2)
         tryView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000001", "+79000000003"])), "the two parks")
-        compare(part(view, "itemView").count, 2, "markers of the filtered list")
-        compare(part(view, "labelView").count, 2, "labels of the filtered list")
-        compare(part(view, "labelView").itemAt(1).sourceItem.children[0].children[0].text, "Парковая")
+        compare(part(view, "markerLayer").count, 2, "markers of the filtered list")
+        compare(part(view, "labelLayer").count, 2, "labels of the filtered list")
+        compare(label(view, 1).text, "Парковая")
 
         filter.searchText = "лес"
         compare(filter.count, 2)
         tryView(view, fitOf(StationsListModel.getFocusRegionFor(["+79000000002", "+79000000005"])), "the two forests")
-        compare(part(view, "itemView").count, 2)
-        compare(part(view, "labelView").count, 2)
+        compare(part(view, "markerLayer").count, 2)
+        compare(part(view, "labelLayer").count, 2)
 
         const elsewhere = QtPositioning.coordinate(55.5, 37.2)
         settle(view, elsewhere, 9)
-        const firstMarker = part(view, "itemView").itemAt(0)
+        const loads = part(view, "markerLayer").loadCount
         filter.searchText = "лес"
         filter.searchText = "ЛЕ"
         compare(filter.count, 2)
         wait(300)
         compareView(view, {center: elsewhere, zoom: 9}, "the same two: the map stays")
-        verify(part(view, "itemView").itemAt(0) === firstMarker, "the markers stay")
+        compare(part(view, "markerLayer").loadCount, loads, "the markers stay")
     }
 
     function test_filterWithoutLocatedStationsKeepsTheMap() {
@@ -219,7 +214,7 @@ MapViewTestCase {
         compare(filter.count, 1)
         filter.searchText = "нет такой"
         compare(filter.count, 0)
-        tryCompare(part(view, "itemView"), "count", 0)
+        tryCompare(part(view, "markerLayer"), "count", 0)
         wait(100)
         compareView(view, {center: elsewhere, zoom: 9}, "nothing to fit")
     }
@@ -247,7 +242,7 @@ MapViewTestCase {
         settle(view, lampsCenter, 18)
         spyOn(view)
         const lamp = lampsAndLines().lamps[data.lamp - 1]
-        compare(lampItem(view, uid(data.lamp)).opacity, data.expect === "map" || data.expect === "none" ? 0.5 : 1, "dimming")
+        compare(lampCircle(view, uid(data.lamp)).opacity, data.expect === "map" || data.expect === "none" ? 0.5 : 1, "dimming")
         const point = pointOf(view, lamp.latitude, lamp.longitude)
         mouseClick(view, point.x, point.y, data.button)
         compare(lampClicks.count, data.expect === "lamp" ? 1 : 0, "lampClicked")
@@ -281,22 +276,23 @@ MapViewTestCase {
         const view = openView(lampsAndLines(), {selectedPhone: phoneA, selectedLamp: data.selectedLamp,
                                                 lineFrom: data.lineFrom})
         view.state = data.state
-        const circle = lampCircle(view, uid(1))
+        const circle = () => lampCircle(view, uid(1))
         const accent = view.Material.accent
-        tryVerify(() => circle.width === data.width && circle.height === data.width, 10000, "width " + circle.width)
-        tryVerify(() => Qt.colorEqual(circle.border.color, data.accentBorder ? accent : "black"), 10000, "border")
-        tryVerify(() => Qt.colorEqual(circle.color, data.accentFill ? accent : "#ff8000"), 10000, "fill")
-        compare(circle.radius, circle.width / 2)
+        tryVerify(() => circle().diameter === data.width, 10000, "width " + circle().diameter)
+        tryVerify(() => Qt.colorEqual(circle().borderColor, data.accentBorder ? accent : "black"), 10000, "border")
+        tryVerify(() => Qt.colorEqual(circle().color, data.accentFill ? accent : "#ff8000"), 10000, "fill")
+        compare(circle().borderWidth, data.accentBorder ? 2 : 1)
         const other = lampCircle(view, uid(3))
-        tryVerify(() => Qt.colorEqual(other.color, "#ff8000") && Qt.colorEqual(other.border.color, "black"), 10000,
-                  "other lamps keep their look")
-        const item = lampItem(view, uid(1))
-        tryVerify(() => Math.abs(item.anchorPoint.x - circle.width / 2) < 1e-9, 10000, "kept centred")
+        verify(Qt.colorEqual(other.color, "#ff8000") && Qt.colorEqual(other.borderColor, "black"),
+               "other lamps keep their look")
+        const lamp = lampsAndLines().lamps[0]
+        const point = view.fromCoordinate(QtPositioning.coordinate(lamp.latitude, lamp.longitude), false)
+        verify(Math.abs(circle().x - point.x) < 1e-6 && Math.abs(circle().y - point.y) < 1e-6, "kept centred")
     }
 
     function test_stationMarkerItemsAreNotDrawnAsLamps() {
         const view = openView(lampsAndLines())
-        const lamps = part(view, "lampView")
+        const lamps = part(view, "lampLayer")
         tryVerify(() => lamps.count === 7, 10000, "five lamps and two station markers")
         for (const phone of [phoneA, phoneB]) {
             const markerUid = mapLampsListModel.lampUidForStation(phone)
@@ -364,19 +360,19 @@ MapViewTestCase {
     function test_lineHighlight(data) {
         const view = openView(lampsAndLines(), {selectedPhone: phoneA, selectedLine: 1})
         view.state = data.state
-        const under = part(view, "lineUnderlayView")
-        const over = part(view, "lineOverlayView")
-        tryCompare(under, "count", 3)
-        compare(under.itemAt(1).line.width, data.highlighted ? 5 : 3)
-        compare(over.itemAt(1).line.width, data.highlighted ? 4 : 2)
-        verify(Qt.colorEqual(over.itemAt(1).line.color, data.highlighted ? view.Material.accent : "#ff8000"))
-        verify(Qt.colorEqual(under.itemAt(1).line.color, "#ff8000"))
-        compare(under.itemAt(0).line.width, 3)
-        compare(over.itemAt(0).line.width, 2)
-        compare(under.itemAt(0).opacity, 0.8)
-        compare(over.itemAt(0).opacity, 1)
-        compare(under.itemAt(2).opacity, data.state === "" ? 0.8 : 0.5)
-        compare(over.itemAt(2).opacity, data.state === "" ? 1 : 0.5)
+        const lines = part(view, "lineLayer")
+        tryCompare(lines, "count", 3)
+        const line = row => lines.lineAt(row)
+        compare(line(1).underlayWidth, data.highlighted ? 5 : 3)
+        compare(line(1).overlayWidth, data.highlighted ? 4 : 2)
+        verify(Qt.colorEqual(line(1).overlayColor, data.highlighted ? view.Material.accent : "#ff8000"))
+        verify(Qt.colorEqual(line(1).underlayColor, "#ff8000"))
+        compare(line(0).underlayWidth, 3)
+        compare(line(0).overlayWidth, 2)
+        compare(line(0).underlayOpacity, 0.8)
+        compare(line(0).overlayOpacity, 1)
+        compare(line(2).underlayOpacity, data.state === "" ? 0.8 : 0.5)
+        compare(line(2).overlayOpacity, data.state === "" ? 1 : 0.5)
     }
 
     function test_stationMarkers() {
@@ -385,22 +381,22 @@ MapViewTestCase {
         const view = openView(contents, {selectedPhone: phoneA})
         const accent = view.Material.accent
         settle(view, lampsCenter, 18)
-        tryVerify(() => Qt.colorEqual(marker(view, 0).border.color, accent), 10000)
-        compare(marker(view, 0).border.width, 4)
-        compare(marker(view, 1).border.width, 2)
-        verify(Qt.colorEqual(marker(view, 1).border.color, "black"))
+        tryVerify(() => Qt.colorEqual(marker(view, 0).borderColor, accent), 10000)
+        compare(marker(view, 0).borderWidth, 4)
+        compare(marker(view, 1).borderWidth, 2)
+        compare(marker(view, 0).diameter, 48)
+        verify(Qt.colorEqual(marker(view, 1).borderColor, "black"))
         tryVerify(() => Qt.colorEqual(marker(view, 1).color, view.filterModel.get(1).statusColor), 10000,
                   "the status colour")
-        verify(!findChild(marker(view, 0), "alertIcon"), "no alert icon without unseen alerts")
-        verify(findChild(marker(view, 1), "alertIcon"), "alert icon")
+        verify(!marker(view, 0).badge, "no alert icon without unseen alerts")
+        verify(marker(view, 1).badge, "alert icon")
 
         spyOn(view)
         const b = view.fromCoordinate(pointB)
         mouseClick(view, b.x, b.y)
         compare(stationClicks.count, 1)
         compare(stationClicks.signalArguments[0][0], phoneB)
-        const label = part(view, "labelView").itemAt(0).sourceItem
-        const onLabel = label.mapToItem(view, label.width / 2, 4)
+        const onLabel = Qt.point(label(view, 0).x + label(view, 0).width / 2, label(view, 0).y + 4)
         mouseClick(view, onLabel.x, onLabel.y)
         compare(stationClicks.count, 2)
         compare(stationClicks.signalArguments[1][0], phoneA)
@@ -409,8 +405,147 @@ MapViewTestCase {
         compare(mapClicks.count, 0)
 
         view.state = "lamps"
-        compare(part(view, "itemView").itemAt(0).opacity, 1)
-        compare(part(view, "itemView").itemAt(1).opacity, 0.5, "another station dimmed")
-        compare(part(view, "labelView").itemAt(1).opacity, 0.5)
+        compare(marker(view, 0).opacity, 1)
+        compare(marker(view, 1).opacity, 0.5, "another station dimmed")
+        compare(label(view, 1).opacity, 0.5)
+    }
+
+    // Stations on a 20 x 20 grid, each with a lamp east of it: every click finds its item through
+    // the layers' index among hundreds of others.
+    function stationGrid() {
+        const contents = {stations: [], lamps: [], lines: []}
+        for (let i = 0; i < 20; ++i) {
+            for (let j = 0; j < 20; ++j) {
+                const n = i * 20 + j
+                const phone = "+7901" + String(n).padStart(7, "0")
+                const latitude = 55.70 + i * 0.0005
+                const longitude = 37.50 + j * 0.001
+                contents.stations.push({name: "Узел " + n, phone: phone, coordinates: [latitude, longitude]})
+                contents.lamps.push({uid: uid(n + 1), type: 0, station: phone, latitude: latitude,
+                                     longitude: longitude + 0.0003, color: "#ff8000"})
+            }
+        }
+        return contents
+    }
+
+    function test_hitTesting_data() {
+        return [
+            {tag: "left click on a marker", target: "marker", button: Qt.LeftButton, expect: "station"},
+            {tag: "left click on a lamp", target: "lamp", button: Qt.LeftButton, expect: "lamp"},
+            {tag: "right click on a lamp", target: "lamp", button: Qt.RightButton, expect: "right"},
+            {tag: "left click on an empty spot", target: "empty", button: Qt.LeftButton, expect: "map"},
+            {tag: "right click on a marker", target: "marker", button: Qt.RightButton, expect: "none"},
+            {tag: "left click on a label", target: "label", button: Qt.LeftButton, expect: "station"}
+        ]
+    }
+
+    function test_hitTesting(data) {
+        const contents = stationGrid()
+        const view = openView(contents)
+        const i = 11
+        const j = 7
+        const n = i * 20 + j
+        const station = contents.stations[n]
+        const lamp = contents.lamps[n]
+        settle(view, QtPositioning.coordinate(station.coordinates[0], station.coordinates[1]), 18)
+        const markers = part(view, "markerLayer")
+        const lamps = part(view, "lampLayer")
+        const labels = part(view, "labelLayer")
+        compare(markers.count, 400)
+        compare(lamps.count, 800, "a lamp and the station's own marker item each")
+        let point
+        if (data.target === "marker")
+            point = pointOf(view, station.coordinates[0], station.coordinates[1])
+        else if (data.target === "lamp")
+            point = pointOf(view, lamp.latitude, lamp.longitude)
+        else if (data.target === "label")
+            point = Qt.point(labels.labelAt(n).x + labels.labelAt(n).width / 2, labels.labelAt(n).y + 4)
+        else
+            point = pointOf(view, station.coordinates[0] - 0.00025, station.coordinates[1] + 0.0005)
+        compare(markers.keyAt(point.x, point.y), data.target === "marker" ? station.phone : "", "marker index")
+        compare(lamps.keyAt(point.x, point.y), data.target === "lamp" ? lamp.uid : "", "lamp index")
+        compare(labels.keyAt(point.x, point.y), data.target === "label" ? station.phone : "", "label index")
+        spyOn(view)
+        mouseClick(view, point.x, point.y, data.button)
+        compare(stationClicks.count, data.expect === "station" ? 1 : 0, "stationClicked")
+        compare(lampClicks.count, data.expect === "lamp" ? 1 : 0, "lampClicked")
+        compare(lampRightClicks.count, data.expect === "right" ? 1 : 0, "lampRightClicked")
+        compare(mapClicks.count, data.expect === "map" ? 1 : 0, "mapClicked")
+        if (data.expect === "station")
+            compare(stationClicks.signalArguments[0][0], station.phone)
+        if (data.expect === "lamp")
+            compare(lampClicks.signalArguments[0][0], lamp.uid)
+        if (data.expect === "right")
+            compare(lampRightClicks.signalArguments[0][0], lamp.uid)
+        if (data.expect === "map")
+            compare(argumentsOf(mapClicks, 0), [Math.round(point.x), Math.round(point.y)])
+    }
+
+    // Labels that would overlap one placed before them are left out; the selected station's
+    // label always stands, drawn last, and takes the clicks where they overlap.
+    function test_labelCollision() {
+        const phoneC = "+79001230003"
+        const view = openView({stations: [{name: "Первая", phone: phoneA, coordinates: [55.75, 37.6000]},
+                                          {name: "Вторая", phone: phoneB, coordinates: [55.75, 37.6003]},
+                                          {name: "Третья", phone: phoneC, coordinates: [55.76, 37.6200]}]})
+        settle(view, QtPositioning.coordinate(55.755, 37.61), 15)
+        const labels = part(view, "labelLayer")
+        compare(labels.placedKeys(), [phoneA, phoneC], "the second one overlaps the first")
+        verify(!labels.labelAt(1).placed)
+        const a = labels.labelAt(0)
+        const b = labels.labelAt(1)
+        verify(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height,
+               "the two labels would overlap")
+        const overlap = Qt.point((Math.max(a.x, b.x) + Math.min(a.x + a.width, b.x + b.width)) / 2, a.y + a.height / 2)
+        spyOn(view)
+        mouseClick(view, overlap.x, overlap.y)
+        compare(stationClicks.signalArguments[0][0], phoneA)
+
+        view.selectedPhone = phoneB
+        compare(labels.placedKeys(), [phoneC, phoneB], "the selected label stands, on top")
+        verify(!labels.labelAt(0).placed, "the first one makes room")
+        mouseClick(view, overlap.x, overlap.y)
+        compare(stationClicks.signalArguments[1][0], phoneB)
+
+        view.selectedPhone = ""
+        settle(view, QtPositioning.coordinate(55.755, 37.61), 19)
+        compare(labels.placedKeys(), [phoneA, phoneB, phoneC], "close up all of them have room")
+    }
+
+    // A search that narrows the list and its clearing change which stations the layers show,
+    // row by row: the layers are never loaded anew.
+    function test_filterChangeKeepsTheLayers() {
+        const stations = []
+        for (let n = 0; n < 30; ++n)
+            stations.push({name: (n % 3 === 0 ? "Север " : "Юг ") + n, phone: "+7902" + String(n).padStart(7, "0"),
+                           coordinates: [55.70 + n * 0.001, 37.50 + n * 0.002]})
+        const view = openView({stations: stations})
+        const filter = view.filterModel
+        const markers = part(view, "markerLayer")
+        const labels = part(view, "labelLayer")
+        tryVerify(() => labels.renderedCount > 0, 10000, "labels drawn")
+        const loads = [markers.loadCount, labels.loadCount]
+        const phones = () => {
+            const list = []
+            for (let row = 0; row < filter.count; ++row)
+                list.push(filter.get(row).phone)
+            return list
+        }
+
+        filter.searchText = "север"
+        compare(filter.count, 10)
+        compare(markers.keys(), phones(), "markers of the matching stations")
+        compare(labels.count, 10)
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(phones())), "fitted to the matching stations")
+        compare([markers.loadCount, labels.loadCount], loads, "not loaded anew")
+
+        filter.searchText = ""
+        compare(filter.count, 30)
+        compare(markers.keys(), phones(), "every station again, in the list's order")
+        compare(labels.count, 30)
+        tryView(view, fitOf(StationsListModel.focusRegion), "fitted to all")
+        compare([markers.loadCount, labels.loadCount], loads, "not loaded anew")
+        for (let row = 0; row < 30; ++row)
+            compare(labels.labelAt(row).key, stations[row].phone)
     }
 }

@@ -1,0 +1,340 @@
+#include "MapRowLayer.h"
+
+#include "MapView.h"
+
+#include <QGeoCoordinate>
+#include <QJSValue>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+
+#include <cmath>
+
+namespace {
+
+// The picture reaches this part of the view's size past each edge, so that small pans only move it.
+constexpr double pictureMargin = 0.25;
+
+} // namespace
+
+MapRowLayer::MapRowLayer(QQuickItem *parent)
+    : MapItemBase(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+MapRowLayer::~MapRowLayer() = default;
+
+void MapRowLayer::setModel(QObject *model)
+{
+    auto *itemModel = qobject_cast<QAbstractItemModel *>(model);
+    if (model && !itemModel)
+        qWarning() << "MapRowLayer: not an item model:" << model;
+    if (itemModel == m_model)
+        return;
+    if (m_model)
+        m_model->disconnect(this);
+    m_model = itemModel;
+    connectModel();
+    loadAll();
+    emit modelChanged();
+}
+
+void MapRowLayer::connectModel()
+{
+    if (!m_model)
+        return;
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MapRowLayer::onRowsInserted);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MapRowLayer::onRowsRemoved);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &MapRowLayer::onRowsMoved);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &MapRowLayer::onDataChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MapRowLayer::loadAll);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &MapRowLayer::loadAll);
+    connect(m_model, &QObject::destroyed, this, [this] {
+        clearRecords();
+        emit countChanged();
+        repaint();
+    });
+}
+
+void MapRowLayer::componentComplete()
+{
+    MapItemBase::componentComplete();
+    m_complete = true;
+    loadAll();
+}
+
+void MapRowLayer::loadAll()
+{
+    // The roles and the model are set one by one while the item is made: rows are read once.
+    if (!m_complete)
+        return;
+    clearRecords();
+    m_groupRole = roleOf(m_groupRoleName);
+    m_keyRole = roleOf(m_keyRoleName);
+    m_placeRole = roleOf(m_placeRoleName);
+    resolveRoles();
+    const int rows = m_model ? m_model->rowCount() : 0;
+    if (rows > 0)
+        insertRecords(0, rows - 1);
+    ++m_loadCount;
+    emit loadCountChanged();
+    emit countChanged();
+    repaint();
+}
+
+void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid() || !m_complete)
+        return;
+    insertRecords(first, last);
+    emit countChanged();
+    repaint();
+}
+
+void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid() || !m_complete)
+        return;
+    removeRecords(first, last);
+    emit countChanged();
+    repaint();
+}
+
+void MapRowLayer::onRowsMoved()
+{
+    loadAll();
+}
+
+void MapRowLayer::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (topLeft.parent().isValid() || !m_complete)
+        return;
+    refreshRecords(topLeft.row(), bottomRight.row());
+    repaint();
+}
+
+void MapRowLayer::refreshAllSoon()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            if (count() > 0)
+                refreshRecords(0, count() - 1);
+            repaint();
+        },
+        Qt::QueuedConnection);
+}
+
+void MapRowLayer::watch(QObject *object, const QByteArray &property)
+{
+    if (!object || property.isEmpty())
+        return;
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfProperty(property.constData());
+    if (index < 0 || !meta->property(index).hasNotifySignal())
+        return;
+    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("onWatchedChanged()"));
+    connect(object, meta->property(index).notifySignal(), this, slot);
+}
+
+void MapRowLayer::unwatch(QObject *object)
+{
+    if (object)
+        object->disconnect(this);
+}
+
+void MapRowLayer::setRoleName(QString &member, const QString &value)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit rolesChanged();
+    loadAll();
+}
+
+std::optional<QPointF> MapRowLayer::readPlace(int row, QObject *&watched)
+{
+    const QVariant value = valueAt(row, m_placeRole);
+    const QByteArray property = m_placeProperty.toUtf8();
+    QObject *object = property.isEmpty() ? nullptr : value.value<QObject *>();
+    if (object != watched) {
+        unwatch(watched);
+        watch(object, property);
+        watched = object;
+    }
+    return placeOf(value, property);
+}
+
+void MapRowLayer::setGroupRole(const QString &role)
+{
+    if (role == m_groupRoleName)
+        return;
+    m_groupRoleName = role;
+    emit groupRoleChanged();
+    loadAll();
+}
+
+void MapRowLayer::setActiveGroup(const QString &group)
+{
+    if (group == m_activeGroup)
+        return;
+    m_activeGroup = group;
+    emit activeGroupChanged();
+    repaint();
+}
+
+void MapRowLayer::setDimmed(bool dimmed)
+{
+    if (dimmed == m_dimmed)
+        return;
+    m_dimmed = dimmed;
+    emit dimmedChanged();
+    repaint();
+}
+
+int MapRowLayer::roleOf(const QString &name) const
+{
+    if (!m_model || name.isEmpty())
+        return -1;
+    const QByteArray wanted = name.toUtf8();
+    const QHash<int, QByteArray> roles = m_model->roleNames();
+    for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+        if (role.value() == wanted)
+            return role.key();
+    }
+    return -1;
+}
+
+QVariant MapRowLayer::valueAt(int row, int role) const
+{
+    if (!m_model || role < 0)
+        return QVariant();
+    return m_model->data(m_model->index(row, 0), role);
+}
+
+std::optional<QPointF> MapRowLayer::placeOf(const QVariant &value, const QByteArray &property)
+{
+    QVariant plain = value;
+    if (plain.metaType() == QMetaType::fromType<QJSValue>())
+        plain = plain.value<QJSValue>().toVariant();
+    if (!property.isEmpty()) {
+        QObject *object = plain.value<QObject *>();
+        if (!object)
+            return std::nullopt;
+        return placeOf(object->property(property.constData()));
+    }
+    if (plain.metaType() == QMetaType::fromType<QGeoCoordinate>()) {
+        const QGeoCoordinate coordinate = plain.value<QGeoCoordinate>();
+        if (!coordinate.isValid())
+            return std::nullopt;
+        return WebMercator::toFraction(coordinate);
+    }
+    if (!plain.canConvert<QVariantList>())
+        return std::nullopt;
+    const QVariantList pair = plain.toList();
+    if (pair.size() != 2)
+        return std::nullopt;
+    bool latitudeRead = false;
+    bool longitudeRead = false;
+    const double latitude = pair.at(0).toDouble(&latitudeRead);
+    const double longitude = pair.at(1).toDouble(&longitudeRead);
+    if (!latitudeRead || !longitudeRead || (latitude == 0 && longitude == 0) || !std::isfinite(latitude)
+        || !std::isfinite(longitude))
+        return std::nullopt;
+    return WebMercator::toFraction(QGeoCoordinate(latitude, longitude));
+}
+
+void MapRowLayer::relayout(const MapViewport &viewport, const QPointF &)
+{
+    const bool zoomed = !m_hasView || viewport.zoom() != m_view.zoom();
+    m_view = viewport;
+    m_hasView = true;
+    setPosition(QPointF(0, 0));
+    setSize(viewport.size());
+    viewMoved(zoomed);
+    update();
+}
+
+void MapRowLayer::followView() const
+{
+    if (map())
+        map()->layoutNow();
+}
+
+QPointF MapRowLayer::toWorld(const QPointF &fraction) const
+{
+    return fraction * WebMercator::worldSize(m_view.zoom());
+}
+
+QPointF MapRowLayer::toView(const QPointF &fraction) const
+{
+    return toWorld(fraction) - m_view.topLeftPixel();
+}
+
+QPointF MapRowLayer::fractionAt(const QPointF &viewPoint) const
+{
+    return (viewPoint + m_view.topLeftPixel()) / WebMercator::worldSize(m_view.zoom());
+}
+
+void MapRowLayer::repaint()
+{
+    m_contentDirty = true;
+    update();
+}
+
+QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    if (!m_hasView || width() <= 0 || height() <= 0) {
+        delete oldNode;
+        return nullptr;
+    }
+    const QRectF inView(m_view.topLeftPixel(), m_view.size());
+    // A pan within the picture's margin moves the picture and draws nothing anew.
+    // A drawn picture whose node the scene graph dropped (the item left the window) is made anew.
+    const bool current = !m_contentDirty && m_pictureZoom == m_view.zoom() && m_pictureArea.contains(inView)
+        && (oldNode || !m_pictureDrawn);
+    if (!current) {
+        m_contentDirty = false;
+        m_pictureZoom = m_view.zoom();
+        const QSizeF margin = m_view.size() * pictureMargin;
+        const MapViewport area(m_view.zoom(), m_view.fromView(QPointF(width() / 2, height() / 2)),
+                               m_view.size() + 2 * margin);
+        m_pictureArea = QRectF(area.topLeftPixel(), area.size());
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        const QSize pixels(qCeil(m_pictureArea.width() * ratio), qCeil(m_pictureArea.height() * ratio));
+        // A new picture each time: the texture made of the last one may still hold it.
+        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        QPainter painter(&m_image);
+        m_pictureDrawn = paint(painter, area);
+        painter.end();
+        if (!m_pictureDrawn) {
+            m_image = QImage();
+        } else {
+            auto *node = static_cast<QSGImageNode *>(oldNode);
+            if (!node) {
+                node = window()->createImageNode();
+                node->setOwnsTexture(true);
+                oldNode = node;
+            }
+            node->setTexture(window()->createTextureFromImage(m_image));
+            node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+            node->markDirty(QSGNode::DirtyMaterial);
+        }
+    }
+    // A layer with nothing to show (lamps too small to see) costs the frame nothing.
+    if (!m_pictureDrawn) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    node->setRect(m_pictureArea.translated(-m_view.topLeftPixel()));
+    return node;
+}

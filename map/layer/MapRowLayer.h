@@ -1,0 +1,152 @@
+#pragma once
+
+#include "MapItemBase.h"
+#include "WebMercator.h"
+
+#include <QAbstractItemModel>
+#include <QImage>
+#include <QPointer>
+
+#include <optional>
+
+class QPainter;
+
+// A whole map layer of model rows drawn by one item into one picture (a single scene-graph
+// node), for models of thousands of rows where an item per row would not keep up. It follows the
+// model's inserts, removes, moves and data changes row by row; only a new model or a reset
+// loads every row again. It covers the map and is laid out anew whenever the view moves; it takes
+// input only where a row's drawing lies (contains()), so presses elsewhere reach what is beneath.
+// While `dimmed` holds, rows whose group (the `groupRole` value) is not `activeGroup` are drawn
+// at half opacity.
+class MapRowLayer : public MapItemBase
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // How often every row was loaded anew (a new model, a reset or a re-laid-out model).
+    Q_PROPERTY(int loadCount READ loadCount NOTIFY loadCountChanged)
+    Q_PROPERTY(QString groupRole READ groupRole WRITE setGroupRole NOTIFY groupRoleChanged)
+    // The role that names a row (its key), and the role holding its place, or (with
+    // placeProperty) an object whose property holds it.
+    Q_PROPERTY(QString keyRole MEMBER m_keyRoleName WRITE setKeyRole NOTIFY rolesChanged)
+    Q_PROPERTY(QString placeRole MEMBER m_placeRoleName WRITE setPlaceRole NOTIFY rolesChanged)
+    Q_PROPERTY(QString placeProperty MEMBER m_placeProperty WRITE setPlaceProperty NOTIFY rolesChanged)
+    Q_PROPERTY(QString activeGroup READ activeGroup WRITE setActiveGroup NOTIFY activeGroupChanged)
+    Q_PROPERTY(bool dimmed READ dimmed WRITE setDimmed NOTIFY dimmedChanged)
+
+public:
+    explicit MapRowLayer(QQuickItem *parent = nullptr);
+    ~MapRowLayer() override;
+
+    QObject *model() const { return m_model; }
+    void setModel(QObject *model);
+    virtual int count() const = 0;
+    int loadCount() const { return m_loadCount; }
+    QString groupRole() const { return m_groupRoleName; }
+    void setGroupRole(const QString &role);
+    QString activeGroup() const { return m_activeGroup; }
+    void setActiveGroup(const QString &group);
+    bool dimmed() const { return m_dimmed; }
+    void setDimmed(bool dimmed);
+    void setKeyRole(const QString &role) { setRoleName(m_keyRoleName, role); }
+    void setPlaceRole(const QString &role) { setRoleName(m_placeRoleName, role); }
+    void setPlaceProperty(const QString &property) { setRoleName(m_placeProperty, property); }
+
+    void relayout(const MapViewport &viewport, const QPointF &origin) override;
+
+    // A place given as a QGeoCoordinate, or as a [latitude, longitude] list (a list of exactly
+    // 0, 0 or anything else means no place: how stations keep a missing one), or as an object
+    // whose `property` holds either; as fractions of the world's width and height.
+    static std::optional<QPointF> placeOf(const QVariant &value, const QByteArray &property = {});
+
+signals:
+    void modelChanged();
+    void countChanged();
+    void loadCountChanged();
+    void groupRoleChanged();
+    void activeGroupChanged();
+    void dimmedChanged();
+    void rolesChanged();
+
+protected:
+    // The rows [first, last] came into the model (their records go in at first), left it, or
+    // changed; clearRecords drops every record.
+    virtual void insertRecords(int first, int last) = 0;
+    virtual void removeRecords(int first, int last) = 0;
+    virtual void refreshRecords(int first, int last) = 0;
+    virtual void clearRecords() = 0;
+    // Draws the layer for the view (the picture's area, larger than the item); returns whether
+    // anything was drawn.
+    virtual bool paint(QPainter &painter, const MapViewport &view) = 0;
+    // The view moved; `zoomed` when its zoom level changed too.
+    virtual void viewMoved(bool zoomed) { Q_UNUSED(zoomed) }
+    // The roles were looked up again (a new model or a reset).
+    virtual void resolveRoles() {}
+
+    QAbstractItemModel *itemModel() const { return m_model; }
+    int roleOf(const QString &name) const;
+    QVariant valueAt(int row, int role) const;
+    QString groupAt(int row) const { return valueAt(row, m_groupRole).toString(); }
+    const QString &placeRole() const { return m_placeRoleName; }
+    QString keyOfRow(int row) const { return valueAt(row, m_keyRole).toString(); }
+    // The row's place by placeRole and placeProperty; `watched` is the object followed for it,
+    // made the row's present object.
+    std::optional<QPointF> readPlace(int row, QObject *&watched);
+    // Sets a role name and loads every row anew.
+    void setRoleName(QString &member, const QString &value);
+    bool isDimmed(const QString &group) const { return m_dimmed && group != m_activeGroup; }
+    const MapViewport &view() const { return m_view; }
+    // The layer's drawing changed: it is drawn anew for the next frame (a move of the view alone
+    // moves the last drawing when it still covers the view).
+    void repaint();
+    // Brings the layer to the map's present view (on the GUI thread only).
+    void followView() const;
+    bool hasView() const { return m_hasView; }
+    // World pixels of a place at the view's zoom, and view pixels.
+    QPointF toWorld(const QPointF &fraction) const;
+    QPointF toView(const QPointF &fraction) const;
+    // The view point as a fraction of the world.
+    QPointF fractionAt(const QPointF &viewPoint) const;
+    // Re-reads every row in place (a watched object changed), once per pass of the event loop.
+    void refreshAllSoon();
+    // Follows `property` of the object so that its row is read again when it changes.
+    void watch(QObject *object, const QByteArray &property);
+    void unwatch(QObject *object);
+    // Loads every row anew; before the item is complete, once it is.
+    void loadAll();
+
+    void componentComplete() override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+
+private slots:
+    void onWatchedChanged() { refreshAllSoon(); }
+
+private:
+    void connectModel();
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void onRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void onRowsMoved();
+
+    QPointer<QAbstractItemModel> m_model;
+    QString m_groupRoleName;
+    int m_groupRole = -1;
+    QString m_keyRoleName;
+    int m_keyRole = -1;
+    QString m_placeRoleName;
+    int m_placeRole = -1;
+    QString m_placeProperty;
+    QString m_activeGroup;
+    bool m_dimmed = false;
+    int m_loadCount = 0;
+    bool m_complete = false;
+    bool m_refreshPending = false;
+    MapViewport m_view;
+    bool m_hasView = false;
+    QImage m_image;
+    // The world pixels the picture covers, at its zoom, and whether anything was drawn.
+    QRectF m_pictureArea;
+    double m_pictureZoom = -1;
+    bool m_pictureDrawn = false;
+    bool m_contentDirty = true;
+};
