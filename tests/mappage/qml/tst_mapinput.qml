@@ -281,15 +281,19 @@ MapViewTestCase {
         }
     }
 
+    // The glide out from 10 towards 9 is stretched to a minute, so that the key in comes in its
+    // first half however slow the machine: from the level reached (above 9.5) one level in is 11,
+    // where a step from the glide's target would give 10.
     function test_zoomKeyDuringAGlideStartsFromTheLevelReached() {
         const view = openView(stations())
         settle(view, home, 10)
+        view.zoomGlideMs = 60000
+        keySequence(StandardKey.ZoomOut)
+        tryVerify(() => view.zoomLevel < 10, 10000, "the glide is under way")
+        view.zoomGlideMs = 500
+        verify(view.zoomLevel > 9.5, "still in the glide's first half: " + view.zoomLevel)
         keySequence(StandardKey.ZoomIn)
-        tryVerify(() => view.zoomLevel > 10.2, 10000, "the glide is under way")
-        const reached = view.zoomLevel
-        keySequence(StandardKey.ZoomIn)
-        const expected = Math.round(reached + 1)
-        tryVerify(() => Math.abs(view.zoomLevel - expected) < 1e-9, 10000, "reached " + expected)
+        tryVerify(() => Math.abs(view.zoomLevel - 11) < 1e-9, 10000, "reached 11")
     }
 
     function test_zoomKeysActOnlyOnTheCurrentPage_data() {
