@@ -7,6 +7,13 @@
 #     class Setup : public QuickTestSetup { ... };  QUICK_TEST_MAIN_WITH_SETUP(name, Setup)
 # SPLIT makes each file a CTest test of its own, NAME_<file without tst_>, so that a long
 # executable runs in parallel pieces.
+qt_add_library(dravinquicktest STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/QuickTestSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/QuickTestSetup.h)
+target_include_directories(dravinquicktest PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(dravinquicktest PUBLIC dravinqmlmodules Qt6::QuickTest Qt6::QuickControls2)
+
+set(DRAVIN_QUICK_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/quick_main.cpp)
+
 function(dravin_add_quick_test name)
     cmake_parse_arguments(ARG "SPLIT" "QML_DIR" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_SOURCES)

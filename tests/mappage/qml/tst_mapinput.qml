@@ -127,6 +127,12 @@ MapViewTestCase {
         settle(view, home, 15)
         clicks.clear()
         clicks.target = view
+        const mouseArea = part(view, "mouseArea")
+        compare(mouseArea.pressAndHoldInterval, 800, "the hold limit")
+        // The limit is moved away from the test's own hold, so that a slow machine can turn
+        // neither a short press into a hold nor a hold into a short press.
+        const heldPast = data.hold > 800
+        mouseArea.pressAndHoldInterval = heldPast ? 100 : 60000
         // Away from the stations' markers and labels.
         const start = Qt.point(480, 380)
         mousePress(view, start.x, start.y, Qt.LeftButton)
@@ -136,7 +142,7 @@ MapViewTestCase {
             mouseMove(view, end.x, end.y, -1, Qt.LeftButton)
         }
         if (data.hold > 0)
-            wait(data.hold)
+            wait(heldPast ? 300 : data.hold)
         mouseRelease(view, end.x, end.y, Qt.LeftButton)
         compare(clicks.count, data.clicked ? 1 : 0)
         if (data.clicked)
