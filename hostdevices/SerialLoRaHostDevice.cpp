@@ -18,14 +18,10 @@
 
 namespace {
 
-constexpr int SearchIntervalMs = 1000;
 constexpr int ConfigPauseMs = 10;
 constexpr int PacketsBetweenConfigWrites = 1024;
 constexpr int IdleCyclesBeforeProbe = 101;
 constexpr int TransmitAttempts = 10;
-constexpr int TransmitExtraMs = 2000;
-constexpr int RetryPauseMs = 100;
-constexpr int ListenMarginMs = 5;
 constexpr unsigned long StopWaitMs = 30000;
 
 int clampedMs(qint64 msecs)
@@ -41,9 +37,15 @@ QString hex(const QByteArray &bytes)
 } // namespace
 
 SerialLoRaHostDevice::SerialLoRaHostDevice(const QString &portId, QObject *parent)
+    : SerialLoRaHostDevice(portId, SerialLoRaTimings(), parent)
+{
+}
+
+SerialLoRaHostDevice::SerialLoRaHostDevice(const QString &portId, const SerialLoRaTimings &timings, QObject *parent)
     : HostDeviceBase<LoRaRadioConfig>(parent)
     , m_portId(portId)
     , m_debug(SerialLine::debugFlag("DRAVIN_LORA_DEBUG"))
+    , m_timings(timings)
 {
     connect(&m_thread, &QThread::finished, this, &SerialLoRaHostDevice::startThread, Qt::QueuedConnection);
     connect(&m_thread, &QThread::started, this, &SerialLoRaHostDevice::workLoop, Qt::DirectConnection);
@@ -108,9 +110,9 @@ void SerialLoRaHostDevice::startThread()
     m_thread.start(QThread::InheritPriority);
 }
 
-qint64 SerialLoRaHostDevice::listenWindowMs(const LoRaRadioConfig &config, bool sentWithoutReply)
+qint64 SerialLoRaHostDevice::listenWindowMs(const LoRaRadioConfig &config, bool sentWithoutReply, int marginMs)
 {
-    const qint64 replyTime = config.timeOnAir(config.maximumReplyLength) + ListenMarginMs;
+    const qint64 replyTime = config.timeOnAir(config.maximumReplyLength) + marginMs;
     return DutyCycleWait::listenTime(replyTime, config.dutyCycle, sentWithoutReply);
 }
 
@@ -192,7 +194,7 @@ bool SerialLoRaHostDevice::connectModem(QSerialPort &port, const LoRaRadioConfig
                 return false;
             location = findPort();
             if (location.isEmpty())
-                waitForWake(SearchIntervalMs);
+                waitForWake(m_timings.searchIntervalMs);
         }
         if (stopRequested())
             return false;
@@ -204,7 +206,7 @@ bool SerialLoRaHostDevice::connectModem(QSerialPort &port, const LoRaRadioConfig
         if (port.open(QIODevice::ReadWrite))
             break;
         // Found but would not open: the same port again, no new search.
-        waitForWake(SearchIntervalMs);
+        waitForWake(m_timings.searchIntervalMs);
     }
     qDebug() << "LoRa port found";
     qDebug() << "LoRa port =" << port.portName();
@@ -284,7 +286,7 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
         }
 
         const bool sentWithoutReply = hasData && !entry.packet.replyExpected;
-        const int window = clampedMs(listenWindowMs(current, sentWithoutReply));
+        const int window = clampedMs(listenWindowMs(current, sentWithoutReply, m_timings.listenMarginMs));
         const std::optional<QByteArray> heard = LoRaModemLine::exchange(port, QByteArray(), window);
         if (heard && heard->startsWith("RX[")) {
             receive(*heard, current, hasEntry ? entry.packet.id : id());
@@ -328,7 +330,7 @@ bool SerialLoRaHostDevice::transmit(const LoRaRadioConfig &config, QSerialPort &
     const QByteArray request = QByteArrayLiteral("TX[") + packet.data + QByteArrayLiteral("]");
     if (m_debug)
         qDebug().noquote() << QStringLiteral("LoRa (%1) TX>> %2").arg(m_currentPortName, hex(packet.data));
-    const int timeout = clampedMs(config.timeOnAir(quint64(packet.data.size())) + TransmitExtraMs);
+    const int timeout = clampedMs(config.timeOnAir(quint64(packet.data.size())) + m_timings.transmitExtraMs);
     for (int attempt = 1; attempt <= TransmitAttempts; ++attempt) {
         port.clear(QSerialPort::Input);
         const std::optional<QByteArray> answer = LoRaModemLine::exchange(port, request, timeout);
@@ -337,7 +339,7 @@ bool SerialLoRaHostDevice::transmit(const LoRaRadioConfig &config, QSerialPort &
         if (m_debug)
             qDebug().noquote() << QStringLiteral("LoRa (%1) TX_ERR: %2")
                                       .arg(m_currentPortName, answer ? QString::fromLatin1(*answer) : QStringLiteral("NO ANSWER"));
-        waitForWake(RetryPauseMs);
+        waitForWake(m_timings.retryPauseMs);
         if (stopRequested())
             return false;
     }

@@ -15,6 +15,15 @@
 
 class QSerialPort;
 
+// The waits of the LoRa worker that are not set by the radio; tests shorten them.
+struct SerialLoRaTimings
+{
+    int searchIntervalMs = 1000; // pause before the next port search, or the next try to open
+    int transmitExtraMs = 2000;  // beyond the time on air, for the modem's "READY"
+    int retryPauseMs = 100;      // between two attempts at one transmission
+    int listenMarginMs = 5;      // added to the longest reply's time on air when listening
+};
+
 // The host device for a LoRa modem on a serial port, driven by its text protocol at
 // 9600 8N1: "GETRF" probes, "SETRF ..." configures, "TX[bytes]" is answered by
 // "READY", and received frames arrive unasked as "RX[frame]RSSI=n". One worker
@@ -29,6 +38,7 @@ public:
     // An empty port id searches the system's ports; "name[#serial]" names one; an
     // absolute path is opened as it stands.
     explicit SerialLoRaHostDevice(const QString &portId = QString(), QObject *parent = nullptr);
+    SerialLoRaHostDevice(const QString &portId, const SerialLoRaTimings &timings, QObject *parent = nullptr);
     ~SerialLoRaHostDevice() override;
 
     QString name() const override;
@@ -46,9 +56,10 @@ public:
     void setPortId(const QString &portId);
 
     // How long the worker listens after a cycle: T = time on air of the longest
-    // reply + 5 ms, stretched by the duty cycle; at Duty100 nothing after a data
-    // packet that awaits no reply.
-    static qint64 listenWindowMs(const LoRaRadioConfig &config, bool sentWithoutReply);
+    // reply + the margin (5 ms), stretched by the duty cycle; at Duty100 nothing
+    // after a data packet that awaits no reply.
+    static qint64 listenWindowMs(const LoRaRadioConfig &config, bool sentWithoutReply,
+                                 int marginMs = SerialLoRaTimings().listenMarginMs);
 
     static constexpr int MaxQueued = 16;
 
@@ -87,4 +98,5 @@ private:
 
     std::atomic<bool> m_attached{false};
     const bool m_debug;
+    const SerialLoRaTimings m_timings;
 };

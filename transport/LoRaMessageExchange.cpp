@@ -14,7 +14,6 @@ namespace {
 
 constexpr int LoRaModemType = 1;
 constexpr int MaximumFrameBytes = 255;
-constexpr int AnswerMarginMs = 2000;
 // A cabinet splits a reply into a few parts at most; a larger announcement is no cabinet's.
 constexpr int MaximumAnnouncedReplies = 16;
 
@@ -51,10 +50,12 @@ int announcedReplies(const QString &text)
 } // namespace
 
 LoRaMessageExchange::LoRaMessageExchange(LoRaSerialLink &link, PayloadCipher &cipher,
-                                         const LoRaRadioConfig &config, AbstractSMSProvider &reporter)
+                                         const LoRaRadioConfig &config, int answerMarginMs,
+                                         AbstractSMSProvider &reporter)
     : m_link(link)
     , m_cipher(cipher)
     , m_config(config)
+    , m_answerMarginMs(answerMarginMs)
     , m_reporter(reporter)
 {
 }
@@ -108,7 +109,7 @@ bool LoRaMessageExchange::exchange(const AbstractSMSProvider::Message &message)
                             tr("Отправка сообщения \"%1\" \nОжидаемое время передачи: %2 мс\nОжидаемое время приема: %3 мс")
                                 .arg(dataText, QString::number(txTimeMs), QString::number(rxTimeMs)));
 
-    const std::optional<QByteArray> answer = m_link.read(command, txTimeMs + AnswerMarginMs, shown);
+    const std::optional<QByteArray> answer = m_link.read(command, txTimeMs + m_answerMarginMs, shown);
     if (LoRaSerialLink::interrupted())
         return false; // stopping: nobody is left to hear about this message
     if (!answer || !answer->startsWith("READY")) {
@@ -132,7 +133,7 @@ void LoRaMessageExchange::awaitReplies(const AbstractSMSProvider::Message &messa
     int expected = 1;
     while (pending > 0 && !LoRaSerialLink::interrupted()) {
         // A frame that is ignored does not restart the wait for the reply.
-        const QDeadlineTimer slot(rxTimeMs + AnswerMarginMs);
+        const QDeadlineTimer slot(rxTimeMs + m_answerMarginMs);
         std::optional<QByteArray> answer;
         for (;;) {
             answer = m_link.read(QByteArray(), int(std::max<qint64>(slot.remainingTime(), 1)));

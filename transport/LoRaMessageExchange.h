@@ -20,8 +20,9 @@ class PayloadCipher;
 class LoRaMessageExchange
 {
 public:
+    // `answerMarginMs`: waited beyond the time on air for "READY" and for each reply.
     LoRaMessageExchange(LoRaSerialLink &link, PayloadCipher &cipher, const LoRaRadioConfig &config,
-                        AbstractSMSProvider &reporter);
+                        int answerMarginMs, AbstractSMSProvider &reporter);
 
     // False when the modem did not take the message; true once it did, whatever
     // became of the replies.
@@ -44,5 +45,6 @@ private:
     LoRaSerialLink &m_link;
     PayloadCipher &m_cipher;
     const LoRaRadioConfig &m_config;
+    const int m_answerMarginMs;
     AbstractSMSProvider &m_reporter;
 };

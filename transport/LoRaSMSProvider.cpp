@@ -52,9 +52,16 @@ QStringList radioMismatches(const LoRaRadioConfig &wanted, const QByteArray &ans
 
 LoRaSMSProvider::LoRaSMSProvider(int sendIntervalMs, const LoRaRadioConfig &config, const QString &port,
                                  const Queue &initialQueue, QObject *parent)
+    : LoRaSMSProvider(sendIntervalMs, config, port, LoRaTimings(), initialQueue, parent)
+{
+}
+
+LoRaSMSProvider::LoRaSMSProvider(int sendIntervalMs, const LoRaRadioConfig &config, const QString &port,
+                                 const LoRaTimings &timings, const Queue &initialQueue, QObject *parent)
     : SerialModemProvider(sendIntervalMs, LoRaModemType, LoRaSendNextThreshold, LoRaResponseTimeoutMs,
                           initialQueue, port, PortSearchIntervalMs, parent)
     , m_radioConfig(config)
+    , m_timings(timings)
     , m_cipher(makeCipher())
 {
     startWorker();
@@ -86,7 +93,7 @@ void LoRaSMSProvider::converse(QSerialPort &port)
     m_breakTimeMs = 2;
     setAvailable(true);
     LoRaSerialLink link(port);
-    const int breakTime = link.measureBreakTime();
+    const int breakTime = link.measureBreakTime(m_timings.paceWindowMs);
     link.setIdleGapReads(breakTime > 2);
     m_breakTimeMs = breakTime;
     emit nameChanged();
@@ -123,7 +130,7 @@ void LoRaSMSProvider::configureRadio(LoRaSerialLink &link)
 
 void LoRaSMSProvider::serve(LoRaSerialLink &link)
 {
-    LoRaMessageExchange exchange(link, *m_cipher, m_radioConfig, *this);
+    LoRaMessageExchange exchange(link, *m_cipher, m_radioConfig, m_timings.answerMarginMs, *this);
     QElapsedTimer sinceLastCheck;
     sinceLastCheck.start();
 

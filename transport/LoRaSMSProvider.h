@@ -12,6 +12,13 @@ class LoRaSerialLink;
 class PayloadCipher;
 class QSerialPort;
 
+// The waits of the LoRa dialogue that the radio does not set; tests shorten them.
+struct LoRaTimings
+{
+    int paceWindowMs = 3000;   // listening to one "GETRF" answer for the modem's pauses
+    int answerMarginMs = 2000; // beyond the time on air, for "READY" and for each reply
+};
+
 // Station commands over a LoRa radio modem on a serial port. A run finds the modem (it
 // answers "GETRF"), measures how the modem paces its answers, writes the radio settings,
 // then in turns sends every handed-over message (one exchange each), reads the frames
@@ -24,6 +31,8 @@ class LoRaSMSProvider final : public SerialModemProvider
 public:
     LoRaSMSProvider(int sendIntervalMs, const LoRaRadioConfig &config, const QString &port,
                     const Queue &initialQueue = Queue(), QObject *parent = nullptr);
+    LoRaSMSProvider(int sendIntervalMs, const LoRaRadioConfig &config, const QString &port,
+                    const LoRaTimings &timings, const Queue &initialQueue = Queue(), QObject *parent = nullptr);
     ~LoRaSMSProvider() override;
 
     QString name() const override;
@@ -38,6 +47,7 @@ private:
     void serve(LoRaSerialLink &link);
 
     const LoRaRadioConfig m_radioConfig;
+    const LoRaTimings m_timings;
     std::unique_ptr<PayloadCipher> m_cipher;
     // "More than ten whole seconds" since the last answer.
     std::atomic_int m_livenessCheckIntervalMs { 11000 };

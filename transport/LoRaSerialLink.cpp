@@ -14,7 +14,6 @@ constexpr int IdleGapMs = 1000;
 constexpr int BurstGapMs = 2;
 constexpr int WaitSliceMs = 50;
 constexpr int PaceFirstWaitMs = 1000;
-constexpr int PaceWindowMs = 3000;
 constexpr int PaceStepMs = 2;
 } // namespace
 
@@ -117,7 +116,7 @@ std::optional<QByteArray> LoRaSerialLink::read(const QByteArray &bytes, int wait
     return m_idleGapReads ? readIdleGap(bytes, waitMs, shownAs) : readBurst(bytes, waitMs, shownAs);
 }
 
-int LoRaSerialLink::measureBreakTime()
+int LoRaSerialLink::measureBreakTime(int windowMs)
 {
     m_port.readAll();
     m_port.clear(QSerialPort::Input);
@@ -126,7 +125,7 @@ int LoRaSerialLink::measureBreakTime()
     waitForInput(PaceFirstWaitMs);
 
     int longestPause = BurstGapMs;
-    QDeadlineTimer deadline(PaceWindowMs);
+    QDeadlineTimer deadline(windowMs);
     while (!deadline.hasExpired() && !interrupted()) {
         const QByteArray piece = m_port.readAll();
         if (!piece.isEmpty() && tracing())

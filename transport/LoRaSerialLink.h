@@ -26,8 +26,8 @@ public:
     // The reader chosen by the pace measurement.
     std::optional<QByteArray> read(const QByteArray &bytes, int waitMs, const QByteArray &shownAs = {});
 
-    // Longest pause inside one answer to "GETRF", at least 2 ms.
-    int measureBreakTime();
+    // Longest pause inside one answer to "GETRF" heard within `windowMs`, at least 2 ms.
+    int measureBreakTime(int windowMs);
     void setIdleGapReads(bool idleGapReads) { m_idleGapReads = idleGapReads; }
     bool idleGapReads() const { return m_idleGapReads; }
 

@@ -27,6 +27,10 @@ Map {
     property var filterModel: null
     // The geographic point under the centre of a pinch when it started.
     property var startCentroid: QtPositioning.coordinate()
+    // How long programmatic moves glide, in ms; tests set them to settle the view at once or to
+    // act during a glide.
+    property int zoomGlideMs: 500
+    property int centerGlideMs: 400
 
     // How far a label's bottom edge stands above its station's point: it clears the disc as the
     // disc grows with the zoom.
@@ -93,11 +97,11 @@ Map {
 
     Behavior on zoomLevel {
         enabled: !map.inputActive
-        NumberAnimation { duration: 500; easing.type: Easing.InOutQuad }
+        NumberAnimation { duration: map.zoomGlideMs; easing.type: Easing.InOutQuad }
     }
     Behavior on center {
         enabled: !map.inputActive && !gestures.flickRunning
-        CoordinateAnimation { duration: 400; easing.type: Easing.InOutQuad }
+        CoordinateAnimation { duration: map.centerGlideMs; easing.type: Easing.InOutQuad }
     }
 
     // Window shortcuts, acting only while the map is on screen (its page is cached by the

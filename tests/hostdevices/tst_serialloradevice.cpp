@@ -42,6 +42,16 @@ LoRaRadioConfig sendingConfig()
     return config;
 }
 
+// Short pauses between searches and between transmit attempts; the wait for "READY" stays
+// the product's, so that a slow machine never misses one.
+SerialLoRaTimings quickTimings()
+{
+    SerialLoRaTimings timings;
+    timings.searchIntervalMs = 100;
+    timings.retryPauseMs = 10;
+    return timings;
+}
+
 QString hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex());
@@ -339,7 +349,7 @@ void TestSerialLoRaDevice::failedTransmissionReconnects()
     ScopedDebug debug;
     Modem modem;
     QVERIFY(modem.start());
-    SerialLoRaHostDevice device(modem.pty.devicePath());
+    SerialLoRaHostDevice device(modem.pty.devicePath(), quickTimings());
     DeviceSignalLog recorder(&device);
     QVERIFY(attachWith(device, modem, sendingConfig()));
     const int attachedBefore = recorder.count(QStringLiteral("attached"));
@@ -489,7 +499,11 @@ void TestSerialLoRaDevice::rewritesTheConfigurationAfter1025Packets()
 {
     Modem modem;
     QVERIFY(modem.start());
-    SerialLoRaHostDevice device(modem.pty.devicePath());
+    // The default configuration has no time on air: a 1 ms margin makes each cycle's listen
+    // 1 ms rather than 5, so the 1025 cycles pass quickly.
+    SerialLoRaTimings timings;
+    timings.listenMarginMs = 1;
+    SerialLoRaHostDevice device(modem.pty.devicePath(), timings);
     DeviceSignalLog recorder(&device);
     QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), Patience);
     QTRY_COMPARE_WITH_TIMEOUT(modem.setRfs().size(), 1, Patience);
@@ -556,7 +570,7 @@ void TestSerialLoRaDevice::silentModemIsDroppedAndFoundAgain()
     Modem modem;
     QVERIFY(modem.start());
     // The default configuration listens 5 ms a cycle: 101 idle cycles pass quickly.
-    SerialLoRaHostDevice device(modem.pty.devicePath());
+    SerialLoRaHostDevice device(modem.pty.devicePath(), quickTimings());
     DeviceSignalLog recorder(&device);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
 

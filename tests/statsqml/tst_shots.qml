@@ -95,7 +95,7 @@ PageTestCase {
             tryVerify(() => window.tab.details !== null, 10000)
             tryVerify(() => window.tab.flickable.contentHeight > window.height, 10000)
         }
-        waitForRendering(window.contentItem, 5000)
+        waitForFrame(window.contentItem, 5000)
         return window
     }
 

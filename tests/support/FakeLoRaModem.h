@@ -74,7 +74,9 @@ private:
     QByteArray m_txAnswer = QByteArrayLiteral("READY");
     QQueue<QByteArray> m_nextTxAnswers;
     int m_getRfPauseMs = 0;
-    int m_framePauseMs = 100;
+    // The reader takes whatever arrived before a quiet line as one frame: the frames are kept
+    // far enough apart that a busy machine does not read two at once.
+    int m_framePauseMs = 400;
     bool m_silent = false;
     bool m_open = false;
     QQueue<QList<QByteArray>> m_txScripts;

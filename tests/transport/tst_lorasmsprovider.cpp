@@ -25,6 +25,24 @@ namespace {
 // test never waits this long.
 constexpr int longWait = 15000;
 
+// The fake modem answers at once and in one piece: a short listen finds its pace. The
+// margin for answers stays the product's, so that a slow machine never loses a reply.
+LoRaTimings quickTimings()
+{
+    LoRaTimings timings;
+    timings.paceWindowMs = 300;
+    return timings;
+}
+
+// For the tests that wait for replies that never come; still long enough for an announcement
+// the modem sends at once to arrive on a busy machine.
+LoRaTimings quickExpiry()
+{
+    LoRaTimings timings = quickTimings();
+    timings.answerMarginMs = 1000;
+    return timings;
+}
+
 // Finds the 16-bit counter under which `encrypted` decrypts to `plain`.
 int findCounter(const QByteArray &encrypted, const QByteArray &password, const QByteArray &plain)
 {
@@ -48,7 +66,7 @@ private:
     std::unique_ptr<ProviderRecorder> m_recorder;
 
     // A fresh modem and provider for the calling test alone.
-    bool start()
+    bool start(const LoRaTimings &timings = quickTimings())
     {
         m_pty = std::make_unique<PtyPair>();
         if (!m_pty->isReady())
@@ -56,7 +74,7 @@ private:
         m_modem = std::make_unique<FakeLoRaModem>(m_pty->peerPath());
         if (!m_modem->isOpen())
             return false;
-        m_provider = std::make_unique<LoRaSMSProvider>(50, fastLoRaRadio(), m_pty->devicePath());
+        m_provider = std::make_unique<LoRaSMSProvider>(50, fastLoRaRadio(), m_pty->devicePath(), timings);
         // No liveness check reads a frame a test writes, unless the test asks for checks.
         m_provider->setLivenessCheckIntervalMs(600000);
         m_recorder = std::make_unique<ProviderRecorder>(m_provider.get());
@@ -245,7 +263,7 @@ private slots:
 
     void missingReplies()
     {
-        QVERIFY(start());
+        QVERIFY(start(quickExpiry()));
         m_modem->queueFramesForNextTx({ "RX[0031;REPL N=2]" });
         sendAndWaitForTx("0031", QByteArray(), "GETSCHED");
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->errors.size(), 2, longWait);
@@ -410,7 +428,10 @@ private slots:
         // It keeps its own spreading factor: worth a warning, not a refusal.
         modem.setGetRfAnswer("GETRF FREQ=868000000;PWR=14;BW=9;SF=12;CR=1;PRL=8;MODE=N;ADDR=EMPTY;\r\n");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("other radio settings.*SF=12")));
-        LoRaSMSProvider provider(50, fastLoRaRadio(), pty.devicePath());
+        // The pace is listened to long enough to hear the modem's pause.
+        LoRaTimings timings = quickTimings();
+        timings.paceWindowMs = 1000;
+        LoRaSMSProvider provider(50, fastLoRaRadio(), pty.devicePath(), timings);
         QTRY_VERIFY_WITH_TIMEOUT(provider.isAvailable(), longWait);
         static const QRegularExpression breakTime(QStringLiteral("break: (\\d+)ms"));
         QTRY_VERIFY_WITH_TIMEOUT(breakTime.match(provider.name()).captured(1).toInt() >= 50, longWait);

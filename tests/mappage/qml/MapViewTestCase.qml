@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import QtPositioning
 import MapLayer 1.0
@@ -57,13 +58,21 @@ TestCase {
         return item
     }
 
-    // Moves the view and waits for its glides to end.
+    // Moves the view without a glide and waits until it is there; later moves glide again.
     function settle(view, center, zoom) {
+        const glides = {zoom: view.zoomGlideMs, center: view.centerGlideMs}
+        view.zoomGlideMs = 0
+        view.centerGlideMs = 0
         view.center = center
         view.zoomLevel = zoom
         tryVerify(() => Math.abs(view.zoomLevel - zoom) < 1e-9
                   && Math.abs(view.center.latitude - center.latitude) < 1e-9
                   && Math.abs(view.center.longitude - center.longitude) < 1e-9, 10000, "the view settled")
+        view.zoomGlideMs = glides.zoom
+        view.centerGlideMs = glides.center
+        // The layers place their items for the new view when the window draws.
+        if (view.Window.window)
+            waitForFrame(view)
     }
 
     // A map of the view's size on the same plug-in, with nothing of the view's own.
@@ -76,6 +85,13 @@ TestCase {
         const map = plainMap()
         map.visibleRegion = region
         return {center: map.center, zoom: map.zoomLevel}
+    }
+
+    // Waits until the window has drawn a frame. A frame is asked for first: a window with
+    // nothing new to draw renders none, and waitForRendering() would wait out its whole time.
+    function waitForFrame(item, timeout) {
+        item.Window.window.update()
+        return waitForRendering(item, timeout === undefined ? 5000 : timeout)
     }
 
     // The arguments of a recorded signal as an array.

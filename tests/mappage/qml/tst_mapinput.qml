@@ -127,6 +127,12 @@ MapViewTestCase {
         settle(view, home, 15)
         clicks.clear()
         clicks.target = view
+        const mouseArea = part(view, "mouseArea")
+        compare(mouseArea.pressAndHoldInterval, 800, "the hold limit")
+        // The limit is moved away from the test's own hold, so that a slow machine can turn
+        // neither a short press into a hold nor a hold into a short press.
+        const heldPast = data.hold > 800
+        mouseArea.pressAndHoldInterval = heldPast ? 100 : 60000
         // Away from the stations' markers and labels.
         const start = Qt.point(480, 380)
         mousePress(view, start.x, start.y, Qt.LeftButton)
@@ -136,7 +142,7 @@ MapViewTestCase {
             mouseMove(view, end.x, end.y, -1, Qt.LeftButton)
         }
         if (data.hold > 0)
-            wait(data.hold)
+            wait(heldPast ? 300 : data.hold)
         mouseRelease(view, end.x, end.y, Qt.LeftButton)
         compare(clicks.count, data.clicked ? 1 : 0)
         if (data.clicked)
@@ -281,15 +287,19 @@ MapViewTestCase {
         }
     }
 
+    // The glide out from 10 towards 9 is stretched to a minute, so that the key in comes in its
+    // first half however slow the machine: from the level reached (above 9.5) one level in is 11,
+    // where a step from the glide's target would give 10.
     function test_zoomKeyDuringAGlideStartsFromTheLevelReached() {
         const view = openView(stations())
         settle(view, home, 10)
+        view.zoomGlideMs = 60000
+        keySequence(StandardKey.ZoomOut)
+        tryVerify(() => view.zoomLevel < 10, 10000, "the glide is under way")
+        view.zoomGlideMs = 500
+        verify(view.zoomLevel > 9.5, "still in the glide's first half: " + view.zoomLevel)
         keySequence(StandardKey.ZoomIn)
-        tryVerify(() => view.zoomLevel > 10.2, 10000, "the glide is under way")
-        const reached = view.zoomLevel
-        keySequence(StandardKey.ZoomIn)
-        const expected = Math.round(reached + 1)
-        tryVerify(() => Math.abs(view.zoomLevel - expected) < 1e-9, 10000, "reached " + expected)
+        tryVerify(() => Math.abs(view.zoomLevel - 11) < 1e-9, 10000, "reached 11")
     }
 
     function test_zoomKeysActOnlyOnTheCurrentPage_data() {

@@ -41,7 +41,7 @@ MapViewTestCase {
         const window = createTemporaryObject(windowComponent, null, {width: width || 1000})
         verify(window, "the window was made")
         tryVerify(() => window.page !== null && window.page.width > 0, 10000, "the page showed")
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         const map = part(window.page, "map")
         tryVerify(() => map.width > 0, 10000)
         if (center)

@@ -106,7 +106,7 @@ MapViewTestCase {
         const names = {"": "stationsListPage", station: "stationPane", lamps: "lampsPane", lines: "linesPane"}
         tryVerify(() => sidebar.currentItem && sidebar.currentItem.objectName === names[sidebar.state],
                   10000, "the page showed")
-        waitForRendering(sidebar)
+        waitForFrame(sidebar)
         return sidebar.currentItem
     }
 

@@ -11,6 +11,7 @@ import QtTest
 //                                  (1000 × 600), destroyed after the test function
 //     loadMainWindow({...})        the program's qrc:/main.qml over the fakes, 1000 × 600 unless
 //                                  given otherwise, once its first page shows
+//     waitForFrame(item)           a frame of item's window drawn after this call
 //     shot(window, "name.png")     a picture into DRAVIN_SHOTS_DIR when the tests run to take
 //                                  pictures (see tests/qml/CMakeLists.txt), nothing otherwise
 TestCase {
@@ -55,10 +56,17 @@ TestCase {
         return window
     }
 
+    // Waits until the window has drawn a frame. A frame is asked for first: a window with
+    // nothing new to draw renders none, and waitForRendering() would wait out its whole time.
+    function waitForFrame(item, timeout) {
+        item.Window.window.update()
+        return waitForRendering(item, timeout === undefined ? 5000 : timeout)
+    }
+
     function shot(window, fileName) {
         if (fakes.shotsDir === "")
             return
-        waitForRendering(window.contentItem, 5000)
+        waitForFrame(window.contentItem)
         verify(fakes.grab(window, fileName), "could not save " + fileName)
     }
 }

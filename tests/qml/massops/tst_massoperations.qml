@@ -40,7 +40,7 @@ PageTestCase {
             fakes.addStation(station)
         const page = createPage(massPage)
         tryCompare(page.selector.cells, "count", stations.length)
-        waitForRendering(page)
+        waitForFrame(page)
         return page
     }
 
@@ -74,7 +74,7 @@ PageTestCase {
         const window = createTemporaryObject(shellWindow, null)
         const page = window.pageStack.push(massPage, {}, QC2.StackView.Immediate)
         tryCompare(page.selector.cells, "count", 2)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         compare(MassControlHelper.log.arg("stations"), [])
         tick(page, ["+7002"])
         window.pageStack.push(otherPage, {}, QC2.StackView.Immediate)
@@ -100,7 +100,7 @@ PageTestCase {
         const window = createTemporaryObject(shellWindow, null)
         const page = window.pageStack.push(massPage, {}, QC2.StackView.Immediate)
         tryCompare(page.selector.cells, "count", 2)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         tick(page, ["+7001", "+7002"])
         window.pageStack.push(otherPage, {}, QC2.StackView.Immediate)
         station("+7001").enabled = false
@@ -249,7 +249,7 @@ PageTestCase {
         MassControlHelper.status = [1, 0, 0]
         const control = find(page, "massControl")
         compare(control.noneModeString, "У выбранных шкафов разные режимы")
-        waitForRendering(control)
+        waitForFrame(control)
         mouseClick(find(control, "modeSwitch"))
         compare(MassControlHelper.log.arg("setMode"), 0)
         verify(MassControlHelper.modeModified)

@@ -25,7 +25,7 @@ PageTestCase {
             fakes.addStation({ "name": "Шкаф " + i, "phone": "+700" + i })
         const page = createPage(schedulePage)
         tryCompare(page.selector.cells, "count", count)
-        waitForRendering(page)
+        waitForFrame(page)
         return page
     }
 

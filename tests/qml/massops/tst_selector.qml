@@ -25,7 +25,7 @@ PageTestCase {
         const page = createPage(massPage)
         const selector = find(page, "stationsSelector")
         tryCompare(selector.cells, "count", 3)
-        waitForRendering(selector)
+        waitForFrame(selector)
         return selector
     }
 
@@ -150,7 +150,7 @@ PageTestCase {
         fakes.addStation({ "name": "Шкаф B", "phone": "+7002" })
         const page = createPage(massPage)
         // Cells are made once the page is laid out.
-        waitForRendering(page)
+        waitForFrame(page)
         const first = find(cell(page.selector, "+7001"), "stationCheck")
         compare(first.text, "Шкаф A")
         compare(first.subText, "Устройство не отвечает")
@@ -205,7 +205,7 @@ PageTestCase {
         const page = createPage(massPage)
         const selector = page.selector
         tryCompare(selector.cells, "count", count)
-        waitForRendering(page)
+        waitForFrame(page)
         const rowCount = Math.ceil(count / selector.columns)
         compare(find(selector, "selectorRows").height, rowCount * selector.cellHeight)
         // A screenful of rows, the grid's cache above and below, and a part row at each end.

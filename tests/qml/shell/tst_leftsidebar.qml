@@ -31,7 +31,7 @@ PageTestCase {
     function createDrawer(width) {
         const window = createTemporaryObject(windowWithDrawer, null, { "width": width === undefined ? 1000 : width })
         verify(window !== null)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window.drawer
     }
 

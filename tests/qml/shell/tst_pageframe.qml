@@ -27,7 +27,7 @@ PageTestCase {
         const window = createTemporaryObject(shellWindow, null)
         for (let i = 0; i < count; ++i)
             window.pageStack.push(placeholder, {}, QC2.StackView.Immediate)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window
     }
 

@@ -49,6 +49,16 @@ private:
         return itemModel ? itemModel->rowCount() : -1;
     }
 
+    static bool listsMessage(QObject *model, const QString &message)
+    {
+        auto *itemModel = qobject_cast<QAbstractItemModel *>(model);
+        for (int row = 0; itemModel && row < itemModel->rowCount(); ++row) {
+            if (itemModel->data(itemModel->index(row, 0), PIRUNLogListModel::MessageRole).toString() == message)
+                return true;
+        }
+        return false;
+    }
+
     QString profileFolder(const QString &profile = QStringLiteral("default")) const
     {
         return m_home->dataPath() + QStringLiteral("/Dravin Skelvar/profiles/") + profile;
@@ -270,10 +280,11 @@ private slots:
         QMetaObject::invokeMethod(logModel, "logMessage", Q_ARG(QString, QStringLiteral("error")),
                                   Q_ARG(QString, QStringLiteral("+70000000001")), Q_ARG(QString, QStringLiteral("Шкаф")),
                                   Q_ARG(QString, QStringLiteral("Запись")));
-        QTRY_VERIFY_WITH_TIMEOUT(rowCount(logModel) > 0, 10000);
+        // Waits for the entry itself: the start-up's entry may be listed while this one still
+        // waits in the writer's batch, and would then come after the clearing, as it should.
+        QTRY_VERIFY_WITH_TIMEOUT(listsMessage(logModel, QStringLiteral("Запись")), 10000);
         const QString database = profileFolder() + QStringLiteral("/com.dravin.skelvar.sqlite");
-        QTRY_VERIFY_WITH_TIMEOUT(SqliteProbe(database).value(QStringLiteral("SELECT COUNT(*) FROM SystemLog")).toInt() > 0,
-                                 10000);
+        QVERIFY(SqliteProbe(database).value(QStringLiteral("SELECT COUNT(*) FROM SystemLog")).toInt() > 0);
         const int count = rowCount(logModel);
 
         QObject *dialog = find(QStringLiteral("clearLogDialog"));
@@ -286,7 +297,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
         closeBy(dialog, "dialogPositiveButton");
         QTRY_COMPARE_WITH_TIMEOUT(rowCount(logModel), 0, 10000);
-        QTest::qWait(1500); // the log's writer runs once a second: nothing may come back
+        // Nothing made before the clearing may come back: whatever still waits is written now.
+        qobject_cast<PIRUNLogListModel *>(logModel)->drainPending();
+        QCoreApplication::processEvents();
+        QCOMPARE(rowCount(logModel), 0);
         QCOMPARE(SqliteProbe(database).value(QStringLiteral("SELECT COUNT(*) FROM SystemLog")).toInt(), 0);
     }
 

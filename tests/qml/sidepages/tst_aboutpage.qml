@@ -25,7 +25,7 @@ PageTestCase {
     function showPage(width) {
         const window = createTemporaryObject(shellWindow, null, { "width": width === undefined ? 1000 : width })
         window.pageStack.push(aboutPage, {}, QC2.StackView.Immediate)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window
     }
 

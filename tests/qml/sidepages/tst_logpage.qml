@@ -43,7 +43,7 @@ PageTestCase {
     function showPage() {
         const window = createTemporaryObject(shellWindow, null)
         window.pageStack.push(logPage, {}, QC2.StackView.Immediate)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window
     }
 

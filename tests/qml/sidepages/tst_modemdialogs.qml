@@ -26,7 +26,7 @@ PageTestCase {
     function openDialog(name) {
         const window = createTemporaryObject(shellWindow, null)
         window.pageStack.push(settingsPage, {}, QC2.StackView.Immediate)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         const dialog = find(window, name)
         dialog.open()
         tryCompare(dialog, "opened", true)

@@ -26,7 +26,7 @@ PageTestCase {
     function showPage() {
         const window = createTemporaryObject(shellWindow, null)
         window.pageStack.push(settingsPage, {}, QC2.StackView.Immediate)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window
     }
 
@@ -140,7 +140,7 @@ PageTestCase {
         const window = showPage()
         const flickable = find(window, "settingsFlickable")
         flickable.contentY = flickable.contentHeight - flickable.height
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         pirunSettings.log.clear()
         for (const name in data.enabled) {
             const row = find(window, name)
@@ -207,7 +207,7 @@ PageTestCase {
         const window = showPage()
         const flickable = find(window, "settingsFlickable")
         flickable.contentY = flickable.contentHeight - flickable.height
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
 
         const periodDialog = find(window, "smsCounterIntervalDialog")
         mouseClick(find(window, "smsCounterIntervalRow"))
@@ -244,7 +244,7 @@ PageTestCase {
         const picker = find(window, "colorPicker")
         const flickable = find(window, "settingsFlickable")
         flickable.contentY = Math.min(row.mapToItem(flickable.contentItem, 0, 0).y, flickable.contentHeight - flickable.height)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         mouseClick(row)
         tryCompare(picker, "opened", true)
         picker.onSelectedCallback("#2196f3")

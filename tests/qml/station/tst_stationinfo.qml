@@ -27,7 +27,7 @@ PageTestCase {
 
     function createInfo(station) {
         const info = createPage(infoComponent, { "object": station })
-        waitForRendering(info, 5000)
+        waitForFrame(info, 5000)
         return info
     }
 
@@ -37,7 +37,7 @@ PageTestCase {
         const flickable = info.flickable
         flickable.contentY = Math.max(0, Math.min(row.mapToItem(flickable.contentItem, 0, 0).y - 100,
                                                   flickable.contentHeight - flickable.height))
-        waitForRendering(info, 5000)
+        waitForFrame(info, 5000)
         mouseClick(row)
     }
 

@@ -27,7 +27,7 @@ PageTestCase {
 
     function createStationPage(station) {
         const page = createPage(pageComponent, { "object": station })
-        waitForRendering(page, 5000)
+        waitForFrame(page, 5000)
         station.log.clear()
         return page
     }
@@ -41,10 +41,10 @@ PageTestCase {
     function clickMapRow(page) {
         const row = find(page.info, "mapRow")
         const flickable = page.info.flickable
-        waitForRendering(page, 5000)
+        waitForFrame(page, 5000)
         flickable.contentY = Math.max(0, Math.min(row.mapToItem(flickable.contentItem, 0, 0).y - 100,
                                                   flickable.contentHeight - flickable.height))
-        waitForRendering(page, 5000)
+        waitForFrame(page, 5000)
         mouseClick(row)
     }
 

@@ -29,7 +29,7 @@ PageTestCase {
         const window = createTemporaryObject(stationsWindow, null,
                                              { "pageComponent": basePage, "pageProperties": properties || {} })
         verify(window !== null)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window
     }
 

@@ -42,7 +42,7 @@ PageTestCase {
         }
         const window = createTemporaryObject(stationsWindow, null, properties)
         verify(window !== null)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window
     }
 
@@ -374,7 +374,7 @@ PageTestCase {
             mouseMove(grid, position.x, position.y, 10, Qt.LeftButton)
             // The tiles slide into their new cells; a small move then tells the drop areas
             // where the pointer is among them, as the operator's hand would.
-            waitForRendering(grid, 5000)
+            waitForFrame(grid, 5000)
             tryVerify(() => tilesInTheirCells(grid, columns), 10000, "the tiles did not settle")
             mouseMove(grid, position.x + 2, position.y, 10, Qt.LeftButton)
         }

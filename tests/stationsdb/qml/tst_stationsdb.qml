@@ -35,7 +35,7 @@ PageTestCase {
     function showPage() {
         const window = createTemporaryObject(stationsWindow, null, { "width": 1000, "height": 600 })
         verify(window !== null)
-        waitForRendering(window.contentItem)
+        waitForFrame(window.contentItem)
         return window
     }
 
