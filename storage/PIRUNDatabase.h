@@ -5,6 +5,7 @@
 #include "storage/AccumStatistics.h"
 #include "storage/DbManager.h"
 #include "storage/LogMessage.h"
+#include "storage/TakenAddresses.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +62,12 @@ public:
     // when the storage failed and nothing was written (worth another try), true when only
     // unknown phones were skipped.
     QList<Station> getStations() const;
+    // A station whose address is taken (TakenAddresses) is refused, like one whose phone is
+    // stored already.
     bool addStation(const Station &station);
+    // Stores the stations in one transaction, each unless its address is taken; tells which
+    // were stored, or nothing when the storage failed and none was.
+    std::optional<QList<bool>> addStations(const QList<Station> &stations);
     bool updateStations(const QList<QPair<QString, Station>> &stations,  // (old phone, record)
                         bool *committed = nullptr);
     bool updateStation(const QString &oldPhone, const Station &station);
@@ -95,12 +102,23 @@ public:
     QDateTime getLastStaticsUpdate(const QString &phone) const;
     StatisticsPoint getClosestLaterPoint(const QString &phone, const QDateTime &date) const;
     StatisticsPoint getClosestEarlierPoint(const QString &phone, const QDateTime &date) const;
+    // The closest readings of every station that has one, by phone.
+    QHash<QString, StatisticsPoint> getClosestLaterPoints(const QDateTime &date) const;
+    QHash<QString, StatisticsPoint> getClosestEarlierPoints(const QDateTime &date) const;
     // The stored readings (intervalSec < 1) or the readings on the grid from..to.
     QList<StatisticsPoint> getAccumStatistics(const QString &phone, const QDateTime &from, const QDateTime &to,
                                               int intervalSec) const;
     // Average power per interval of the grid from..to; intervalSec must be positive.
     QList<StatisticsPoint> getPowerStatistics(const QString &phone, const QDateTime &from, const QDateTime &to,
                                               int intervalSec) const;
+    // The times of the steps of every power series from..to.
+    static QList<QDateTime> powerGrid(const QDateTime &from, const QDateTime &to, int intervalSec);
+    // getPowerStatistics of every station that has readings in the range, one station after
+    // the other, in one pass over the readings; a station without gets no call (its series
+    // would be all no-data).
+    void forEachPowerStatistics(const QDateTime &from, const QDateTime &to, int intervalSec,
+                                const std::function<void(const QString &phone, const QList<StatisticsPoint> &series)>
+                                    &onStation) const;
 
     // ---- Map objects (PIRUNDatabaseMap.cpp) ----
     // Every lamp or line belongs to a stored station. Writes of an unknown lamp or line,
@@ -177,6 +195,9 @@ private:
 
     // Station building blocks, on the caller's connection and transaction.
     static std::optional<qint64> getStationId(DbManager::Client &client, const QString &phone);
+    static bool insertStation(DbManager::Client &client, const Station &station);
+    // The addresses of every stored station but one.
+    static TakenAddresses takenAddresses(DbManager::Client &client, std::optional<qint64> except = std::nullopt);
     static QHash<qint64, QList<SchedulePoint>> querySchedules(DbManager::Client &client);
     static QHash<qint64, Station::Tarifficator> queryTarifficators(DbManager::Client &client);
     static bool saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
@@ -185,6 +206,7 @@ private:
     static AccumStatisticsSeries readAccumStatistics(DbManager::Client &client, qint64 stationId, qint64 fromSecs,
                                                      qint64 toSecs);
     StatisticsPoint closestPoint(const QString &phone, const QDateTime &date, bool later) const;
+    QHash<QString, StatisticsPoint> closestPoints(const QDateTime &date, bool later) const;
 
     mutable QMutex m_managerMutex;
     std::shared_ptr<DbManager> m_manager;

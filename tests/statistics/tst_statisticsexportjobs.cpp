@@ -2,7 +2,9 @@
 #include "TestSupport.h"
 #include "XlsxProbe.h"
 
+#include "core/WholeFile.h"
 #include "stations/StationsListModel.h"
+#include "storage/PIRUNLogListModel.h"
 #include "statistics/StatisticsExportRunner.h"
 
 #include <QJsonArray>
@@ -472,6 +474,43 @@ private slots:
                 QVERIFY2(readAll(expected) == written, qPrintable(name + QString::number(format)));
             }
         }
+    }
+
+    // An export the disk refuses leaves the old file as it was, ends with false and says so in
+    // the system log.
+    void refusedWriteKeepsTheOldFile_data() { addZonesAndFormats(); }
+
+    void refusedWriteKeepsTheOldFile()
+    {
+        QFETCH(int, format);
+        ExportFixture fixture;
+        fixture.seedDecember();
+        const QString path = fixture.path(QStringLiteral("power"), format);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old export");
+        }
+        WholeFile::failWritesAfterForTests(500);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Statistics export: .* was not written"));
+        const bool written = fixture.run([&](StationsListModel &list) {
+            list.exportAveragePower(fixture.url(QStringLiteral("power"), format), {kNorth, kNorth2}, format,
+                                    local(12, 1, 0), local(12, 1, 0), true, 3600);
+        });
+        WholeFile::failWritesAfterForTests(-1);
+        QVERIFY(!written);
+        QCOMPARE(readAll(path), QByteArray("the old export"));
+        QCOMPARE(QDir(fixture.out.path()).entryList(QDir::Files).size(), 1);
+        const auto logged = [&fixture, &path] {
+            for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
+                const QModelIndex entry = fixture.logModel.index(row);
+                if (entry.data(PIRUNLogListModel::TypeRole).toString() == QStringLiteral("error")
+                    && entry.data(PIRUNLogListModel::MessageRole).toString().contains(path))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(), 10000);
     }
 
     // A job that throws ends like a failed write.
