@@ -2,6 +2,7 @@
 
 #include "core/Station.h"
 #include "stations/StationChangeWriter.h"
+#include "storage/TakenAddresses.h"
 #include "core/StationEnums.h"
 #include "statistics/StatisticsExportRunner.h"
 
@@ -158,6 +159,7 @@ private:
     static std::optional<QGeoCoordinate> countedCoordinate(const StationObject &station);
     void startExport(StatisticsExportRequest request);
     void importNextChunk();
+    std::optional<QList<bool>> storeImported(const QList<Station> &chunk);
     void appendStoredStations(const QList<Station> &records, const QList<bool> &stored);
     void abandonImport();
     void endImport();
@@ -169,6 +171,7 @@ private:
         int stored = 0;
         bool storageFailed = false;
         bool chunkQueued = false;
+        std::optional<TakenAddresses> taken;  // the stored addresses, read at the first chunk
     };
 
     RuntimePermissionsManager &m_permissions;

@@ -57,8 +57,7 @@ void StationsListModel::importNextChunk()
         return;
     const QList<Station> chunk = m_import.pending.first(std::min(kImportChunk, m_import.pending.size()));
     m_import.pending.remove(0, chunk.size());
-    const std::optional<QList<bool>> stored = m_stationsWriter ? m_stationsWriter(chunk)
-                                                               : m_database.addStations(chunk);
+    const std::optional<QList<bool>> stored = m_stationsWriter ? m_stationsWriter(chunk) : storeImported(chunk);
     if (!stored) {
         // The storage refused the whole chunk (a full disk, no access): the rest would fare no better.
         m_import.storageFailed = true;
@@ -72,6 +71,23 @@ void StationsListModel::importNextChunk()
     }
     QMetaObject::invokeMethod(this, &StationsListModel::importNextChunk, Qt::QueuedConnection);
     m_import.chunkQueued = true;
+}
+
+std::optional<QList<bool>> StationsListModel::storeImported(const QList<Station> &chunk)
+{
+    // The stored addresses are read once per import, not once per chunk.
+    if (!m_import.taken)
+        m_import.taken = m_database.takenAddresses();
+    std::optional<QList<bool>> stored = m_database.addStations(chunk, &*m_import.taken);
+    if (!stored) {
+        // A station added or renumbered meanwhile is missing from what was read: once more
+        // from the database before the storage counts as failed.
+        m_import.taken = m_database.takenAddresses();
+        stored = m_database.addStations(chunk, &*m_import.taken);
+        if (!stored)
+            m_import.taken.reset();
+    }
+    return stored;
 }
 
 void StationsListModel::appendStoredStations(const QList<Station> &records, const QList<bool> &stored)

@@ -66,8 +66,12 @@ public:
     // stored already.
     bool addStation(const Station &station);
     // Stores the stations in one transaction, each unless its address is taken; tells which
-    // were stored, or nothing when the storage failed and none was.
-    std::optional<QList<bool>> addStations(const QList<Station> &stations);
+    // were stored, or nothing when the storage failed and none was. `known`, when given, stands
+    // for the stored addresses (a caller storing many chunks reads them once) and gets the
+    // stored stations' added; after a failure it is to be read anew.
+    std::optional<QList<bool>> addStations(const QList<Station> &stations, TakenAddresses *known = nullptr);
+    // The addresses of every stored station.
+    TakenAddresses takenAddresses() const;
     bool updateStations(const QList<QPair<QString, Station>> &stations,  // (old phone, record)
                         bool *committed = nullptr);
     bool updateStation(const QString &oldPhone, const Station &station);

@@ -171,11 +171,14 @@ bool PIRUNDatabase::addStation(const Station &station)
     return stored && stored->first();
 }
 
-std::optional<QList<bool>> PIRUNDatabase::addStations(const QList<Station> &stations)
+std::optional<QList<bool>> PIRUNDatabase::addStations(const QList<Station> &stations, TakenAddresses *known)
 {
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
-    TakenAddresses taken = takenAddresses(client);
+    TakenAddresses read;
+    if (!known)
+        read = takenAddresses(client);
+    TakenAddresses &taken = known ? *known : read;
     QList<bool> stored;
     stored.reserve(stations.size());
     for (const Station &station : stations) {
@@ -200,6 +203,12 @@ std::optional<QList<bool>> PIRUNDatabase::addStations(const QList<Station> &stat
     return stored;
 }
 
+TakenAddresses PIRUNDatabase::takenAddresses() const
+{
+    DbManager::Client client = openClient();
+    return takenAddresses(client);
+}
+
 bool PIRUNDatabase::insertStation(DbManager::Client &client, const Station &station)
 {
     std::optional<qint64> id;
@@ -215,6 +224,7 @@ bool PIRUNDatabase::insertStation(DbManager::Client &client, const Station &stat
 TakenAddresses PIRUNDatabase::takenAddresses(DbManager::Client &client, std::optional<qint64> except)
 {
     TakenAddresses taken;
+    client.setForwardOnly(true);  // read once: no cached result set
     client.exec(QStringLiteral("SELECT id, phone_number, modem_type FROM Stations"), [&](QSqlQuery &query) {
         while (query.next()) {
             if (query.value(0).toLongLong() != except)
