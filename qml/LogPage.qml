@@ -327,6 +327,8 @@ FLC.Page {
         id: saveDialog
         objectName: "logSaveDialog"
         fileMode: FileDialog.SaveFile
+        // Qt Quick's own dialog names its accept button "Открыть" in every mode.
+        acceptLabel: qsTr("Сохранить")
         currentFolder: page.downloadFolder
         selectedFile: page.downloadFolder.toString() + "/" + page.suggestedFileName
         nameFilters: page.exportFormat === 1 ? [qsTr("Текстовый файл (*.txt)")] : [qsTr("Таблица CSV (*.csv)")]
