@@ -171,7 +171,7 @@ private:
         int stored = 0;
         bool storageFailed = false;
         bool chunkQueued = false;
-        std::optional<TakenAddresses> taken;  // the stored addresses, read at the first chunk
+        std::optional<TakenAddresses> taken;  // the stored addresses, gathered at the first chunk
     };
 
     RuntimePermissionsManager &m_permissions;

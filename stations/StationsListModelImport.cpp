@@ -75,13 +75,16 @@ void StationsListModel::importNextChunk()
 
 std::optional<QList<bool>> StationsListModel::storeImported(const QList<Station> &chunk)
 {
-    // The stored addresses are read once per import, not once per chunk.
-    if (!m_import.taken)
-        m_import.taken = m_database.takenAddresses();
+    // The stored addresses are gathered once per import, from the list that mirrors them.
+    if (!m_import.taken) {
+        m_import.taken.emplace();
+        for (const auto &station : m_stations)
+            m_import.taken->add(station->phone(), int(station->modemType()));
+    }
     std::optional<QList<bool>> stored = m_database.addStations(chunk, &*m_import.taken);
     if (!stored) {
-        // A station added or renumbered meanwhile is missing from what was read: once more
-        // from the database before the storage counts as failed.
+        // The list may lack a station stored meanwhile: once more with the database's own
+        // addresses before the storage counts as failed.
         m_import.taken = m_database.takenAddresses();
         stored = m_database.addStations(chunk, &*m_import.taken);
         if (!stored)
