@@ -38,7 +38,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     , m_modemManager(&m_permissions, &m_settings, m_debug, nullptr)
     , m_stationsList(m_permissions, m_database, m_settings, m_modemManager, m_logModel, m_profiles, nullptr)
     , m_scheduleList(m_stationsList, nullptr)
-    , m_mapLamps(m_database, nullptr)
+    , m_mapLamps(m_database, m_stationsList, nullptr)
     , m_mapLines(m_database, nullptr)
 {
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));

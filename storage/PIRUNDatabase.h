@@ -62,6 +62,8 @@ public:
     // when the storage failed and nothing was written (worth another try), true when only
     // unknown phones were skipped.
     QList<Station> getStations() const;
+    // Only the phone and coordinates of every station: what the map needs of them.
+    QHash<QString, std::optional<Station::Coordinates>> getStationPlaces() const;
     // A station whose address is taken (TakenAddresses) is refused, like one whose phone is
     // stored already.
     bool addStation(const Station &station);
@@ -131,6 +133,11 @@ public:
     std::vector<MapLine> getMapLines() const;
     bool addMapLamp(const MapLamp &lamp);
     bool changeMapLamp(const MapLamp &lamp);
+    // Many rows in one transaction, each announced as the single-row operations announce it once
+    // all are stored; a row that is refused is left out, the others are still stored. True when
+    // every row was written.
+    bool addMapLamps(const std::vector<MapLamp> &lamps);
+    bool changeMapLamps(const std::vector<MapLamp> &lamps);
     bool removeMapLamp(const QUuid &uid);
     bool addMapLine(const MapLine &line);
     bool removeMapLine(const MapLine &line);
@@ -211,6 +218,11 @@ private:
                                                      qint64 toSecs);
     StatisticsPoint closestPoint(const QString &phone, const QDateTime &date, bool later) const;
     QHash<QString, StatisticsPoint> closestPoints(const QDateTime &date, bool later) const;
+
+    enum class LampWrite { Insert, Update };
+    enum class LampWritten { Stored, NoRow, Failed };
+    static LampWritten writeMapLamp(DbManager::Client &client, const MapLamp &lamp, LampWrite write);
+    bool writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write);
 
     mutable QMutex m_managerMutex;
     std::shared_ptr<DbManager> m_manager;
