@@ -1,11 +1,12 @@
 // The hourly average-power export by phases of 100 stations over a year (8,760 rows by 400
 // value columns), as XLSX and as CSV: the whole job, its reads alone, and the table filled and
-// saved from series already read, beside the same cells written through plain libxlsxwriter
+// saved from series already read (each station's series read on its own), beside the same cells written through plain libxlsxwriter
 // calls and the same CSV bytes written through a plain buffered file. Peak memory per figure.
 #include "ProcessMemory.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
 #include "statistics/SpreadsheetExport.h"
+#include "statistics/SpreadsheetWriters.h"
 #include "statistics/StatisticsExportJobs.h"
 #include "storage/PIRUNDatabase.h"
 
@@ -245,10 +246,15 @@ int main(int argc, char **argv)
 
     const RawCells cells = rawCells(request.stations, series);
     const auto fillAndSave = [&](SpreadsheetExport::FileFormat format, const QString &path) {
-        SpreadsheetExport table;
-        table.setFirstColumnHeader(StatisticsExportJobs::firstColumnHeader(StatisticsExportRequest::AveragePower));
-        StatisticsExportJobs::addPowerTable(table, request.stations, series, true, request.intervalSecs);
-        if (table.save(format, path).isEmpty())
+        const QDateTime from = request.from.date().startOfDay();
+        const QDateTime to = request.to.date().endOfDay();
+        StatisticsExportJobs::PowerTable table(request.stations, PIRUNDatabase::powerGrid(from, to, request.intervalSecs),
+                                               true, request.intervalSecs);
+        for (qsizetype station = 0; station < request.stations.size(); ++station)
+            table.add(request.stations.at(station).phone, series[size_t(station)]);
+        const bool saved = format == SpreadsheetExport::Csv ? SpreadsheetWriters::writeCsv(table, path)
+                                                            : SpreadsheetWriters::writeXlsx(table, path);
+        if (!saved)
             std::printf("save failed: %s\n", qPrintable(path));
     };
 

@@ -3,7 +3,6 @@
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
 #include "stations/ModemQueueSummary.h"
-#include "stations/StationImport.h"
 #include "stations/StationObject.h"
 #include "storage/PIRUNDatabase.h"
 #include "storage/PIRUNLogListModel.h"
@@ -11,7 +10,6 @@
 #include "transport/ModemManager.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QQmlEngine>
 #include <QSet>
 
@@ -36,6 +34,7 @@ StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIR
     m_tickTimer.setInterval(tickIntervalMSecs);
     m_tickTimer.start();
 
+    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, &StationsListModel::abandonImport);
     connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
         qDebug() << "Profile change" << m_profiles.currentProfile();
         repopulateFromDb();
@@ -374,24 +373,6 @@ bool StationsListModel::addStation(const QString &name, const QString &phone, co
                                    int modemType)
 {
     return addStation(name, phone, password, StationEnums::Type(modemType));
-}
-
-bool StationsListModel::importFromFile(const QUrl &filename)
-{
-    QFile file(filename.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > StationImport::kMaxFileSize) {
-        qWarning().noquote() << QStringLiteral("Station import: %1 is too large for a station list (%2 bytes)")
-                                    .arg(file.fileName(), QString::number(file.size()));
-        return false;
-    }
-    bool added = false;
-    for (const StationImport::Entry &entry : StationImport::parse(file.read(StationImport::kMaxFileSize))) {
-        if (addStation(entry.name, entry.phone, entry.password, entry.modemType))
-            added = true;
-    }
-    return added;
 }
 
 bool StationsListModel::copyStationToProfile(const QString &phone, const QString &profile)

@@ -2,6 +2,7 @@
 
 #include "core/Station.h"
 #include "stations/StationChangeWriter.h"
+#include "storage/TakenAddresses.h"
 #include "core/StationEnums.h"
 #include "statistics/StatisticsExportRunner.h"
 
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +89,8 @@ public:
     Q_INVOKABLE bool addStation(const QString &name, const QString &phone, const QString &password,
                                 StationEnums::Type modemType);
     Q_INVOKABLE bool addStation(const QString &name, const QString &phone, const QString &password, int modemType);
+    // Starts adding the stations of a station list file (StationsListModelImport.cpp); false when
+    // the file holds none or cannot be read. importEnded follows.
     Q_INVOKABLE bool importFromFile(const QUrl &filename);
     Q_INVOKABLE bool copyStationToProfile(const QString &phone, const QString &profile);
     Q_INVOKABLE bool removeStation(int index);
@@ -121,6 +125,11 @@ public:
     const std::vector<std::unique_ptr<StationObject>> &stationObjects() const { return m_stations; }
     StationDatabaseBatcher &stationBatcher() { return m_stationBatcher; }
 
+    // What stores a chunk of imported stations (PIRUNDatabase::addStations unless replaced):
+    // which were stored, or nothing when the storage refused them all.
+    using StationsWriter = std::function<std::optional<QList<bool>>(const QList<Station> &)>;
+    void setStationsWriter(StationsWriter writer);
+
 signals:
     void modemAvailableChanged();
     void modemStatusChanged();
@@ -129,6 +138,9 @@ signals:
     void exportStarted();
     void exportEnded(bool ok);
     void stationRefreshStarted(const QStringList &phones);
+    // An import has ended: `stored` of its `lines` stations were added; `storageFailed` when the
+    // storage refused to write the rest (stations already present are skipped without that).
+    void importEnded(int stored, int lines, bool storageFailed);
 
 public slots:
     void repopulateFromDb();
@@ -146,6 +158,21 @@ private:
                       const QString &unknownName);
     static std::optional<QGeoCoordinate> countedCoordinate(const StationObject &station);
     void startExport(StatisticsExportRequest request);
+    void importNextChunk();
+    std::optional<QList<bool>> storeImported(const QList<Station> &chunk);
+    void appendStoredStations(const QList<Station> &records, const QList<bool> &stored);
+    void abandonImport();
+    void endImport();
+
+    struct ImportState
+    {
+        QList<Station> pending;  // read from files, not yet stored
+        int lines = 0;
+        int stored = 0;
+        bool storageFailed = false;
+        bool chunkQueued = false;
+        std::optional<TakenAddresses> taken;  // the stored addresses, gathered at the first chunk
+    };
 
     RuntimePermissionsManager &m_permissions;
     PIRUNDatabase &m_database;
@@ -165,6 +192,8 @@ private:
     double m_averageLatitude = 0;
     QGeoRectangle m_focusRegion;
     bool m_startupRefreshDone = false;
+    ImportState m_import;
+    StationsWriter m_stationsWriter;
     // Last, so it is destroyed first: it waits for running exports, which read the database.
     StatisticsExportRunner m_exportRunner;
 };

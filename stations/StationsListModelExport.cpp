@@ -4,6 +4,9 @@
 
 #include "stations/StationObject.h"
 #include "statistics/StatisticsExportJobs.h"
+#include "storage/PIRUNLogListModel.h"
+
+#include <QDebug>
 
 void StationsListModel::exportStatisticsForDate(const QUrl &fileUrl, const QStringList &filter, int format,
                                                 const QDateTime &from)
@@ -32,6 +35,15 @@ void StationsListModel::startExport(StatisticsExportRequest request)
     for (const auto &station : m_stations)
         request.stations.append({station->name(), station->phone()});
     const PIRUNDatabase &database = m_database;
-    m_exportRunner.start(
-        [&database, request = std::move(request)] { return StatisticsExportJobs::run(request, database); });
+    PIRUNLogListModel &log = m_logModel;
+    m_exportRunner.start([&database, &log, request = std::move(request)] {
+        if (StatisticsExportJobs::run(request, database))
+            return true;
+        // The log takes entries from any thread.
+        const QString file = request.fileUrl.toLocalFile();
+        qWarning().noquote() << QStringLiteral("Statistics export: %1 was not written").arg(file);
+        log.logMessage(QStringLiteral("error"), QString(), tr("Система"),
+                       tr("Не удалось записать файл экспорта статистики %1").arg(file));
+        return false;
+    });
 }

@@ -1,7 +1,9 @@
-#include "SpreadsheetTable.h"
+#include "SpreadsheetLines.h"
 #include "SpreadsheetWriters.h"
 
-#include <QFile>
+#include "core/SpreadsheetText.h"
+#include "core/WholeFile.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -42,10 +44,13 @@ public:
         return m_data.data() + m_size;
     }
     void advance(qsizetype size) { m_size += size; }
-    QByteArray take()
+    qsizetype size() const { return m_size; }
+    // Hands the text so far to the file and starts anew.
+    bool flushTo(WholeFile &file)
     {
-        m_data.truncate(m_size);
-        return std::move(m_data);
+        const bool written = file.write(m_data.constData(), m_size);
+        m_size = 0;
+        return written;
     }
 
 private:
@@ -81,7 +86,7 @@ void appendQuoted(CsvBuffer &out, const QByteArray &text)
 // The first field of a line: bare unless it would split or end the field.
 void appendName(CsvBuffer &out, const QString &name)
 {
-    const QByteArray text = name.toUtf8();
+    const QByteArray text = spreadsheetSafeText(name).toUtf8();
     if (needsQuotes(text))
         appendQuoted(out, text);
     else
@@ -103,63 +108,67 @@ void appendDouble(CsvBuffer &out, double number)
 }
 
 // A value field: always quoted, in Qt's text form of the value.
-void appendValue(CsvBuffer &out, const QVariant *value)
+void appendValue(CsvBuffer &out, const QVariant &value)
 {
-    if (!value) {
+    // Numbers need no escaping; they are the bulk of a statistics table.
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
         out.append(", \"\"");
         return;
-    }
-    // Numbers need no escaping; they are the bulk of a statistics table.
-    switch (value->typeId()) {
     case QMetaType::Double:
         out.append(", \"");
-        appendDouble(out, *static_cast<const double *>(value->constData()));
+        appendDouble(out, *static_cast<const double *>(value.constData()));
         out.append('"');
         return;
-    case QMetaType::Int:
+    case QMetaType::Int: {
         out.append(", \"");
-        out.append(QByteArray::number(*static_cast<const int *>(value->constData())));
+        constexpr qsizetype room = 16;
+        char *begin = out.end(room);
+        const std::to_chars_result result = std::to_chars(begin, begin + room, *static_cast<const int *>(value.constData()));
+        out.advance(result.ptr - begin);
         out.append('"');
+        return;
+    }
+    case QMetaType::QString:
+        out.append(", ");
+        appendQuoted(out, spreadsheetSafeText(*static_cast<const QString *>(value.constData())).toUtf8());
         return;
     default:
         out.append(", ");
-        appendQuoted(out, value->toString().toUtf8());
+        appendQuoted(out, value.toString().toUtf8());
     }
 }
+
+constexpr qsizetype kFlushBytes = qsizetype(1) << 20;
 
 } // namespace
 
 namespace SpreadsheetWriters {
 
-QByteArray csvText(const SpreadsheetTable &table)
+bool writeCsv(const SpreadsheetLines &lines, const QString &path)
 {
-    const QStringList &columns = table.columns();
-    const int columnCount = int(columns.size());
-    CsvBuffer out(qsizetype(table.lineCount() + 1) * (columnCount * 10 + 24));
-    appendName(out, table.firstColumnHeader());
-    for (const QString &column : columns) {
-        out.append(", ");
-        appendQuoted(out, column.toUtf8());
-    }
-    for (int line = 0; line < table.lineCount(); ++line) {
-        out.append('\n');
-        appendName(out, table.lineName(line));
-        for (int column = 0; column < columnCount; ++column)
-            appendValue(out, table.lineValue(line, column));
-    }
-    return out.take();
-}
-
-bool writeCsv(const SpreadsheetTable &table, const QString &path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    WholeFile file(path);
+    if (!file.open())
         return false;
-    const QByteArray text = csvText(table);
-    // A full disk shows only when the buffer is flushed.
-    const bool written = file.write(text) == text.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    const int columnCount = lines.columnCount();
+    CsvBuffer out(kFlushBytes + 4096);
+    appendName(out, lines.firstColumnHeader());
+    for (int column = 0; column < columnCount; ++column) {
+        out.append(", ");
+        appendQuoted(out, spreadsheetSafeText(lines.columnName(column)).toUtf8());
+        if (out.size() >= kFlushBytes && !out.flushTo(file))
+            return false;
+    }
+    for (int line = 0; line < lines.lineCount(); ++line) {
+        out.append('\n');
+        appendName(out, lines.lineName(line));
+        for (int column = 0; column < columnCount; ++column) {
+            appendValue(out, lines.cell(line, column));
+            if (out.size() >= kFlushBytes && !out.flushTo(file))
+                return false;
+        }
+    }
+    return out.flushTo(file) && file.commit();
 }
 
 } // namespace SpreadsheetWriters

@@ -64,10 +64,11 @@ QString SpreadsheetExport::saveToLocation(FileFormat format, QStandardPaths::Sta
 QString SpreadsheetExport::save(FileFormat format, const QString &filename) const
 {
     bool written = false;
+    const SpreadsheetTableLines lines(m_table);
     if (format == Csv)
-        written = SpreadsheetWriters::writeCsv(m_table, filename);
+        written = SpreadsheetWriters::writeCsv(lines, filename);
     else if (format == Xlsx)
-        written = SpreadsheetWriters::writeXlsx(m_table, filename);
+        written = SpreadsheetWriters::writeXlsx(lines, filename);
     return written ? filename : QString();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statistics/SpreadsheetLines.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -71,4 +73,28 @@ private:
     int m_expectedColumns = 0;
     std::vector<FooterRow> m_footers;
     QHash<QString, int> m_footerIndex;
+};
+
+// A table as the writers read it.
+class SpreadsheetTableLines : public SpreadsheetLines
+{
+public:
+    explicit SpreadsheetTableLines(const SpreadsheetTable &table)
+        : m_table(table)
+    {
+    }
+
+    QString firstColumnHeader() const override { return m_table.firstColumnHeader(); }
+    int columnCount() const override { return int(m_table.columns().size()); }
+    QString columnName(int column) const override { return m_table.columns().at(column); }
+    int lineCount() const override { return m_table.lineCount(); }
+    QString lineName(int line) const override { return m_table.lineName(line); }
+    QVariant cell(int line, int column) const override
+    {
+        const QVariant *value = m_table.lineValue(line, column);
+        return value ? *value : QVariant();
+    }
+
+private:
+    const SpreadsheetTable &m_table;
 };

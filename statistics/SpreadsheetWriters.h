@@ -1,20 +1,20 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
-class SpreadsheetTable;
+class SpreadsheetLines;
 
-// The two file forms of a table. Each returns whether the whole file was written.
+// The two file forms of a table. Each writes the file whole or not at all (an old file of that
+// name stays as it was) and returns whether it did.
 namespace SpreadsheetWriters {
 
 // The CSV text: the first field of a line bare, the value fields in double quotes, ", " between
 // fields, "\n" between lines, no final line break. A field holding a comma, a double quote or
-// a line break is quoted with its quotes doubled.
-QByteArray csvText(const SpreadsheetTable &table);
-bool writeCsv(const SpreadsheetTable &table, const QString &path);
+// a line break is quoted with its quotes doubled; a text a spreadsheet would take for a formula
+// gets a leading apostrophe. Written as the lines are read, so a large table is never held as text.
+bool writeCsv(const SpreadsheetLines &lines, const QString &path);
 
 // One worksheet: header row, data rows, footer rows; numbers and dates as typed cells.
-bool writeXlsx(const SpreadsheetTable &table, const QString &path);
+bool writeXlsx(const SpreadsheetLines &lines, const QString &path);
 
 } // namespace SpreadsheetWriters

@@ -1,10 +1,13 @@
-#include "SpreadsheetTable.h"
+#include "SpreadsheetLines.h"
 #include "SpreadsheetWriters.h"
+
+#include "core/WholeFile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -90,7 +93,7 @@ double excelSerial(const QDate &date, const QTime &time = QTime(0, 0))
 class XlsxWriter
 {
 public:
-    explicit XlsxWriter(const SpreadsheetTable &table)
+    explicit XlsxWriter(const SpreadsheetLines &table)
         : m_table(table)
     {
     }
@@ -117,9 +120,9 @@ public:
 private:
     bool writeSheet(lxw_worksheet *sheet)
     {
-        const QStringList &columns = m_table.columns();
+        const int columns = m_table.columnCount();
         // Row and column layout come first: rows are flushed as soon as the next one starts.
-        const double headerLines = columns.isEmpty() ? 1 : columns.last().count(u'\n') + 1;
+        const double headerLines = columns == 0 ? 1 : m_table.columnName(columns - 1).count(u'\n') + 1;
         bool ok = worksheet_set_row(sheet, 0, kLineHeightPoints * headerLines, nullptr) == LXW_NO_ERROR;
         const std::vector<int> widths = columnWidths();
         for (size_t column = 0; ok && column < widths.size(); ++column) {
@@ -127,14 +130,15 @@ private:
             ok = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr) == LXW_NO_ERROR;
         }
         ok = ok && writeText(sheet, 0, 0, m_table.firstColumnHeader());
-        for (int column = 0; ok && column < columns.size(); ++column)
-            ok = writeText(sheet, 0, lxw_col_t(column + 1), columns.at(column));
+        for (int column = 0; ok && column < columns; ++column)
+            ok = writeText(sheet, 0, lxw_col_t(column + 1), m_table.columnName(column));
         for (int line = 0; ok && line < m_table.lineCount(); ++line) {
             const lxw_row_t row = lxw_row_t(line + 1);
             ok = writeText(sheet, row, 0, m_table.lineName(line));
-            for (int column = 0; ok && column < columns.size(); ++column) {
-                if (const QVariant *value = m_table.lineValue(line, column))
-                    ok = writeValue(sheet, row, lxw_col_t(column + 1), *value);
+            for (int column = 0; ok && column < columns; ++column) {
+                const QVariant value = m_table.cell(line, column);
+                if (value.isValid())
+                    ok = writeValue(sheet, row, lxw_col_t(column + 1), value);
             }
         }
         return ok;
@@ -142,16 +146,17 @@ private:
 
     std::vector<int> columnWidths() const
     {
-        const QStringList &columns = m_table.columns();
-        std::vector<int> widths(size_t(columns.size()) + 1, 0);
+        const int columns = m_table.columnCount();
+        std::vector<int> widths(size_t(columns) + 1, 0);
         widths[0] = longestLine(m_table.firstColumnHeader());
-        for (int column = 0; column < columns.size(); ++column)
-            widths[size_t(column) + 1] = longestLine(columns.at(column));
+        for (int column = 0; column < columns; ++column)
+            widths[size_t(column) + 1] = longestLine(m_table.columnName(column));
         for (int line = 0; line < m_table.lineCount(); ++line) {
             widths[0] = std::max(widths[0], longestLine(m_table.lineName(line)));
-            for (int column = 0; column < columns.size(); ++column) {
-                if (const QVariant *value = m_table.lineValue(line, column))
-                    widths[size_t(column) + 1] = std::max(widths[size_t(column) + 1], shownChars(*value));
+            for (int column = 0; column < columns; ++column) {
+                const QVariant value = m_table.cell(line, column);
+                if (value.isValid())
+                    widths[size_t(column) + 1] = std::max(widths[size_t(column) + 1], shownChars(value));
             }
         }
         return widths;
@@ -190,18 +195,39 @@ private:
         }
     }
 
-    const SpreadsheetTable &m_table;
+    const SpreadsheetLines &m_table;
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
 };
+
+// Copies the workbook into place whole.
+bool copyWhole(QFile &from, const QString &path)
+{
+    WholeFile file(path);
+    if (!file.open() || !from.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = from.read(qint64(1) << 20)).isEmpty()) {
+        if (!file.write(chunk))
+            return false;
+    }
+    return from.error() == QFileDevice::NoError && file.commit();
+}
 
 } // namespace
 
 namespace SpreadsheetWriters {
 
-bool writeXlsx(const SpreadsheetTable &table, const QString &path)
+bool writeXlsx(const SpreadsheetLines &lines, const QString &path)
 {
-    return !path.isEmpty() && XlsxWriter(table).write(path);
+    if (path.isEmpty())
+        return false;
+    // The library writes to a path of its own: a temporary file, put in place only when complete.
+    QTemporaryFile workbook(QDir::tempPath() + QStringLiteral("/dravin-XXXXXX.xlsx"));
+    if (!workbook.open())
+        return false;
+    workbook.close();
+    return XlsxWriter(lines).write(workbook.fileName()) && copyWhole(workbook, path);
 }
 
 } // namespace SpreadsheetWriters

@@ -2,6 +2,7 @@
 
 #include "statistics/SpreadsheetExport.h"
 #include "statistics/SpreadsheetTable.h"
+#include "statistics/SpreadsheetWriters.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QCoreApplication>
@@ -124,88 +125,95 @@ void addConsumption(SpreadsheetExport &table, const QString &name, const QDate &
     table.setValue(name, sumColumn(), total);
 }
 
-namespace {
-
-// The rows of the power table, in the order the stations' series first reach them.
-class PowerRows
+PowerTable::PowerTable(const QList<ExportedStation> &stations, const QList<QDateTime> &grid, bool byPhases,
+                       int intervalSecs)
+    : m_stations(stations)
+    , m_captions(byPhases ? QStringList{phaseColumn(0), phaseColumn(1), phaseColumn(2), sumColumn()}
+                          : QStringList{text(QT_TRANSLATE_NOOP("StationsListModel", "кВт-ч"))})
+    , m_byPhases(byPhases)
+    , m_seriesOf(size_t(stations.size()), -1)
 {
-public:
-    PowerRows(SpreadsheetTable &table, int intervalSecs)
-        : m_table(table)
-        , m_timeFormat(intervalSecs > 86399 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm"))
-    {
-    }
-
-    // The row of a station's point at an index: the stations share their steps, so a step's key
-    // is made once and compared by its clock fields (comparing local times costs a zone lookup).
-    int row(int index, const QDateTime &time)
-    {
-        const qint64 fields = time.date().toJulianDay() * 86400000 + time.time().msecsSinceStartOfDay();
-        if (index >= m_fields.size()) {
-            m_fields.resize(index + 1, -1);
-            m_rows.resize(index + 1);
+    for (qsizetype station = 0; station < stations.size(); ++station)
+        m_stationOfPhone.insert(stations.at(station).phone, int(station));
+    // Without stations there are no series and so no rows.
+    if (stations.isEmpty())
+        return;
+    const QString format = intervalSecs > 86399 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm");
+    for (qsizetype step = 0; step < grid.size(); ++step) {
+        const QString key = grid.at(step).toString(format);
+        // Steps of one key share its row; the later step's values are the ones written.
+        if (!m_rowKeys.empty() && m_rowKeys.back() == key) {
+            m_rowSteps.back() = int(step);
+            continue;
         }
-        if (m_fields.at(index) != fields) {
-            m_fields[index] = fields;
-            m_rows[index] = m_table.ensureRow(time.toString(m_timeFormat));
-        }
-        return m_rows.at(index);
-    }
-
-private:
-    SpreadsheetTable &m_table;
-    QString m_timeFormat;
-    QList<qint64> m_fields;
-    QList<int> m_rows;
-};
-
-} // namespace
-
-void addPowerTable(SpreadsheetExport &export_, const QList<ExportedStation> &stations,
-                   const std::vector<QList<StatisticsPoint>> &series, bool byPhases, int intervalSecs)
-{
-    SpreadsheetTable &table = export_.table();
-    const QStringList captions = byPhases ? QStringList{phaseColumn(0), phaseColumn(1), phaseColumn(2), sumColumn()}
-                                          : QStringList{text(QT_TRANSLATE_NOOP("StationsListModel", "кВт-ч"))};
-    const int stationCount = int(std::min(size_t(stations.size()), series.size()));
-    // Columns and rows first, in the order a station-by-station fill would make them.
-    std::vector<int> firstColumns;
-    std::vector<std::vector<int>> rows(static_cast<size_t>(stationCount));
-    PowerRows rowOf(table, intervalSecs);
-    qsizetype longest = 0;
-    for (int station = 0; station < stationCount; ++station) {
-        const QString prefix = stations.at(station).name + QLatin1Char('\n');
-        firstColumns.push_back(table.ensureColumn(prefix + captions.first()));
-        for (qsizetype caption = 1; caption < captions.size(); ++caption)
-            table.ensureColumn(prefix + captions.at(caption));
-        const QList<StatisticsPoint> &points = series[size_t(station)];
-        for (int index = 0; index < points.size(); ++index)
-            rows[size_t(station)].push_back(rowOf.row(index, points.at(index).time));
-        longest = std::max(longest, points.size());
-    }
-    table.expectColumns(int(table.columns().size()));
-    // Then the cells step by step, so each row is written in one pass; a later point of a
-    // station still replaces an earlier one of the same row.
-    const QVariant none(0);
-    for (int index = 0; index < longest; ++index) {
-        for (int station = 0; station < stationCount; ++station) {
-            const QList<StatisticsPoint> &points = series[size_t(station)];
-            if (index >= points.size())
-                continue;
-            const StatisticsPoint &point = points.at(index);
-            const int row = rows[size_t(station)][size_t(index)];
-            const int column = firstColumns[size_t(station)];
-            const double sum = scaled((point.p1 + point.p2) + point.p3);
-            if (!byPhases) {
-                table.setAt(row, column, point.noData ? none : QVariant(sum));
-                continue;
-            }
-            const double values[] = {scaled(point.p1), scaled(point.p2), scaled(point.p3), sum};
-            for (int phase = 0; phase < 4; ++phase)
-                table.setAt(row, column + phase, point.noData ? none : QVariant(values[phase]));
-        }
+        m_rowKeys.push_back(key);
+        m_rowSteps.push_back(int(step));
     }
 }
+
+void PowerTable::add(const QString &phone, const QList<StatisticsPoint> &series)
+{
+    const auto station = m_stationOfPhone.constFind(phone);
+    if (station == m_stationOfPhone.constEnd())
+        return;
+    std::vector<Power> values;
+    values.reserve(size_t(series.size()));
+    for (const StatisticsPoint &point : series)
+        values.push_back({point.p1, point.p2, point.p3, point.noData});
+    m_seriesOf[size_t(*station)] = int(m_series.size());
+    m_series.push_back(std::move(values));
+}
+
+QString PowerTable::firstColumnHeader() const
+{
+    return StatisticsExportJobs::firstColumnHeader(StatisticsExportRequest::AveragePower);
+}
+
+int PowerTable::columnCount() const
+{
+    return int(m_stations.size() * m_captions.size());
+}
+
+QString PowerTable::columnName(int column) const
+{
+    return m_stations.at(column / m_captions.size()).name + QLatin1Char('\n') + m_captions.at(column % m_captions.size());
+}
+
+int PowerTable::lineCount() const
+{
+    return int(m_rowKeys.size());
+}
+
+QString PowerTable::lineName(int line) const
+{
+    return m_rowKeys[size_t(line)];
+}
+
+QVariant PowerTable::cell(int line, int column) const
+{
+    const int series = m_seriesOf[size_t(column / m_captions.size())];
+    const size_t step = size_t(m_rowSteps[size_t(line)]);
+    if (series < 0 || step >= m_series[size_t(series)].size())
+        return 0;
+    const Power &power = m_series[size_t(series)][step];
+    if (power.noData)
+        return 0;
+    const int caption = int(column % m_captions.size());
+    if (!m_byPhases || caption == 3)
+        return scaled((power.p1 + power.p2) + power.p3);
+    const double phases[] = {power.p1, power.p2, power.p3};
+    return scaled(phases[caption]);
+}
+
+namespace {
+
+bool save(const SpreadsheetLines &table, SpreadsheetExport::FileFormat format, const QString &path)
+{
+    return format == SpreadsheetExport::Csv ? SpreadsheetWriters::writeCsv(table, path)
+                                            : SpreadsheetWriters::writeXlsx(table, path);
+}
+
+} // namespace
 
 bool run(const StatisticsExportRequest &request, const PIRUNDatabase &database)
 {
@@ -215,34 +223,42 @@ bool run(const StatisticsExportRequest &request, const PIRUNDatabase &database)
     if (path.isEmpty() || (format != SpreadsheetExport::Csv && format != SpreadsheetExport::Xlsx))
         return false;
 
-    SpreadsheetExport table;
-    table.setFirstColumnHeader(firstColumnHeader(request.kind));
     const QDate from = localDate(request.from);
     const QDate to = localDate(request.to);
     const QList<ExportedStation> stations = exportedStations(request.stations, request.filter);
-    switch (request.kind) {
-    case StatisticsExportRequest::Readings:
-        for (const ExportedStation &station : stations)
-            addReading(table, station.name, from,
-                       database.getClosestEarlierPoint(station.phone, from.addDays(1).startOfDay()));
-        break;
-    case StatisticsExportRequest::Consumption:
-        for (const ExportedStation &station : stations)
-            addConsumption(table, station.name, from, to,
-                           database.getClosestLaterPoint(station.phone, from.startOfDay()),
-                           database.getClosestEarlierPoint(station.phone, to.endOfDay()), request.byPhases);
-        break;
-    case StatisticsExportRequest::AveragePower: {
-        std::vector<QList<StatisticsPoint>> series;
-        series.reserve(size_t(stations.size()));
-        for (const ExportedStation &station : stations)
-            series.push_back(database.getPowerStatistics(station.phone, from.startOfDay(), to.endOfDay(),
-                                                         request.intervalSecs));
-        addPowerTable(table, stations, series, request.byPhases, request.intervalSecs);
-        break;
+    // Every kind reads the stations' statistics in a query or two for all of them, never one
+    // query per station: an export may cover tens of thousands.
+    if (request.kind == StatisticsExportRequest::AveragePower) {
+        PowerTable table(stations,
+                         PIRUNDatabase::powerGrid(from.startOfDay(), to.endOfDay(), request.intervalSecs),
+                         request.byPhases, request.intervalSecs);
+        database.forEachPowerStatistics(from.startOfDay(), to.endOfDay(), request.intervalSecs,
+                                        [&table](const QString &phone, const QList<StatisticsPoint> &series) {
+                                            table.add(phone, series);
+                                        });
+        return save(table, format, path);
     }
+
+    SpreadsheetExport table;
+    table.setFirstColumnHeader(firstColumnHeader(request.kind));
+    const auto pointOf = [](const QHash<QString, StatisticsPoint> &points, const QString &phone, const QDateTime &time) {
+        return points.value(phone, StatisticsPoint(time));
+    };
+    if (request.kind == StatisticsExportRequest::Readings) {
+        const QDateTime end = from.addDays(1).startOfDay();
+        const QHash<QString, StatisticsPoint> readings = database.getClosestEarlierPoints(end);
+        for (const ExportedStation &station : stations)
+            addReading(table, station.name, from, pointOf(readings, station.phone, end));
+    } else {
+        const QDateTime start = from.startOfDay();
+        const QDateTime end = to.endOfDay();
+        const QHash<QString, StatisticsPoint> firsts = database.getClosestLaterPoints(start);
+        const QHash<QString, StatisticsPoint> lasts = database.getClosestEarlierPoints(end);
+        for (const ExportedStation &station : stations)
+            addConsumption(table, station.name, from, to, pointOf(firsts, station.phone, start),
+                           pointOf(lasts, station.phone, end), request.byPhases);
     }
-    return !table.save(format, path).isEmpty();
+    return save(SpreadsheetTableLines(table.table()), format, path);
 }
 
 } // namespace StatisticsExportJobs

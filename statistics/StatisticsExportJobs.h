@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Station.h"
+#include "statistics/SpreadsheetLines.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,10 +61,40 @@ void addReading(SpreadsheetExport &table, const QString &name, const QDate &date
 void addConsumption(SpreadsheetExport &table, const QString &name, const QDate &from, const QDate &to,
                     const StatisticsPoint &first, const StatisticsPoint &last, bool byPhases);
 
-// The average-power table: one row per step (the stations share their steps), one column per
-// phase and the sum (or one total column) per station, stations in order. `series` holds each
-// station's power series in the order of `stations`.
-void addPowerTable(SpreadsheetExport &table, const QList<ExportedStation> &stations,
-                   const std::vector<QList<StatisticsPoint>> &series, bool byPhases, int intervalSecs);
+// The average-power table: one row per step of the grid (the stations share their steps), one
+// column per phase and the sum (or one total column) per station, stations in order. Holds the
+// series of the stations that have readings, and computes the cells as the writer asks for them.
+class PowerTable : public SpreadsheetLines
+{
+public:
+    // `grid`: the times of the steps, as every station's power series carries them.
+    PowerTable(const QList<ExportedStation> &stations, const QList<QDateTime> &grid, bool byPhases,
+               int intervalSecs);
+    // A station's power series; a station without one has no data at any step.
+    void add(const QString &phone, const QList<StatisticsPoint> &series);
+
+    QString firstColumnHeader() const override;
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    int lineCount() const override;
+    QString lineName(int line) const override;
+    QVariant cell(int line, int column) const override;
+
+private:
+    struct Power
+    {
+        double p1, p2, p3;
+        bool noData;
+    };
+
+    QList<ExportedStation> m_stations;
+    QHash<QString, int> m_stationOfPhone;
+    QStringList m_captions;
+    bool m_byPhases;
+    std::vector<QString> m_rowKeys;
+    std::vector<int> m_rowSteps;  // the grid step written in each row
+    std::vector<int> m_seriesOf;  // by station, into m_series; -1 when it has none
+    std::vector<std::vector<Power>> m_series;
+};
 
 } // namespace StatisticsExportJobs

@@ -5,6 +5,7 @@
 #include "storage/AccumStatistics.h"
 #include "storage/DbManager.h"
 #include "storage/LogMessage.h"
+#include "storage/TakenAddresses.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,7 +67,16 @@ public:
     QList<Station> getStations() const;
     // Only the phone and coordinates of every station: what the map needs of them.
     QHash<QString, std::optional<Station::Coordinates>> getStationPlaces() const;
+    // A station whose address is taken (TakenAddresses) is refused, like one whose phone is
+    // stored already.
     bool addStation(const Station &station);
+    // Stores the stations in one transaction, each unless its address is taken; tells which
+    // were stored, or nothing when the storage failed and none was. `known`, when given, stands
+    // for the stored addresses (a caller storing many chunks reads them once) and gets the
+    // stored stations' added; after a failure it is to be read anew.
+    std::optional<QList<bool>> addStations(const QList<Station> &stations, TakenAddresses *known = nullptr);
+    // The addresses of every stored station.
+    TakenAddresses takenAddresses() const;
     bool updateStations(const QList<QPair<QString, Station>> &stations,  // (old phone, record)
                         bool *committed = nullptr);
     bool updateStation(const QString &oldPhone, const Station &station);
@@ -100,12 +111,23 @@ public:
     QDateTime getLastStaticsUpdate(const QString &phone) const;
     StatisticsPoint getClosestLaterPoint(const QString &phone, const QDateTime &date) const;
     StatisticsPoint getClosestEarlierPoint(const QString &phone, const QDateTime &date) const;
+    // The closest readings of every station that has one, by phone.
+    QHash<QString, StatisticsPoint> getClosestLaterPoints(const QDateTime &date) const;
+    QHash<QString, StatisticsPoint> getClosestEarlierPoints(const QDateTime &date) const;
     // The stored readings (intervalSec < 1) or the readings on the grid from..to.
     QList<StatisticsPoint> getAccumStatistics(const QString &phone, const QDateTime &from, const QDateTime &to,
                                               int intervalSec) const;
     // Average power per interval of the grid from..to; intervalSec must be positive.
     QList<StatisticsPoint> getPowerStatistics(const QString &phone, const QDateTime &from, const QDateTime &to,
                                               int intervalSec) const;
+    // The times of the steps of every power series from..to.
+    static QList<QDateTime> powerGrid(const QDateTime &from, const QDateTime &to, int intervalSec);
+    // getPowerStatistics of every station that has readings in the range, one station after
+    // the other, in one pass over the readings; a station without gets no call (its series
+    // would be all no-data).
+    void forEachPowerStatistics(const QDateTime &from, const QDateTime &to, int intervalSec,
+                                const std::function<void(const QString &phone, const QList<StatisticsPoint> &series)>
+                                    &onStation) const;
 
     // ---- Map objects (PIRUNDatabaseMap.cpp) ----
     // Every lamp or line belongs to a stored station. Writes of an unknown lamp or line,
@@ -190,6 +212,9 @@ private:
 
     // Station building blocks, on the caller's connection and transaction.
     static std::optional<qint64> getStationId(DbManager::Client &client, const QString &phone);
+    static bool insertStation(DbManager::Client &client, const Station &station);
+    // The addresses of every stored station but one.
+    static TakenAddresses takenAddresses(DbManager::Client &client, std::optional<qint64> except = std::nullopt);
     static QHash<qint64, QList<SchedulePoint>> querySchedules(DbManager::Client &client);
     static QHash<qint64, Station::Tarifficator> queryTarifficators(DbManager::Client &client);
     static bool saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
@@ -198,6 +223,7 @@ private:
     static AccumStatisticsSeries readAccumStatistics(DbManager::Client &client, qint64 stationId, qint64 fromSecs,
                                                      qint64 toSecs);
     StatisticsPoint closestPoint(const QString &phone, const QDateTime &date, bool later) const;
+    QHash<QString, StatisticsPoint> closestPoints(const QDateTime &date, bool later) const;
 
     enum class LampWrite { Insert, Update };
     enum class LampWritten { Stored, NoRow, Failed };

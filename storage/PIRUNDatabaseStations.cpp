@@ -2,6 +2,7 @@
 #include "storage/PIRUNDatabase.h"
 
 #include "storage/StationColumns.h"
+#include "storage/TakenAddresses.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -45,6 +46,12 @@ const QString kUpdateStatus = QStringLiteral(
 void warnUnknownStation(const char *operation, const QString &phone)
 {
     qWarning().noquote() << QStringLiteral("%1: no station with the phone \"%2\"; its change is skipped")
+                                .arg(QLatin1String(operation), phone);
+}
+
+void warnTakenAddress(const char *operation, const QString &phone)
+{
+    qWarning().noquote() << QStringLiteral("%1: the address \"%2\" names a stored station's cabinet; refused")
                                 .arg(QLatin1String(operation), phone);
 }
 
@@ -172,23 +179,71 @@ QHash<QString, std::optional<Station::Coordinates>> PIRUNDatabase::getStationPla
 
 bool PIRUNDatabase::addStation(const Station &station)
 {
+    const std::optional<QList<bool>> stored = addStations({station});
+    return stored && stored->first();
+}
+
+std::optional<QList<bool>> PIRUNDatabase::addStations(const QList<Station> &stations, TakenAddresses *known)
+{
     DbManager::Client client = openClient();
     DbManager::Transaction transaction(client);
+    TakenAddresses read;
+    if (!known)
+        read = takenAddresses(client);
+    TakenAddresses &taken = known ? *known : read;
+    QList<bool> stored;
+    stored.reserve(stations.size());
+    for (const Station &station : stations) {
+        if (taken.contains(station.phone)) {
+            warnTakenAddress("addStations", station.phone);
+            stored.append(false);
+            continue;
+        }
+        if (!insertStation(client, station)) {
+            transaction.rollback();
+            return std::nullopt;
+        }
+        taken.add(station.phone, int(station.modemType));
+        stored.append(true);
+    }
+    if (!transaction.commit())
+        return std::nullopt;
+    for (qsizetype i = 0; i < stations.size(); ++i) {
+        if (stored.at(i))
+            emit stationAdded(stations.at(i).phone);
+    }
+    return stored;
+}
+
+TakenAddresses PIRUNDatabase::takenAddresses() const
+{
+    DbManager::Client client = openClient();
+    return takenAddresses(client);
+}
+
+bool PIRUNDatabase::insertStation(DbManager::Client &client, const Station &station)
+{
     std::optional<qint64> id;
     const bool inserted = client.exec(kInsertStation, stationBindings(station), [&id](QSqlQuery &query) {
         const QVariant lastId = query.lastInsertId();
         if (lastId.isValid())
             id = lastId.toLongLong();
     });
-    if (!inserted || !id || !saveSchedule(client, *id, station.schedule.value_or(QList<SchedulePoint>()))
-        || !updateStationStatus(client, *id, station.status)) {
-        transaction.rollback();
-        return false;
-    }
-    if (!transaction.commit())
-        return false;
-    emit stationAdded(station.phone);
-    return true;
+    return inserted && id && saveSchedule(client, *id, station.schedule.value_or(QList<SchedulePoint>()))
+        && updateStationStatus(client, *id, station.status);
+}
+
+TakenAddresses PIRUNDatabase::takenAddresses(DbManager::Client &client, std::optional<qint64> except)
+{
+    TakenAddresses taken;
+    client.setForwardOnly(true);  // read once: no cached result set
+    client.exec(QStringLiteral("SELECT id, phone_number, modem_type FROM Stations"), [&](QSqlQuery &query) {
+        while (query.next()) {
+            if (query.value(0).toLongLong() != except)
+                taken.add(query.value(1).toString(), query.value(2).toInt());
+        }
+    });
+    return taken;
 }
 
 bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &stations, bool *committed)
@@ -202,6 +257,12 @@ bool PIRUNDatabase::updateStations(const QList<QPair<QString, Station>> &station
         if (!id) {
             warnUnknownStation("updateStations", oldPhone);
             continue;
+        }
+        // A new address must not name another station's cabinet.
+        if (station.phone != oldPhone && takenAddresses(client, id).contains(station.phone)) {
+            warnTakenAddress("updateStations", station.phone);
+            transaction.rollback();
+            return false;
         }
         if (!client.exec(kUpdateStation, stationBindings(station, {{QStringLiteral(":id"), *id}}))
             || !saveSchedule(client, *id, station.schedule.value_or(QList<SchedulePoint>()))) {

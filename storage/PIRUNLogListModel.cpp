@@ -1,11 +1,12 @@
 #include "storage/PIRUNLogListModel.h"
 
 #include "core/Clock.h"
+#include "core/SpreadsheetText.h"
+#include "core/WholeFile.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QSet>
 
 #include <utility>
@@ -296,10 +297,12 @@ QString PIRUNLogListModel::exportText(int format) const
         for (const QString &line : row.message) {
             if (csv) {
                 // Every field quoted and its quotes doubled, so an address or name holding a
-                // quote or a comma cannot break the file.
+                // quote or a comma cannot break the file; names and messages that a spreadsheet
+                // would take for a formula are marked as text.
                 lines << csvField(time) + QStringLiteral(", ") + csvField(type) + QStringLiteral(", ")
-                             + csvField(row.phone) + QStringLiteral(", ") + csvField(row.stationName)
-                             + QStringLiteral(", ") + csvField(line) + QLatin1Char(',');
+                             + csvField(row.phone) + QStringLiteral(", ")
+                             + csvField(spreadsheetSafeText(row.stationName)) + QStringLiteral(", ")
+                             + csvField(spreadsheetSafeText(line)) + QLatin1Char(',');
             } else {
                 // One pass of arg(): a "%1" inside a name or a line stays as it is.
                 lines << textPattern.arg(time, type.rightJustified(7, QLatin1Char(' ')), row.phone, row.stationName,
@@ -323,15 +326,12 @@ bool PIRUNLogListModel::saveToFile(const QUrl &fileUrl, int format)
         QGuiApplication::clipboard()->setText(text);
         return true;
     }
-    QSaveFile file(fileUrl.toLocalFile());
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << QStringLiteral("System log: can not write %1: %2").arg(file.fileName(), file.errorString());
-        return false;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        qWarning().noquote() << QStringLiteral("System log: can not write %1: %2").arg(file.fileName(), file.errorString());
-        return false;
-    }
-    return true;
+    const QString path = fileUrl.toLocalFile();
+    QString error;
+    if (WholeFile::save(path, text.toUtf8(), &error))
+        return true;
+    // Whatever stood under that name stays as it was.
+    qWarning().noquote() << QStringLiteral("System log: can not write %1: %2").arg(path, error);
+    log(LogMessage::Error, QString(), tr("Система"), tr("Не удалось записать файл журнала %1: %2").arg(path, error));
+    return false;
 }

@@ -510,6 +510,19 @@ FLC.Page {
         }
     }
 
+    // An import that the storage cut short says how far it got.
+    Connections {
+        target: StationsListModel
+
+        function onImportEnded(stored, lines, storageFailed) {
+            if (storageFailed)
+                showError(qsTr("Ошибка"),
+                          qsTr("Добавлено шкафов управления: %1 из %2. Остальные не удалось записать, нет места на диске или нет доступа к записи")
+                          .arg(stored).arg(lines),
+                          qsTr("Ок"))
+        }
+    }
+
     FileDialog {
         id: importFileDialog
         objectName: "importFileDialog"

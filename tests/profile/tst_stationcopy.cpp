@@ -64,7 +64,7 @@ void TestStationCopy::copiesStationScheduleStatusAndReadings()
     QCOMPARE(target.rows(rows), source.rows(rows));
 
     // The phone is taken there now.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UNIQUE"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
     QVERIFY(!profiles.addStationToProfile("north", station, readings));
     QCOMPARE(other.getStations().size(), 1);
 

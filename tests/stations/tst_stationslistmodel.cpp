@@ -3,8 +3,10 @@
 
 #include "stations/StationImport.h"
 #include "stations/StationsListModel.h"
+#include "storage/PIRUNLogListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -87,9 +89,21 @@ private slots:
         QCOMPARE(phones(*list), expected);
     }
 
+    // Runs an import to its end; the arguments of importEnded.
+    static QVariantList imported(StationsListModel &list, const QString &path)
+    {
+        QSignalSpy ended(&list, &StationsListModel::importEnded);
+        if (!list.importFromFile(QUrl::fromLocalFile(path)))
+            return {};
+        if (ended.isEmpty() && !ended.wait(30000))
+            return {QStringLiteral("no end")};
+        return ended.size() == 1 ? ended.first() : QVariantList{QStringLiteral("ended twice")};
+    }
+
     void importFile()
     {
         ListFixture fixture;
+        QVERIFY(fixture.database.addStation(StationFixture::record(QStringLiteral("+79009998877"))));
         auto list = fixture.makeList();
         QTemporaryFile file;
         QVERIFY(file.open());
@@ -99,20 +113,31 @@ private slots:
                    "gsm;+79007778899;4444\n"
                    "gsm;   ;5555;Blank address\n"
                    "\n"
-                   "gsm;+79001112233;6666;Duplicate\n");
+                   "gsm;+79001112233;6666;Duplicate\n"
+                   "gsm;+7 900 111-22-33;7777;The same number written otherwise\n"
+                   "lora;0030;8888;The same radio address\n"
+                   "gsm;+7 (900) 999-88-77;9999;A stored station's number\n");
         file.close();
-        QVERIFY(list->importFromFile(QUrl::fromLocalFile(file.fileName())));
-        QCOMPARE(phones(*list), (QStringList{"00 30", "+79001112233", "+79004445566"}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+        QCOMPARE(imported(*list, file.fileName()), (QVariantList{3, 7, false}));
+        QCOMPARE(phones(*list), (QStringList{"+79009998877", "00 30", "+79001112233", "+79004445566"}));
         const auto &stations = list->stationObjects();
-        QCOMPARE(stations.at(0)->modemType(), StationEnums::Type::LoRa);
-        QCOMPARE(stations.at(0)->name(), QStringLiteral("Радио"));
-        QCOMPARE(stations.at(0)->password(), QStringLiteral("1111"));
-        QCOMPARE(stations.at(1)->name(), QStringLiteral("Школа"));
-        QCOMPARE(stations.at(2)->modemType(), StationEnums::Type::GSM);
-        QCOMPARE(fixture.database.getStations().size(), 3);
+        QCOMPARE(stations.at(1)->modemType(), StationEnums::Type::LoRa);
+        QCOMPARE(stations.at(1)->name(), QStringLiteral("Радио"));
+        QCOMPARE(stations.at(1)->password(), QStringLiteral("1111"));
+        QCOMPARE(stations.at(2)->name(), QStringLiteral("Школа"));
+        QCOMPARE(stations.at(3)->modemType(), StationEnums::Type::GSM);
+        QCOMPARE(fixture.database.getStations().size(), 4);
 
-        // Nothing to add, or no file: false.
-        QVERIFY(!list->importFromFile(QUrl::fromLocalFile(file.fileName())));
+        // Every station present already: nothing added, and nothing failed.
+        for (int i = 0; i < 7; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+        QCOMPARE(imported(*list, file.fileName()), (QVariantList{0, 7, false}));
+        QCOMPARE(list->rowCount(), 4);
+        // No file: nothing starts.
         QVERIFY(!list->importFromFile(QUrl::fromLocalFile(file.fileName() + QStringLiteral(".missing"))));
 
         // A file far larger than any station list is refused unread.
@@ -123,7 +148,46 @@ private slots:
         huge.close();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Station import: .* is too large")));
         QVERIFY(!list->importFromFile(QUrl::fromLocalFile(huge.fileName())));
-        QCOMPARE(fixture.database.getStations().size(), 3);
+        QCOMPARE(fixture.database.getStations().size(), 4);
+    }
+
+    // A long list goes in chunks with the event loop running between them; when the storage
+    // refuses a chunk the import stops there, tells how many were stored and logs an error.
+    void importStopsWhenTheStorageRefuses()
+    {
+        ListFixture fixture;
+        auto list = fixture.makeList();
+        int calls = 0;
+        list->setStationsWriter([&](const QList<Station> &stations) -> std::optional<QList<bool>> {
+            if (++calls == 3)
+                return std::nullopt;
+            return fixture.database.addStations(stations);
+        });
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        for (int i = 0; i < 2000; ++i)
+            file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
+        file.close();
+        int turns = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+        turn.start(0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Station import: 500 of 2000 stations stored"));
+        const QVariantList ended = imported(*list, file.fileName());
+        QCOMPARE(ended, (QVariantList{500, 2000, true}));
+        QVERIFY2(turns >= 2, "the event loop ran between the chunks");
+        QCOMPARE(list->rowCount(), 500);
+        QCOMPARE(fixture.database.getStations().size(), 500);
+        const auto logged = [&fixture] {
+            for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
+                const QModelIndex entry = fixture.logModel.index(row);
+                if (entry.data(PIRUNLogListModel::TypeRole).toString() == QStringLiteral("error")
+                    && entry.data(PIRUNLogListModel::MessageRole).toString().contains(QStringLiteral("записано 500 из 2000")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(), 10000);
     }
 
     void addAndRemove()

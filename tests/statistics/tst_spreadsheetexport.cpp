@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "XlsxProbe.h"
 
+#include "core/WholeFile.h"
 #include "statistics/SpreadsheetExport.h"
 
 #include <QDir>
@@ -269,6 +270,61 @@ private slots:
         QCOMPARE(table.save(SpreadsheetExport::Xlsx, dir.filePath(QStringLiteral("missing/x.xlsx"))), QString());
         QCOMPARE(table.save(SpreadsheetExport::Xlsx, QStringLiteral("/dev/full")), QString());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // Names and texts a spreadsheet would take for formulas get a leading apostrophe; numbers,
+    // dates and plain texts are written as they are.
+    void csvMarksFormulasAsText()
+    {
+        SpreadsheetExport table;
+        table.setFirstColumnHeader(QStringLiteral("Устройство"));
+        table.setValue(QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("+E"), -0.001);
+        table.setValue(QStringLiteral("@x"), QStringLiteral("+E"), QStringLiteral("-1.5"));
+        table.setValue(QStringLiteral("\tTab"), QStringLiteral("+E"), QStringLiteral("=1+1"));
+        table.setValue(QStringLiteral("-5"), QStringLiteral("+E"), QStringLiteral("+7 900 111-22-33"));
+        table.setValue(QStringLiteral("Шкаф -1"), QStringLiteral("+E"), QDate(2023, 1, 2));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.csv"));
+        QCOMPARE(table.save(SpreadsheetExport::Csv, path), path);
+        QCOMPARE(QString::fromUtf8(readAll(path)), QStringLiteral("Устройство, \"'+E\"\n"
+                                                                   "'=cmd|' /C calc'!A0, \"-0.001\"\n"
+                                                                   "'@x, \"-1.5\"\n"
+                                                                   "'\tTab, \"'=1+1\"\n"
+                                                                   "-5, \"'+7 900 111-22-33\"\n"
+                                                                   "Шкаф -1, \"2023-01-02\""));
+    }
+
+    // A file the disk refuses part of is not written at all: the old file stays as it was and
+    // no temporary file is left behind.
+    void refusedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("csv") << int(SpreadsheetExport::Csv);
+        QTest::newRow("xlsx") << int(SpreadsheetExport::Xlsx);
+    }
+
+    void refusedWriteKeepsTheOldFile()
+    {
+        QFETCH(int, format);
+        SpreadsheetExport table;
+        for (int row = 0; row < 2000; ++row)
+            table.setValue(QStringLiteral("r%1").arg(row), QStringLiteral("c"), row * 1.5);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old export");
+        }
+        WholeFile::failWritesAfterForTests(1000);
+        const QString saved = table.save(SpreadsheetExport::FileFormat(format), path);
+        WholeFile::failWritesAfterForTests(-1);
+        QCOMPARE(saved, QString());
+        QCOMPARE(readAll(path), QByteArray("the old export"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old"});
+        // Written whole, it replaces the old file.
+        QCOMPARE(table.save(SpreadsheetExport::FileFormat(format), path), path);
+        QVERIFY(readAll(path).size() > 1000);
     }
 
     // The type registers itself when the application starts; QML passes both enumerations.

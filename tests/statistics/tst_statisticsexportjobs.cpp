@@ -2,13 +2,17 @@
 #include "TestSupport.h"
 #include "XlsxProbe.h"
 
+#include "core/WholeFile.h"
 #include "stations/StationsListModel.h"
+#include "storage/PIRUNLogListModel.h"
 #include "statistics/StatisticsExportRunner.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace TestSupport;
@@ -395,6 +399,118 @@ private slots:
         QCOMPARE(QDir(fixture.out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  (QStringList{"empty.csv", "empty.xlsx"}));
         QVERIFY(!QFile::exists(QStringLiteral("relative.csv")));
+    }
+
+    // Every export of an irregular generated profile (gaps, readings off the hour, meter
+    // replacements, a station without readings, two of one name) gives the files recorded
+    // under tests/statistics/fixtures/exports: CSV byte for byte, XLSX cell for cell. Set
+    // DRAVIN_RECORD_EXPORTS=1 to record them anew.
+    void exportsAsRecorded()
+    {
+        ScopedTimeZone timeZone("Asia/Yekaterinburg");
+        ExportFixture fixture;
+        quint32 state = 12345;
+        const auto next = [&state](quint32 range) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % range;
+        };
+        for (const QString &phone : {kNorth, kSouth, kNorth2, kMidnight}) {
+            QList<Reading> readings;
+            double p[3] = {1000, 2000, 3000};
+            QDateTime time(QDate(2023, 3, 1), QTime(0, 0), Qt::UTC);
+            while (time < QDateTime(QDate(2023, 3, 8), QTime(0, 0), Qt::UTC)) {
+                for (double &phase : p)
+                    phase = next(40) == 0 ? double(next(500)) : phase + next(900) + next(100) / 7.0;
+                if (next(9) != 0)
+                    readings.append({time, p[0], p[1], p[2]});
+                // Mostly hourly, sometimes at odd minutes, sometimes after a long pause.
+                const quint32 kind = next(20);
+                time = time.addSecs(kind == 0 ? 3600 * (2 + next(30)) : kind < 4 ? 60 * (5 + next(100)) : 3600);
+            }
+            fixture.seed(phone, readings);
+        }
+        const QStringList filter{kMidnight, kEmpty, kNorth, kSouth, kNorth2};
+        const QDateTime from = local(3, 2, 17, 20);
+        const QDateTime to = local(3, 6, 3, 0);
+        const QList<std::pair<QString, std::function<void(StationsListModel &, const QUrl &, int)>>> exports{
+            {"readings", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportStatisticsForDate(url, filter, format, from);
+             }},
+            {"consumption-phases", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportConsumption(url, filter, format, from, to, true);
+             }},
+            {"consumption-total", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportConsumption(url, filter, format, from, to, false);
+             }},
+            {"power-hourly-phases", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportAveragePower(url, filter, format, from, to, true, 3600);
+             }},
+            {"power-hourly-total", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportAveragePower(url, filter, format, from, to, false, 3600);
+             }},
+            {"power-halfhourly-total", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportAveragePower(url, filter, format, from, to, false, 1800);
+             }},
+            {"power-daily-phases", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportAveragePower(url, filter, format, from, to, true, 86400);
+             }},
+            {"power-daily-total", [&](StationsListModel &list, const QUrl &url, int format) {
+                 list.exportAveragePower(url, filter, format, from, to, false, 86400);
+             }},
+        };
+        const QString recorded = sourceDir() + QStringLiteral("/tests/statistics/fixtures/exports/");
+        const bool record = qEnvironmentVariableIntValue("DRAVIN_RECORD_EXPORTS") == 1;
+        for (const auto &[name, call] : exports) {
+            for (const int format : {0, 1}) {
+                QVERIFY(fixture.run([&](StationsListModel &list) { call(list, fixture.url(name, format), format); }));
+                const QString expected = recorded + name + (format == 0 ? QStringLiteral(".csv") : QStringLiteral(".json"));
+                const QByteArray written = format == 0 ? readAll(fixture.path(name, format))
+                                                       : QJsonDocument(probedRows(fixture.path(name, format))).toJson();
+                if (record) {
+                    QFile file(expected);
+                    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
+                    continue;
+                }
+                QVERIFY2(readAll(expected) == written, qPrintable(name + QString::number(format)));
+            }
+        }
+    }
+
+    // An export the disk refuses leaves the old file as it was, ends with false and says so in
+    // the system log.
+    void refusedWriteKeepsTheOldFile_data() { addZonesAndFormats(); }
+
+    void refusedWriteKeepsTheOldFile()
+    {
+        QFETCH(int, format);
+        ExportFixture fixture;
+        fixture.seedDecember();
+        const QString path = fixture.path(QStringLiteral("power"), format);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old export");
+        }
+        WholeFile::failWritesAfterForTests(500);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Statistics export: .* was not written"));
+        const bool written = fixture.run([&](StationsListModel &list) {
+            list.exportAveragePower(fixture.url(QStringLiteral("power"), format), {kNorth, kNorth2}, format,
+                                    local(12, 1, 0), local(12, 1, 0), true, 3600);
+        });
+        WholeFile::failWritesAfterForTests(-1);
+        QVERIFY(!written);
+        QCOMPARE(readAll(path), QByteArray("the old export"));
+        QCOMPARE(QDir(fixture.out.path()).entryList(QDir::Files).size(), 1);
+        const auto logged = [&fixture, &path] {
+            for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
+                const QModelIndex entry = fixture.logModel.index(row);
+                if (entry.data(PIRUNLogListModel::TypeRole).toString() == QStringLiteral("error")
+                    && entry.data(PIRUNLogListModel::MessageRole).toString().contains(path))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(), 10000);
     }
 
     // A job that throws ends like a failed write.

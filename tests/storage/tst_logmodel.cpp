@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/WholeFile.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
@@ -116,6 +117,8 @@ private slots:
     void clipboardExport();
     void emptyLogExports();
     void unwritableFileFails();
+    void csvMarksFormulasAsText();
+    void failedWriteKeepsTheOldFile();
 
 private:
     std::unique_ptr<ScopedDataHome> home;
@@ -550,6 +553,72 @@ void TestLogModel::unwritableFileFails()
     QTemporaryDir dir;
     QVERIFY(!model.saveToFile(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing/x.csv"))), 0));
     QVERIFY(!model.saveToFile(QUrl(), 1));
+}
+
+// Names and messages a spreadsheet would evaluate get a leading apostrophe in CSV; phones,
+// times, numbers and the text export stay as they are.
+void TestLogModel::csvMarksFormulasAsText()
+{
+    PIRUNLogListModel model(*database);
+    emptyLog(model);
+    const QList<QPair<QString, QString>> entries{{"=cmd|' /C calc'!A0", "+CMGS: 1"}, {"@SUM(A1)", "-1"},
+                                                 {"\tTab", "\rReturn"},   {"-5", "- dash"},
+                                                 {"Шкаф", "=1+1"}};
+    for (const auto &[name, message] : entries) {
+        model.logMessage(QStringLiteral("info"), QStringLiteral("+79001234567"), name, message);
+        clock->advance(2000);
+    }
+    flush(model);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    QVERIFY(model.saveToFile(QUrl::fromLocalFile(path), 0));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 6);
+    const QList<QByteArray> expected{"\"'=cmd|' /C calc'!A0\", \"'+CMGS: 1\",", "\"'@SUM(A1)\", \"-1\",",
+                                     "\"'\tTab\", \"'\rReturn\",", "\"-5\", \"'- dash\",", "\"Шкаф\", \"'=1+1\","};
+    for (int i = 0; i < expected.size(); ++i) {
+        QVERIFY2(lines.at(i + 1).contains(", \"info\", \"+79001234567\", " + expected.at(i)), lines.at(i + 1).constData());
+        QVERIFY(lines.at(i + 1).startsWith("\"2026-"));
+    }
+    const QString textPath = dir.filePath(QStringLiteral("log.txt"));
+    QVERIFY(model.saveToFile(QUrl::fromLocalFile(textPath), 1));
+    QFile text(textPath);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    QVERIFY(text.readAll().contains("[+79001234567 | =cmd|' /C calc'!A0]: +CMGS: 1"));
+}
+
+// A write the disk refuses leaves the old file as it was, says so in the log and returns false.
+void TestLogModel::failedWriteKeepsTheOldFile()
+{
+    PIRUNLogListModel model(*database);
+    emptyLog(model);
+    for (int i = 0; i < 50; ++i)
+        model.logMessage(QStringLiteral("info"), QStringLiteral("7"), QStringLiteral("S"), QStringLiteral("line %1").arg(i));
+    flush(model);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old export");
+    }
+    const int rows = model.rowCount();
+    WholeFile::failWritesAfterForTests(100);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^System log: can not write .*log.csv"));
+    const bool saved = model.saveToFile(QUrl::fromLocalFile(path), 0);
+    WholeFile::failWritesAfterForTests(-1);
+    QVERIFY(!saved);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old export"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.csv"});
+    flush(model);
+    QCOMPARE(model.rowCount(), rows + 1);
+    const QModelIndex entry = model.index(rows);
+    QCOMPARE(entry.data(PIRUNLogListModel::TypeRole).toString(), QStringLiteral("error"));
+    QVERIFY(entry.data(PIRUNLogListModel::MessageRole).toString().startsWith(QStringLiteral("Не удалось записать файл журнала")));
 }
 
 QTEST_MAIN(TestLogModel)

@@ -94,6 +94,8 @@ private slots:
     void updateSignalsAndPhoneChange();
     void unknownPhoneIsSkipped();
     void failingPairRollsBackTheCall();
+    void sameCabinetIsRefused_data();
+    void sameCabinetIsRefused();
     void removeCascadesAndFreesTheId();
     void sortOrder();
     void batchedWritesSignalFromTheirThread();
@@ -401,17 +403,70 @@ void TestStationStorage::failingPairRollsBackTheCall()
 {
     QVERIFY(m_db->addStation(plainStation("A")));
     QVERIFY(m_db->addStation(plainStation("B")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UNIQUE"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
     QSignalSpy added(m_db, &PIRUNDatabase::stationAdded);
     QVERIFY(!m_db->addStation(plainStation("A")));  // the phone is unique
     QCOMPARE(added.size(), 0);
     QSignalSpy updated(m_db, &PIRUNDatabase::stationUpdated);
     Station renamed = plainStation("A");
     renamed.name = "changed";
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UNIQUE"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
     QVERIFY(!m_db->updateStations({{"A", renamed}, {"B", plainStation("A")}}));
     QCOMPARE(updated.size(), 0);
     QCOMPARE(find(m_db->getStations(), "A")->name, QString("Plain A"));
+}
+
+void TestStationStorage::sameCabinetIsRefused_data()
+{
+    QTest::addColumn<int>("storedType");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("refused");
+    const int gsm = int(StationEnums::Type::GSM);
+    const int lora = int(StationEnums::Type::LoRa);
+    QTest::newRow("gsm formatted") << gsm << "+79031234568" << "+7 903 123-45-68" << true;
+    QTest::newRow("gsm bare digits") << gsm << "+7 903 123-45-68" << "+79031234568" << true;
+    QTest::newRow("gsm national prefix") << gsm << "+79031234568" << "89031234568" << false;
+    QTest::newRow("lora blanks") << lora << "00 30" << "0030;" << true;
+    QTest::newRow("lora case") << lora << "ab12" << "AB12" << false;
+    QTest::newRow("gsm without digits") << gsm << "A" << "B" << false;
+}
+
+// An address equal to a stored station's under that station's modem type names the same
+// cabinet: adding, importing and renumbering refuse it; the stored text stays as it was.
+void TestStationStorage::sameCabinetIsRefused()
+{
+    QFETCH(int, storedType);
+    QFETCH(QString, stored);
+    QFETCH(QString, other);
+    QFETCH(bool, refused);
+    Station first = plainStation(stored);
+    first.modemType = StationEnums::Type(storedType);
+    QVERIFY(m_db->addStation(first));
+    QVERIFY(m_db->addStation(plainStation("+70000000000")));
+    if (refused) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names a stored station.s cabinet"));
+    }
+    QCOMPARE(m_db->addStation(plainStation(other)), !refused);
+    if (!refused)
+        QVERIFY(m_db->removeStation(other));
+    // In a batch the refused one is skipped and the others stored.
+    const std::optional<QList<bool>> batch = m_db->addStations({plainStation("+70000000001"), plainStation(other)});
+    QVERIFY(batch);
+    QCOMPARE(*batch, (QList<bool>{true, !refused}));
+    if (!refused)
+        QVERIFY(m_db->removeStation(other));
+    Station renumbered = plainStation(other);
+    QCOMPARE(m_db->updateStation("+70000000000", renumbered), !refused);
+    QStringList phones;
+    for (const Station &station : m_db->getStations())
+        phones.append(station.phone);
+    phones.sort();
+    QStringList expected{stored, "+70000000001", refused ? "+70000000000" : other};
+    expected.sort();
+    QCOMPARE(phones, expected);
 }
 
 void TestStationStorage::removeCascadesAndFreesTheId()

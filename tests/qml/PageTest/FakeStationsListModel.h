@@ -91,6 +91,7 @@ signals:
     void exportStarted();
     void exportEnded(bool ok);
     void stationRefreshStarted(const QStringList &phones);
+    void importEnded(int stored, int lines, bool storageFailed);
 
 private:
     bool dropRow(int index);

@@ -379,6 +379,13 @@ PageTestCase {
         compare(find(dialog, "importFileItem").text, "file:///tmp/stations.txt")
         clickButton(dialog, "dialogPositiveButton")
         compare(StationsListModel.log.args("importFromFile").map(String), ["file:///tmp/stations.txt"])
+
+        // An import that ends by itself shows nothing; one the storage cut short says how far it got.
+        StationsListModel.importEnded(2, 5, false)
+        compare(errorDialog.log.count("showError"), 0)
+        StationsListModel.importEnded(250, 5000, true)
+        compare(errorDialog.log.args("showError"),
+                ["Ошибка", "Добавлено шкафов управления: 250 из 5000. Остальные не удалось записать, нет места на диске или нет доступа к записи", "Ок"])
     }
 
     function openDelegateMenu(window, station) {

@@ -1,0 +1,143 @@
+// The stations list's import of a station list file: stored in chunks, each in one transaction,
+// with the event loop running between them, so a long list never freezes the window.
+#include "StationsListModel.h"
+
+#include "stations/StationImport.h"
+#include "stations/StationObject.h"
+#include "storage/PIRUNDatabase.h"
+#include "storage/PIRUNLogListModel.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QQmlEngine>
+
+namespace {
+// Stations stored and added to the list in one turn of the event loop.
+constexpr qsizetype kImportChunk = 250;
+}
+
+bool StationsListModel::importFromFile(const QUrl &filename)
+{
+    QFile file(filename.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > StationImport::kMaxFileSize) {
+        qWarning().noquote() << QStringLiteral("Station import: %1 is too large for a station list (%2 bytes)")
+                                    .arg(file.fileName(), QString::number(file.size()));
+        return false;
+    }
+    const QList<StationImport::Entry> entries = StationImport::parse(file.read(StationImport::kMaxFileSize));
+    if (entries.isEmpty())
+        return false;
+    for (const StationImport::Entry &entry : entries) {
+        Station record;
+        record.name = entry.name;
+        record.phone = entry.phone;
+        record.password = entry.password;
+        record.modemType = entry.modemType;
+        m_import.pending.append(record);
+    }
+    m_import.lines += int(entries.size());
+    if (!m_import.chunkQueued) {
+        QMetaObject::invokeMethod(this, &StationsListModel::importNextChunk, Qt::QueuedConnection);
+        m_import.chunkQueued = true;
+    }
+    return true;
+}
+
+void StationsListModel::setStationsWriter(StationsWriter writer)
+{
+    m_stationsWriter = std::move(writer);
+}
+
+void StationsListModel::importNextChunk()
+{
+    m_import.chunkQueued = false;
+    if (m_import.pending.isEmpty())
+        return;
+    const QList<Station> chunk = m_import.pending.first(std::min(kImportChunk, m_import.pending.size()));
+    m_import.pending.remove(0, chunk.size());
+    const std::optional<QList<bool>> stored = m_stationsWriter ? m_stationsWriter(chunk) : storeImported(chunk);
+    if (!stored) {
+        // The storage refused the whole chunk (a full disk, no access): the rest would fare no better.
+        m_import.storageFailed = true;
+        m_import.pending.clear();
+    } else {
+        appendStoredStations(chunk, *stored);
+    }
+    if (m_import.pending.isEmpty()) {
+        endImport();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &StationsListModel::importNextChunk, Qt::QueuedConnection);
+    m_import.chunkQueued = true;
+}
+
+std::optional<QList<bool>> StationsListModel::storeImported(const QList<Station> &chunk)
+{
+    // The stored addresses are gathered once per import, from the list that mirrors them.
+    if (!m_import.taken) {
+        m_import.taken.emplace();
+        for (const auto &station : m_stations)
+            m_import.taken->add(station->phone(), int(station->modemType()));
+    }
+    std::optional<QList<bool>> stored = m_database.addStations(chunk, &*m_import.taken);
+    if (!stored) {
+        // The list may lack a station stored meanwhile: once more with the database's own
+        // addresses before the storage counts as failed.
+        m_import.taken = m_database.takenAddresses();
+        stored = m_database.addStations(chunk, &*m_import.taken);
+        if (!stored)
+            m_import.taken.reset();
+    }
+    return stored;
+}
+
+void StationsListModel::appendStoredStations(const QList<Station> &records, const QList<bool> &stored)
+{
+    std::vector<std::unique_ptr<StationObject>> added;
+    for (qsizetype i = 0; i < records.size() && i < stored.size(); ++i) {
+        if (!stored.at(i))
+            continue;
+        auto station = StationObject::fromRecord(&m_database, &m_stationBatcher, &m_modemManager, &m_logModel,
+                                                 &m_tickTimer, &m_settings, records.at(i));
+        QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
+        added.push_back(std::move(station));
+    }
+    if (added.empty())
+        return;
+    m_import.stored += int(added.size());
+    const int first = int(m_stations.size());
+    beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+    for (auto &station : added) {
+        connectStation(station.get());
+        m_stations.push_back(std::move(station));
+    }
+    endInsertRows();
+}
+
+void StationsListModel::abandonImport()
+{
+    // What is left belongs to the profile being left.
+    m_import.pending.clear();
+    endImport();
+}
+
+void StationsListModel::endImport()
+{
+    const ImportState finished = std::exchange(m_import, ImportState{});
+    m_import.chunkQueued = finished.chunkQueued;
+    if (finished.lines == 0)
+        return;
+    if (finished.storageFailed) {
+        const QString message = tr("Добавление шкафов управления из файла прервано: записано %1 из %2, "
+                                   "остальные не удалось записать на диск")
+                                    .arg(finished.stored)
+                                    .arg(finished.lines);
+        qWarning().noquote() << QStringLiteral("Station import: %1 of %2 stations stored, the storage refused the rest")
+                                    .arg(finished.stored)
+                                    .arg(finished.lines);
+        m_logModel.logMessage(QStringLiteral("error"), QString(), tr("Система"), message);
+    }
+    emit importEnded(finished.stored, finished.lines, finished.storageFailed);
+}
