@@ -36,7 +36,6 @@ public slots:
     void changeProfile(const QString &profile);
 
 private:
-    void registerQmlTypes();
     void setContextProperties();
 
     RuntimePermissionsManager m_permissions{this};

@@ -9,7 +9,7 @@ import SortFilterProxyModel 0.2
 
 // The system log of the current profile: its entries coloured by type, filtered by type and a
 // search text, exported to a file or the clipboard, and cleared after a question.
-FLC.Page {
+NavigationPage {
     id: page
     objectName: "logPage"
 
@@ -25,11 +25,6 @@ FLC.Page {
     property string suggestedFileName
 
     readonly property url downloadFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)
-
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
-    }
 
     // A filter change would remove or bring back rows in thousands of separate steps, each
     // costing the proxy and the list a pass over all rows: the proxy lets go of the log
@@ -125,22 +120,6 @@ FLC.Page {
     appBar.implicitHeight: searchOpen ? 64 : 48
     appBar.content: titlePager
     actions: actionsAdapter.visibleActions
-
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        onTriggered: page.goBackOrOpenMenu()
-    }
-
-    Keys.onBackPressed: event => {
-        if (!event.accepted && leftSidebar.mobileAspect) {
-            event.accepted = true
-            leftSidebar.open()
-        }
-    }
 
     Component.onCompleted: {
         prepareFileName()
