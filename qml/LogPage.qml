@@ -33,7 +33,7 @@ NavigationPage {
         if (!completed)
             return
         const boxes = [errorsBox, alertsBox, successBox, infoBox, systemBox]
-        const hidden = boxes.filter(box => !box.checked).map(box => box.type)
+        const hidden = Array.from(boxes).filter(box => !box.checked).map(box => box.type)
         const search = searchField.text
         if (String(hidden) === String(hiddenTypes) && search === appliedSearch)
             return
@@ -307,7 +307,7 @@ NavigationPage {
         objectName: "logSaveDialog"
         fileMode: FileDialog.SaveFile
         currentFolder: page.downloadFolder
-        selectedFile: page.downloadFolder.toString() + "/" + page.suggestedFileName
+        selectedFile: String(page.downloadFolder) + "/" + page.suggestedFileName
         nameFilters: page.exportFormat === 1 ? [qsTr("Текстовый файл (*.txt)")] : [qsTr("Таблица CSV (*.csv)")]
         defaultSuffix: page.suffix(page.exportFormat).substring(1)
         onAccepted: page.saveTo(selectedFile)

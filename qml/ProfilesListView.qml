@@ -243,7 +243,7 @@ ListView {
         objectName: "profileExportDialog"
         fileMode: FileDialog.SaveFile
         currentFolder: view.downloadFolder
-        selectedFile: view.downloadFolder.toString() + "/" + profileMenu.suggestedFileName
+        selectedFile: String(view.downloadFolder) + "/" + profileMenu.suggestedFileName
         nameFilters: [qsTr("Профили Dravin Skelvar (*.dgsm-profile)"), qsTr("Все файлы (*)")]
         defaultSuffix: "dgsm-profile"
         onAccepted: view.exportTo(selectedFile)

@@ -74,11 +74,14 @@ function(dravin_add_program_qml target)
         ${cachegen}
     )
     # The module's qmldir once more where "import Dravin" looks for it; its "prefer :/" line
-    # leads to the files at the root.
+    # leads to the QML files at the root. The engine reads a module's scripts beside its qmldir,
+    # so they lie there as well.
+    set(scripts ${sources})
+    list(FILTER scripts INCLUDE REGEX "\\.js$")
     qt_add_resources(${target} ${target}_dravin_import
         PREFIX /Dravin
         BASE ${output}
-        FILES ${output}/qmldir
+        FILES ${output}/qmldir ${scripts}
     )
     target_link_libraries(${target} PRIVATE dravinqmlmodules dravinpagemodules dravinnativeqml dravinappresources dravinresources)
 endfunction()

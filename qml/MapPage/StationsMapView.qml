@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtPositioning
 import MapLayer 1.0
-import Fluid.Controls 1.0 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import StationsListModel 1.0
 
 // The stations map: cable lines, lamps and poles, station labels and station markers on the
@@ -187,7 +187,7 @@ Map {
             zoomLevel: 18
             anchorPoint: Qt.point(removeButton.width / 2, removeButton.height / 2)
             visible: model.stationPhone === map.selectedPhone && map.lineFrom === ""
-            sourceItem: FluidControls.ToolButton {
+            sourceItem: FLC.ToolButton {
                 id: removeButton
                 objectName: "lineRemoveButton"
                 icon.name: "navigation/close"
@@ -307,7 +307,7 @@ Map {
 
                 Column {
                     id: labelColumn
-                    FluidControls.SubheadingLabel {
+                    FLC.SubheadingLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: model.name
                         color: labelItem.selected ? labelItem.Material.accent : labelItem.Material.primaryTextColor
@@ -316,7 +316,7 @@ Map {
                         antialiasing: true
                         Behavior on color { ColorAnimation { duration: 200 } }
                     }
-                    FluidControls.CaptionLabel {
+                    FLC.CaptionLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: model.phone
                         color: labelItem.selected ? labelItem.Material.accent : labelItem.Material.secondaryTextColor
@@ -382,7 +382,7 @@ Map {
                     Loader {
                         anchors.centerIn: parent
                         active: mapDelegate.station ? mapDelegate.station.unseenAlertsCount > 0 : false
-                        sourceComponent: FluidControls.Icon {
+                        sourceComponent: FLC.Icon {
                             objectName: "alertIcon"
                             name: "alert/warning"
                             size: 32

@@ -505,7 +505,7 @@ Main.NavigationPage {
         currentFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)
         nameFilters: [qsTr("Текстовые файлы (*.txt)")]
         fileMode: FileDialog.OpenFile
-        onAccepted: importDialog.fileName = selectedFile.toString()
+        onAccepted: importDialog.fileName = String(selectedFile)
     }
 
     EM.Dialog {
