@@ -1,4 +1,5 @@
 #include "PIRUNManager.h"
+#include "QtTranslations.h"
 #include "Startup.h"
 
 #include <QCommandLineParser>
@@ -33,6 +34,9 @@ int main(int argc, char *argv[])
     Startup::Options options;
     if (!Startup::parseCommandLine(parser, app.arguments(), options))
         return 1;
+    // Qt's own dialogs and menus speak the language of the pages; the command line's help and
+    // errors, written before, stay in the English of the option descriptions.
+    const QtTranslations qtTranslations{QLocale()};
 
     auto manager = std::make_unique<PIRUNManager>(QCoreApplication::applicationDirPath(), options.profile,
                                                   options.debug, nullptr);

@@ -306,6 +306,8 @@ NavigationPage {
         id: saveDialog
         objectName: "logSaveDialog"
         fileMode: FileDialog.SaveFile
+        // Qt Quick's own dialog names its accept button "Открыть" in every mode.
+        acceptLabel: qsTr("Сохранить")
         currentFolder: page.downloadFolder
         selectedFile: String(page.downloadFolder) + "/" + page.suggestedFileName
         nameFilters: page.exportFormat === 1 ? [qsTr("Текстовый файл (*.txt)")] : [qsTr("Таблица CSV (*.csv)")]

@@ -242,6 +242,8 @@ ListView {
         id: exportDialog
         objectName: "profileExportDialog"
         fileMode: FileDialog.SaveFile
+        // Qt Quick's own dialog names its accept button "Открыть" in every mode.
+        acceptLabel: qsTr("Сохранить")
         currentFolder: view.downloadFolder
         selectedFile: String(view.downloadFolder) + "/" + profileMenu.suggestedFileName
         nameFilters: [qsTr("Профили Dravin Skelvar (*.dgsm-profile)"), qsTr("Все файлы (*)")]

@@ -32,11 +32,9 @@ NavigationPage {
         info.clearPending()
     }
 
-    // Writes the pending edits to the station. Name and address go first, so that the later
-    // commands reach the new address under the new name; the remote password change goes with
-    // the old password, before the local one changes; the modem type comes before the commands
-    // that go through the new transport; the mode before the line states, which the station
-    // takes only in manual mode.
+    // Writes the pending edits to the station and tells the operator when that started anything:
+    // the station says which writes it took (a refused address, a write without transport or
+    // line states outside manual mode start nothing).
     function save() {
         const station = object
         if (!station)
@@ -55,90 +53,79 @@ NavigationPage {
             "alertTargetValuesModified": info.alertTargetValuesModified, "remoteRadioConfig": info.remoteRadioConfig,
             "remoteRadioConfigModified": info.remoteRadioConfigModified, "scheduleModified": schedule.modified
         }
-        let wrote = false
-
-        if (e.name !== station.name) {
-            station.name = e.name
-            wrote = true
+        let started = false
+        const markStarted = () => { started = true }
+        station.writeStarted.connect(markStarted)
+        try {
+            writePendingEdits(station, e)
+        } finally {
+            station.writeStarted.disconnect(markStarted)
         }
-        if (e.phone !== station.phone) {
-            wrote = true
-            if (!station.setPhone(e.phone)) {
-                const gsm = e.modemType === StationEnums.Type.GSM
-                showError(qsTr("Ошибка %1").arg(gsm ? qsTr("номера") : qsTr("адреса")),
-                          qsTr("Шкаф управления с таким %1 уже существует").arg(gsm ? qsTr("номером") : qsTr("адресом")))
-            }
+        if (started)
+            snackbar.open(qsTr("Запущена запись и синхронизация шкафа управления '%1'").arg(station.name))
+    }
+
+    // Name and address go first, so that the later commands reach the new address under the
+    // new name; the remote password change goes with the old password, before the local one
+    // changes; the modem type comes before the commands that go through the new transport; the
+    // mode before the line states, which the station takes only in manual mode.
+    function writePendingEdits(station, e) {
+        if (e.name !== station.name)
+            station.name = e.name
+        if (e.phone !== station.phone && !station.setPhone(e.phone)) {
+            const gsm = e.modemType === StationEnums.Type.GSM
+            showError(qsTr("Ошибка %1").arg(gsm ? qsTr("номера") : qsTr("адреса")),
+                      qsTr("Шкаф управления с таким %1 уже существует").arg(gsm ? qsTr("номером") : qsTr("адресом")))
         }
         if (e.passwordChangeRemote) {
             station.setPasswordRemote(e.password)
             info.passwordChangeRemote = false
-            wrote = true
         }
-        if (e.password !== station.password) {
+        if (e.password !== station.password)
             station.setPasswordLocal(e.password)
-            wrote = true
-        }
-        if (e.modemType !== station.modemType) {
+        if (e.modemType !== station.modemType)
             station.modemType = e.modemType
-            wrote = true
-        }
-        if (e.transformationRatioI !== station.transformationRatioI) {
+        if (e.transformationRatioI !== station.transformationRatioI)
             station.transformationRatioI = e.transformationRatioI
-            wrote = true
-        }
-        if (e.transformationRatioU !== station.transformationRatioU) {
+        if (e.transformationRatioU !== station.transformationRatioU)
             station.transformationRatioU = e.transformationRatioU
-            wrote = true
-        }
-        if (e.powerControl !== station.powerControl) {
+        if (e.powerControl !== station.powerControl)
             station.powerControl = e.powerControl
-            wrote = true
-        }
         if (e.contactorModified && e.meterModified)
             station.setRS485Addresses(e.contactorAddress, String(e.meterAddress))
         else if (e.contactorModified)
             station.contactorAddress = e.contactorAddress
         else if (e.meterModified)
             station.meterAddress = e.meterAddress
-        if (e.contactorModified || e.meterModified) {
-            info.contactorModified = false
-            info.meterModified = false
-            wrote = true
-        }
+        info.contactorModified = false
+        info.meterModified = false
         if (e.modeModified) {
             station.mode = e.mode
             info.modeModified = false
-            wrote = true
         }
         if (e.statusModified) {
             station.state = e.status
             info.statusModified = false
-            wrote = true
         }
         if (e.timeModified && e.timezoneHours !== undefined && e.timezoneHours !== null) {
             station.timezoneHours = e.timezoneHours
             info.timeModified = false
-            wrote = true
         }
         if (e.coordinatesModified) {
             station.coordinates = e.coordinates
             info.coordinatesModified = false
-            wrote = true
         }
         if (e.alertPhonesModified) {
             station.alertPhones = e.alertPhones
             info.alertPhonesModified = false
-            wrote = true
         }
         if (e.alertTargetValuesModified) {
             station.alertTargets = e.alertTargetValues
             info.alertTargetValuesModified = false
-            wrote = true
         }
         if (e.scheduleModified) {
             station.schedule = stationScheduleListModel.points
             schedule.modified = false
-            wrote = true
         }
         if (e.remoteRadioConfigModified) {
             const radio = e.remoteRadioConfig
@@ -146,10 +133,7 @@ NavigationPage {
                                          radio.codingRate, radio.address)
             info.remoteRadioConfig = {}
             info.remoteRadioConfigModified = false
-            wrote = true
         }
-        if (wrote)
-            snackbar.open(qsTr("Запущена запись и синхронизация шкафа управления '%1'").arg(station.name))
     }
 
     title: object ? object.name : ""

@@ -554,6 +554,7 @@ void StationObject::setName(const QString &value)
     if (m_persistent)
         startRowTimer();
     emit nameChanged(value);
+    emit writeStarted();
 }
 
 bool StationObject::setPhone(const QString &value)
@@ -583,6 +584,7 @@ bool StationObject::setPhone(const QString &value)
         m_stationBatcher->addTarifficator(value, m_station.tarifficator);
     }
     emit phoneChanged(value);
+    emit writeStarted();
     return true;
 }
 
@@ -594,12 +596,16 @@ void StationObject::setPasswordLocal(const QString &value)
     if (m_persistent)
         startRowTimer();
     emit passwordChanged(value);
+    emit writeStarted();
 }
 
 void StationObject::setPasswordRemote(const QString &value)
 {
-    if (AbstractStationSync *link = sync())
-        link->setRemotePassword(value);
+    AbstractStationSync *link = sync();
+    if (!link)
+        return;
+    link->setRemotePassword(value);
+    emit writeStarted();
 }
 
 void StationObject::setRS485Addresses(qlonglong contactor, const QString &meter)
@@ -612,6 +618,7 @@ void StationObject::setRS485Addresses(qlonglong contactor, const QString &meter)
     link->setRemoteAddresses(contactor, meter);
     announce(&StationObject::contactorAddressChanged);
     announce(&StationObject::meterAddressChanged);
+    emit writeStarted();
 }
 
 void StationObject::setCoordinates(const QVariant &value)
@@ -627,6 +634,7 @@ void StationObject::setCoordinates(const QVariant &value)
     m_station.coordinates = Station::Coordinates(latitude, longitude);
     link->setRemoteCoordinates(std::make_tuple(latitude, longitude));
     announce(&StationObject::coordinatesChanged);
+    emit writeStarted();
 }
 
 void StationObject::setSchedule(const QVariant &value)
@@ -648,6 +656,7 @@ void StationObject::setSchedule(const QVariant &value)
     m_station.schedule = points;
     link->setRemoteSchedule(std::vector<SchedulePoint>(points.cbegin(), points.cend()), scheduleType());
     announce(&StationObject::scheduleChanged);
+    emit writeStarted();
 }
 
 void StationObject::setContactorAddress(const QVariant &value)
@@ -661,6 +670,7 @@ void StationObject::setContactorAddress(const QVariant &value)
     m_station.contactorAddress = address;
     link->setRemoteContactorAddress(address);
     announce(&StationObject::contactorAddressChanged);
+    emit writeStarted();
 }
 
 void StationObject::setMeterAddress(const QVariant &value)
@@ -674,6 +684,7 @@ void StationObject::setMeterAddress(const QVariant &value)
     m_station.meterAddress = address;
     link->setRemoteMeterAddress(address);
     announce(&StationObject::meterAddressChanged);
+    emit writeStarted();
 }
 
 void StationObject::setAlertPhones(const QVariant &value)
@@ -687,6 +698,7 @@ void StationObject::setAlertPhones(const QVariant &value)
     m_station.alertPhones = phones;
     link->setRemoteAlertPhones(phones);
     announce(&StationObject::alertPhonesChanged);
+    emit writeStarted();
 }
 
 void StationObject::setAlertTargets(const QVariant &value)
@@ -704,6 +716,7 @@ void StationObject::setAlertTargets(const QVariant &value)
     m_station.alertMargins = {Station::AlertMargin(plus, minus)};
     link->setRemoteAlertTargets({std::make_tuple(plus, minus)});
     announce(&StationObject::alertTargetsChanged);
+    emit writeStarted();
 }
 
 void StationObject::setTransformationRatio(double &member, double value, void (StationObject::*signal)())
@@ -717,6 +730,7 @@ void StationObject::setTransformationRatio(double &member, double value, void (S
     announce(&StationObject::electricalSummaryChanged);
     // Invalid times: every shown statistic is scaled anew.
     emit statisticsChanged(QDateTime(), QDateTime());
+    emit writeStarted();
 }
 
 void StationObject::setTransformationRatioI(double value)
@@ -751,6 +765,7 @@ void StationObject::setMode(StationEnums::Mode value)
     }
     link->setRemoteMode(value);
     announce(&StationObject::modeChanged);
+    emit writeStarted();
 }
 
 void StationObject::setState(const QVariant &value)
@@ -771,6 +786,7 @@ void StationObject::setState(const QVariant &value)
     m_station.status.relayState = lines;
     link->setRemoteState(std::vector<StationEnums::State>(lines.cbegin(), lines.cend()), m_station.powerControl);
     announce(&StationObject::relayStateChanged);
+    emit writeStarted();
 }
 
 void StationObject::setTimezoneHours(const QVariant &value)
@@ -783,6 +799,7 @@ void StationObject::setTimezoneHours(const QVariant &value)
         link->setRemoteTime(hours);
     announce(&StationObject::timezoneHoursChanged);
     emit currentTimeChanged();
+    emit writeStarted();
 }
 
 void StationObject::setSentMessages(const QVariant &value)
@@ -816,6 +833,7 @@ void StationObject::setModemType(StationEnums::Type value)
     m_station.modemType = value;
     announce(&StationObject::modemTypeChanged);
     updateSMSProvider();
+    emit writeStarted();
 }
 
 void StationObject::setPowerControl(StationEnums::PowerControl value)
@@ -824,6 +842,7 @@ void StationObject::setPowerControl(StationEnums::PowerControl value)
         return;
     m_station.powerControl = value;
     announce(&StationObject::powerControlChanged);
+    emit writeStarted();
 }
 
 void StationObject::setOptionalTime(std::optional<QDateTime> &member, const QDateTime &value,
@@ -992,4 +1011,5 @@ void StationObject::setRemoteRadioConfig(qlonglong frequency, int power, int ban
         return;
     link->setRemoteRadioConfig(true, frequency, power, bandwidth, spreading, coding, QLatin1Char('R'), address);
     link->setRemoteRadioConfig(false, frequency, power, bandwidth, spreading, coding, QLatin1Char('R'), address);
+    emit writeStarted();
 }

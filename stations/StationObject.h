@@ -263,6 +263,10 @@ signals:
     void statisticsError();
     void modemTypeChanged();
     void powerControlChanged();
+    // A setter changed the stored record or handed a command to the cabinet. A write the station
+    // refused or ignored (no transport, an address in use, line states outside manual mode, an
+    // equal value) emits nothing, so a caller learns whether anything was started at all.
+    void writeStarted();
 
 private slots:
     void onMessageStateChanged(AbstractStationSync::MessageState state);

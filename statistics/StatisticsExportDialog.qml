@@ -142,6 +142,8 @@ EM.Dialog {
             id: fileDialog
             objectName: "exportFileDialog"
             fileMode: FileDialog.SaveFile
+            // Qt Quick's own dialog names its accept button "Открыть" in every mode.
+            acceptLabel: qsTr("Сохранить")
             nameFilters: content.format === 0 ? [qsTr("Таблица CSV (*.csv)")] : [qsTr("Таблица Excel (*.xlsx)")]
             defaultSuffix: content.extension
             currentFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)

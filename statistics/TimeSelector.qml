@@ -23,6 +23,8 @@ Item {
     // current month.
     readonly property date minimumDate: new Date(2018, 1, 1)
     property date maximumDate
+    // The months of the month dialog, from the earliest to the latest date's.
+    readonly property ListModel months: ListModel {}
 
     readonly property var types: ["day", "month", "year"]
 
@@ -106,6 +108,17 @@ Item {
         return from.toLocaleDateString(locale, compact ? Locale.ShortFormat : Locale.LongFormat)
     }
 
+    // Lists every month from the first to the last date's in `months`, counted on the dates
+    // themselves (Qt's CalendarModel of 6.4 drops the last month of some spans).
+    function listMonths(first, last) {
+        months.clear()
+        const month = new Date(first.getFullYear(), first.getMonth(), 1)
+        while (month <= last) {
+            months.append({ "year": month.getFullYear(), "month": month.getMonth() })
+            month.setMonth(month.getMonth() + 1)
+        }
+    }
+
     function openPicker() {
         if (type === "month") {
             monthDialog.open()
@@ -127,6 +140,7 @@ Item {
     Component.onCompleted: {
         const today = now()
         maximumDate = new Date(today.getFullYear(), today.getMonth() + 1, 0, 23, 59, 59, 999)
+        listMonths(minimumDate, maximumDate)
         setDay(today)
     }
 
@@ -241,10 +255,7 @@ Item {
             // Newest month at the top; a year's header, below its oldest month, titles the
             // year beneath it.
             verticalLayoutDirection: ListView.BottomToTop
-            model: QC2.CalendarModel {
-                from: root.minimumDate
-                to: root.maximumDate
-            }
+            model: root.months
             section.property: "year"
             section.delegate: FLC.Subheader {
                 required property string section

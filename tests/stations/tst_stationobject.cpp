@@ -54,11 +54,11 @@ private slots:
         QTest::newRow("state, manual, relays") << gsm << manual << relays << "state" << QVariant(QVariantList{2, 0, 7})
                                                << QVariant(QVariantList{1, 0, 1})
                                                << QStringList{"setRemoteState 1,0,1 0"}
-                                               << QStringList{"relayStateChanged"};
+                                               << QStringList{"relayStateChanged", "writeStarted"};
         QTest::newRow("state, manual, dimming")
             << gsm << manual << dimming << "state" << QVariant(QVariantList{2, 0, 7})
             << QVariant(QVariantList{2, 0, 7}) << QStringList{"setRemoteState 2,0,7 1"}
-            << QStringList{"relayStateChanged"};
+            << QStringList{"relayStateChanged", "writeStarted"};
         QTest::newRow("state, auto") << gsm << autoMode << relays << "state" << QVariant(QVariantList{1, 1})
                                      << QVariant(unchangedLines) << QStringList() << QStringList();
         QTest::newRow("state, modem type none")
@@ -67,46 +67,46 @@ private slots:
         QTest::newRow("coordinates") << gsm << manual << relays << "coordinates" << QVariant(QVariantList{55.5, 37.25})
                                      << QVariant(QVariantList{55.5, 37.25})
                                      << QStringList{"setRemoteCoordinates 55.5 37.25"}
-                                     << QStringList{"coordinatesChanged"};
+                                     << QStringList{"coordinatesChanged", "writeStarted"};
         QTest::newRow("coordinates, three elements")
             << gsm << manual << relays << "coordinates" << QVariant(QVariantList{1.0, 2.0, 3.0}) << QVariant()
             << QStringList() << QStringList();
         QTest::newRow("contactor address, 64 bits")
             << gsm << manual << relays << "contactorAddress" << QVariant(qlonglong(5000000000LL))
             << QVariant(qlonglong(5000000000LL)) << QStringList{"setRemoteContactorAddress 5000000000"}
-            << QStringList{"contactorAddressChanged"};
+            << QStringList{"contactorAddressChanged", "writeStarted"};
         QTest::newRow("contactor address, modem type none")
             << none << manual << relays << "contactorAddress" << QVariant(qlonglong(7)) << QVariant() << QStringList()
             << QStringList();
         QTest::newRow("meter address") << gsm << manual << relays << "meterAddress" << QVariant(QStringLiteral("12"))
                                        << QVariant(QStringLiteral("12")) << QStringList{"setRemoteMeterAddress 12"}
-                                       << QStringList{"meterAddressChanged"};
+                                       << QStringList{"meterAddressChanged", "writeStarted"};
         QTest::newRow("meter address, modem type none")
             << none << manual << relays << "meterAddress" << QVariant(QStringLiteral("12")) << QVariant()
             << QStringList() << QStringList();
         QTest::newRow("alert phones") << gsm << manual << relays << "alertPhones"
                                       << QVariant(QStringList{"+7901", "+7902"}) << QVariant(QStringList{"+7901", "+7902"})
                                       << QStringList{"setRemoteAlertPhones +7901,+7902"}
-                                      << QStringList{"alertPhonesChanged"};
+                                      << QStringList{"alertPhonesChanged", "writeStarted"};
         QTest::newRow("alert phones, modem type none")
             << none << manual << relays << "alertPhones" << QVariant(QStringList{"+7901"}) << QVariant()
             << QStringList() << QStringList();
         const QVariantMap targets{{"plusPercent", 10.0}, {"minusPercent", 5.0}};
         QTest::newRow("alert targets") << gsm << manual << relays << "alertTargets" << QVariant(targets)
                                        << QVariant(targets) << QStringList{"setRemoteAlertTargets 10/5"}
-                                       << QStringList{"alertTargetsChanged"};
+                                       << QStringList{"alertTargetsChanged", "writeStarted"};
         QTest::newRow("alert targets, one key")
             << gsm << manual << relays << "alertTargets" << QVariant(QVariantMap{{"plusPercent", 10.0}})
             << QVariant() << QStringList() << QStringList();
         QTest::newRow("time zone") << gsm << manual << relays << "timezoneHours" << QVariant(3.0) << QVariant(3.0)
                                    << QStringList{"setRemoteTime 3"}
-                                   << QStringList{"timezoneHoursChanged", "currentTimeChanged"};
+                                   << QStringList{"timezoneHoursChanged", "currentTimeChanged", "writeStarted"};
         QTest::newRow("time zone, modem type none")
             << none << manual << relays << "timezoneHours" << QVariant(3.0) << QVariant(3.0) << QStringList()
-            << QStringList{"timezoneHoursChanged", "currentTimeChanged"};
+            << QStringList{"timezoneHoursChanged", "currentTimeChanged", "writeStarted"};
         QTest::newRow("mode manual from auto")
             << gsm << autoMode << relays << "mode" << QVariant(manual) << QVariant::fromValue(StationEnums::Mode::Manual)
-            << QStringList{"setRemoteMode 1"} << QStringList{"modeChanged"};
+            << QStringList{"setRemoteMode 1"} << QStringList{"modeChanged", "writeStarted"};
         QTest::newRow("mode none is ignored") << gsm << autoMode << relays << "mode"
                                               << QVariant(int(StationEnums::Mode::None))
                                               << QVariant::fromValue(StationEnums::Mode::Auto)
@@ -117,13 +117,13 @@ private slots:
         QTest::newRow("same name") << gsm << manual << relays << "name" << QVariant(QStringLiteral("Station +7900"))
                                    << QVariant(QStringLiteral("Station +7900")) << QStringList() << QStringList();
         QTest::newRow("new name") << gsm << manual << relays << "name" << QVariant(QStringLiteral("Школа"))
-                                  << QVariant(QStringLiteral("Школа")) << QStringList() << QStringList{"nameChanged"};
+                                  << QVariant(QStringLiteral("Школа")) << QStringList() << QStringList{"nameChanged", "writeStarted"};
         QTest::newRow("same ratio") << gsm << manual << relays << "transformationRatioI" << QVariant(1.0)
                                     << QVariant(1.0) << QStringList() << QStringList();
         QTest::newRow("new ratio") << gsm << manual << relays << "transformationRatioU" << QVariant(2.5)
                                    << QVariant(2.5) << QStringList()
                                    << QStringList{"transformationRatioUChanged", "electricalDataChanged",
-                                                  "electricalSummaryChanged", "statisticsChanged"};
+                                                  "electricalSummaryChanged", "statisticsChanged", "writeStarted"};
         QTest::newRow("temperature, nothing sent") << none << manual << relays << "temperature" << QVariant(21)
                                                    << QVariant(21) << QStringList() << QStringList{"temperatureChanged"};
     }
@@ -153,6 +153,37 @@ private slots:
         QCOMPARE(station->property(property.toLatin1().constData()), expectedRead);
         QCOMPARE(RecordingStationSync::calls(), expectedCalls);
         QCOMPARE(recorder.names, expectedSignals);
+    }
+
+    // The writes called as methods tell, like the property writes, whether they started anything.
+    void invokedWritesTellWhetherTheyStarted()
+    {
+        StationFixture fixture;
+        auto station = fixture.storedStation(StationFixture::record(QStringLiteral("+7900")));
+        auto other = fixture.storedStation(StationFixture::record(QStringLiteral("+7999")));
+        auto disabled = fixture.storedStation(StationFixture::record(QStringLiteral("+7555"), StationEnums::Type::None));
+        QSignalSpy started(station.get(), &StationObject::writeStarted);
+        QSignalSpy disabledStarted(disabled.get(), &StationObject::writeStarted);
+
+        QVERIFY(!station->setPhone(QStringLiteral("+7999"))); // another station's
+        QVERIFY(station->setPhone(QStringLiteral("+7900"))); // its own: nothing to do
+        QCOMPARE(started.count(), 0);
+        QVERIFY(station->setPhone(QStringLiteral("+7901")));
+        QCOMPARE(started.count(), 1);
+        station->setPasswordLocal(station->password());
+        QCOMPARE(started.count(), 1);
+        station->setPasswordLocal(QStringLiteral("new"));
+        station->setPasswordRemote(QStringLiteral("new"));
+        station->setRS485Addresses(3, QStringLiteral("4"));
+        station->setRemoteRadioConfig(433175000, 17, 8, 10, 2, QStringLiteral("2A"));
+        QCOMPARE(started.count(), 5);
+
+        // No transport: nothing goes to the cabinet.
+        disabled->setPasswordRemote(QStringLiteral("new"));
+        disabled->setRS485Addresses(3, QStringLiteral("4"));
+        disabled->setRemoteRadioConfig(433175000, 17, 8, 10, 2, QStringLiteral("2A"));
+        disabled->setSchedule(QVariantList{schedulePointMap(0, 0, {1})});
+        QCOMPARE(disabledStarted.count(), 0);
     }
 
     void scheduleWrites()

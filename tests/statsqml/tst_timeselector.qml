@@ -19,8 +19,9 @@ Item {
         TimeSelector {
             id: selector
             property var changes: []
+            property date fixedNow: root.today
             width: 900
-            function now() { return new Date(root.today.getTime()) }
+            function now() { return new Date(fixedNow.getTime()) }
             onDateChanged: (first, last) => changes.push([first, last])
         }
     }
@@ -260,6 +261,34 @@ Item {
             const january = list.itemAtIndex(11 + 5 * 12)
             const december = list.itemAtIndex(11 + 5 * 12 - 1)
             verify(headers[0].y > january.y && headers[0].y < december.y)
+        }
+
+        // Whatever the day, the newest month listed is the current one and the oldest February 2018.
+        function test_month_dialog_ends_at_the_current_month_data() {
+            return [
+                { tag: "February 2018", now: new Date(2018, 1, 1, 0, 0), count: 1 },
+                { tag: "31 December 2018", now: new Date(2018, 11, 31, 23, 59), count: 11 },
+                { tag: "1 March 2020", now: new Date(2020, 2, 1, 8, 0), count: 11 + 12 + 3 },
+                { tag: "30 June 2025", now: new Date(2025, 5, 30, 12, 0), count: 11 + 6 * 12 + 6 },
+                { tag: "17 December 2026", now: new Date(2026, 11, 17, 18, 0), count: 11 + 8 * 12 },
+                { tag: "1 January 2027", now: new Date(2027, 0, 1, 0, 0), count: 11 + 8 * 12 + 1 },
+                { tag: "29 February 2028", now: new Date(2028, 1, 29, 0, 0), count: 11 + 9 * 12 + 2 }
+            ]
+        }
+
+        function test_month_dialog_ends_at_the_current_month(data) {
+            const selector = makeSelector({ "fixedNow": data.now, "type": "month" })
+            mouseClick(findChild(selector, "pickerEntry"))
+            const dialog = findChild(selector, "monthDialog")
+            tryCompare(dialog, "opened", true)
+            const list = findChild(dialog.contentItem, "monthList")
+            compare(list.count, data.count)
+            const locale = Qt.locale("ru_RU")
+            compare(list.itemAtIndex(0).text, "2018 г. " + locale.standaloneMonthName(1, Locale.LongFormat))
+            const newest = list.itemAtIndex(list.count - 1)
+            compare(newest.text, data.now.getFullYear() + " г. "
+                    + locale.standaloneMonthName(data.now.getMonth(), Locale.LongFormat))
+            verify(newest.highlighted)
         }
 
         function test_year_dialog() {

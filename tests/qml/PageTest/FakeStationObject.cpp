@@ -1,5 +1,7 @@
 #include "FakeStationObject.h"
 
+#include <QMetaMethod>
+
 FakeStationObject::FakeStationObject(QObject *parent)
     : QObject(parent)
     , m_tarifficator(QVariantMap{{QStringLiteral("enabled"), false},
@@ -8,6 +10,20 @@ FakeStationObject::FakeStationObject(QObject *parent)
     , m_currentTime(QDateTime::currentDateTime())
 {
     recordPropertyChanges(this, &m_log);
+    // The values a save writes.
+    static const char *const written[] = {
+        "name", "phone", "password", "modemType", "powerControl", "transformationRatioI", "transformationRatioU",
+        "state", "mode", "timezoneHours", "contactorAddress", "meterAddress", "coordinates", "alertPhones",
+        "alertTargets", "schedule"};
+    const QMetaMethod take = metaObject()->method(metaObject()->indexOfSlot("takeWrite()"));
+    for (const char *name : written)
+        connect(this, metaObject()->property(metaObject()->indexOfProperty(name)).notifySignal(), this, take);
+}
+
+void FakeStationObject::takeWrite()
+{
+    if (!m_ignoresWrites)
+        emit writeStarted();
 }
 
 void FakeStationObject::assign(const QVariantMap &properties)
@@ -38,11 +54,13 @@ void FakeStationObject::setPasswordLocal(const QString &password)
 void FakeStationObject::setPasswordRemote(const QString &password)
 {
     m_log.record(QStringLiteral("setPasswordRemote"), {password});
+    takeWrite();
 }
 
 void FakeStationObject::setRS485Addresses(qlonglong contactor, const QString &meter)
 {
     m_log.record(QStringLiteral("setRS485Addresses"), {contactor, meter});
+    takeWrite();
     setProperty("contactorAddress", contactor);
     setProperty("meterAddress", meter);
 }
@@ -107,4 +125,5 @@ void FakeStationObject::setRemoteRadioConfig(qlonglong frequency, int power, int
                                              const QString &address)
 {
     m_log.record(QStringLiteral("setRemoteRadioConfig"), {frequency, power, bandwidth, spreading, coding, address});
+    takeWrite();
 }

@@ -12,7 +12,9 @@
 // (`station.syncState = StationObject.StateWaiting`). Values the station holds nothing of are
 // undefined, as on the real object. Writes are recorded in `log` under the property's name,
 // calls of the invokables under theirs. Pages type a station property as `var` or `QtObject`,
-// so a fake station fits wherever a real one does.
+// so a fake station fits wherever a real one does. Like the real one it emits `writeStarted`
+// for every write it takes: each change of a stored value and each command call, unless
+// `ignoresWrites` makes it a station that takes none (no transport, say).
 class FakeStationObject : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ class FakeStationObject : public QObject
     // station without transport).
     Q_PROPERTY(QVariant powerStatistics MEMBER m_powerStatistics NOTIFY testControlsChanged)
     Q_PROPERTY(QVariant statisticsRequestResult MEMBER m_statisticsRequestResult NOTIFY testControlsChanged)
+    Q_PROPERTY(bool ignoresWrites MEMBER m_ignoresWrites NOTIFY testControlsChanged)
 
 public:
     explicit FakeStationObject(QObject *parent = nullptr);
@@ -133,6 +136,10 @@ signals:
     void testControlsChanged();
     void statisticsChanged(const QDateTime &from, const QDateTime &to);
     void statisticsError();
+    void writeStarted();
+
+private slots:
+    void takeWrite();
 
 private:
     CallLog m_log;
@@ -183,4 +190,5 @@ private:
     QVariantList m_statistics;
     QVariant m_powerStatistics;
     QVariant m_statisticsRequestResult;
+    bool m_ignoresWrites = false;
 };

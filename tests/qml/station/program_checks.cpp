@@ -1,8 +1,10 @@
+#include "ObjectFinder.h"
 #include "ProgramUnderTest.h"
 
 #include <QAbstractItemModel>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -28,6 +30,16 @@ private:
         if (!sqlite.waitForFinished(30000))
             return QStringLiteral("<sqlite3 did not finish>");
         return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+    }
+
+    // The texts the window's snackbar has queued since the spy was made on its queue.
+    static QStringList snackbarTexts(QAbstractItemModel *queue, const QSignalSpy &inserted)
+    {
+        const int role = queue->roleNames().key("text");
+        QStringList texts;
+        for (const QList<QVariant> &rows : inserted)
+            texts << queue->index(rows.at(1).toInt(), 0).data(role).toString();
+        return texts;
     }
 
     static QStringList logMessages(QAbstractItemModel *log)
@@ -116,6 +128,37 @@ private slots:
         QCOMPARE(station->property("meterAddress").toString(), QStringLiteral("77"));
         QVERIFY(!info->property("contactorModified").toBool());
         QVERIFY(!info->property("meterModified").toBool());
+    }
+
+    // An address another station has: the refusal, and no word of a started write while nothing
+    // else was saved; with an edit the station takes, the word comes.
+    void refusedAddressStartsNothing()
+    {
+        ProgramUnderTest program;
+        QVERIFY(program.manager().stationsList().addStation(QStringLiteral("Котельная"), QString::fromLatin1(phone),
+                                                            QStringLiteral("1234"), 0));
+        QQuickItem *page = program.openStationPage(QStringLiteral("Школа"), QStringLiteral("+79990000002"));
+        QVERIFY(page);
+        auto *queue = qobject_cast<QAbstractItemModel *>(findObject(program.window(), QStringLiteral("snackbarQueue")));
+        QVERIFY(queue);
+        QSignalSpy inserted(queue, &QAbstractItemModel::rowsInserted);
+        QObject *errorDialog = findObject(program.window(), QStringLiteral("errorDialog"));
+        QVERIFY(errorDialog);
+        QObject *info = page->property("info").value<QObject *>();
+
+        info->setProperty("phone", QString::fromLatin1(phone));
+        QVERIFY(QMetaObject::invokeMethod(page, "save"));
+        QTRY_VERIFY_WITH_TIMEOUT(errorDialog->property("visible").toBool(), 10000);
+        QCOMPARE(errorDialog->property("label").toString(), QStringLiteral("Шкаф управления с таким номером уже существует"));
+        QCOMPARE(snackbarTexts(queue, inserted), QStringList());
+        QMetaObject::invokeMethod(errorDialog, "close");
+
+        info->setProperty("phone", QStringLiteral("+79990000002"));
+        info->setProperty("timezoneHours", 3);
+        info->setProperty("timeModified", true);
+        QVERIFY(QMetaObject::invokeMethod(page, "save"));
+        QCOMPARE(snackbarTexts(queue, inserted),
+                 QStringList{QStringLiteral("Запущена запись и синхронизация шкафа управления 'Школа'")});
     }
 };
 

@@ -169,9 +169,45 @@ PageTestCase {
         compare(errorDialog.label, data.text)
         compare(errorDialog.buttonText, "Ок")
         compare(station.phone, "+70000000001")
-        // The later edits are still written.
+        // The later edits are still written, and that is what the snackbar tells.
         compare(station.log.arg("timezoneHours"), 5)
         verify(station.log.seq("setPhone") < station.log.seq("timezoneHours"))
+        compare(snackbar.texts, ["Запущена запись и синхронизация шкафа управления 'Котельная'"])
+    }
+
+    // A refused address was all there was to save: the refusal, and no word of a started write.
+    function test_refusedAddressAloneStartsNothing_data() {
+        return [
+            { tag: "GSM", type: StationEnums.Type.GSM, phone: "+7 000 000-00-09" },
+            { tag: "LoRa", type: StationEnums.Type.LoRa, phone: "115" }
+        ]
+    }
+
+    function test_refusedAddressAloneStartsNothing(data) {
+        const station = newStation({ "modemType": data.type, "setPhoneResult": false })
+        const page = createStationPage(station)
+        page.info.phone = data.phone
+        page.save()
+        compare(station.log.names(), ["setPhone"])
+        compare(errorDialog.log.count("showError"), 1)
+        compare(snackbar.log.count("open"), 0)
+    }
+
+    // A station that takes none of the writes (no transport): the flags go, the snackbar stays shut.
+    function test_ignoredWritesStartNothing() {
+        const station = newStation({ "ignoresWrites": true })
+        const page = createStationPage(station)
+        stationScheduleListModel.rows = [{ "type": 1, "offset": -60000, "status": [1, 0] }]
+        editEverything(page)
+        page.save()
+        compare(snackbar.log.count("open"), 0)
+        verify(!page.info.anyModified)
+        verify(!page.schedule.modified)
+        station.ignoresWrites = false
+        page.info.alertPhones = ["+7 222 222-22-22"]
+        page.info.alertPhonesModified = true
+        page.save()
+        compare(snackbar.log.count("open"), 1)
     }
 
     function test_timeWithoutZoneStaysPending() {
