@@ -112,6 +112,7 @@ void tst_PageFakes::matchesTheProgram_data()
                                   QStringLiteral("property list statistics"),
                                   QStringLiteral("property QVariant powerStatistics"),
                                   QStringLiteral("property QVariant statisticsRequestResult"),
+                                  QStringLiteral("property bool ignoresWrites"),
                                   QStringLiteral("signal testControlsChanged()")})
         // The clock for a given time (the pages ask only for now) and the object's own slots.
         << QStringList{QStringLiteral("method QDateTime getLocalTime(QDateTime)"),
