@@ -1,6 +1,7 @@
 #include "PIRUNManager.h"
 
 #include "app/LogOutput.h"
+#include "core/OperatorNotices.h"
 #include "hostdevices/RadioMetaTypes.h"
 #include "qml/QmlModules.h"
 
@@ -20,11 +21,13 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     , m_modemManager(&m_permissions, &m_settings, m_debug, nullptr)
     , m_stationsList(m_permissions, m_database, m_settings, m_modemManager, m_logModel, m_profiles, nullptr)
     , m_scheduleList(m_stationsList, nullptr)
-    , m_mapLamps(m_database, nullptr)
+    , m_mapLamps(m_database, m_stationsList, nullptr)
     , m_mapLines(m_database, nullptr)
 {
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
+    logOperatorNotices();
+    connect(&m_database, &PIRUNDatabase::openingErrorChanged, this, &PIRUNManager::databaseErrorChanged);
 
     Radio::registerMetaTypes();
     setContextProperties();
@@ -48,7 +51,19 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     }
 }
 
-PIRUNManager::~PIRUNManager() = default;
+PIRUNManager::~PIRUNManager()
+{
+    OperatorNotices::instance().detach();
+}
+
+void PIRUNManager::logOperatorNotices()
+{
+    OperatorNotices &notices = OperatorNotices::instance();
+    const auto log = [this](const QString &text) { m_logModel.logError(QString(), tr("Система"), text); };
+    connect(&notices, &OperatorNotices::posted, &m_logModel, log);
+    for (const QString &text : notices.attach())
+        log(text);
+}
 
 void PIRUNManager::setContextProperties()
 {

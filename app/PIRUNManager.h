@@ -21,6 +21,9 @@
 class PIRUNManager : public QObject
 {
     Q_OBJECT
+    // Why the current profile's database could not be used; empty when it is in use.
+    Q_PROPERTY(QString databaseError READ databaseError NOTIFY databaseErrorChanged)
+
 public:
     // mainQml: the scene to load; the program's own unless a test gives another.
     PIRUNManager(const QString &appDir, const QString &profile, bool debug, QObject *parent = nullptr,
@@ -31,12 +34,18 @@ public:
     bool sceneLoaded() const { return m_sceneLoaded; }
     StationsListModel &stationsList() { return m_stationsList; }
     QQmlApplicationEngine &engine() { return m_engine; }
+    QString databaseError() const { return m_database.openingError(); }
+
+signals:
+    void databaseErrorChanged();
 
 public slots:
     void changeProfile(const QString &profile);
 
 private:
     void setContextProperties();
+    // The problems told below the interface become entries of the program's log.
+    void logOperatorNotices();
 
     RuntimePermissionsManager m_permissions{this};
     QString m_appDir;

@@ -1,5 +1,5 @@
 // The program left alone with 10,000 stations: the program itself is started on a profile made
-// by the shared generator, and once its start-up work has settled the processor time it takes
+// by the shared generator, as one start leaves it (the stations' map markers stored), and once its start-up work has settled the processor time it takes
 // over a minute is read from /proc (all its threads). Also the start-up time until it settles, and
 // the resident memory it holds then, per station.
 // DRAVIN_BENCH_IDLE_SECONDS shortens the idle minute for a quick look.
@@ -7,6 +7,7 @@
 #include "ProcessMemory.h"
 #include "ProfileGenerator.h"
 
+#include "map/MapLampsListModel.h"
 #include "profile/ProfileDatabase.h"
 #include "profile/ProfilesManager.h"
 
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "could not generate the profile\n");
             return 1;
         }
+        // What the first start stores: a marker for every located station.
+        MapLampsListModel markers(database);
     }
 
     const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../DravinSkelvar"));

@@ -1,8 +1,11 @@
 // The map models over a profile of N located stations, each with a lamp, a stored marker and a
 // line from the lamp to the marker: building both models, and one marker pass after every
 // station was moved (N marker writes, each reaching the lines model), for N = 1,000 and 10,000.
-// Each storage write opens its own connection and syncs the file, so wall-clock figures follow
-// the disk's load; the processor time beside them shows the work itself.
+// The pass is held to the same N marker moves written straight to the file with sqlite3 in one
+// transaction, as the pass writes them. Wall-clock figures follow the disk's load; the processor
+// time beside them shows the work itself.
+#include "BenchFigures.h"
+
 #include "map/MapLampsListModel.h"
 #include "map/MapLinesListModel.h"
 #include "profile/ProfilesManager.h"
@@ -12,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -114,7 +118,7 @@ struct Result
 {
     Timing construct;
     Timing pass;
-    Timing storageOnly;  // as many moves of markers written straight to the storage
+    Timing storageOnly;  // as many moves of markers written straight to the file, one transaction
 };
 
 Result run(const QString &profile, int count)
@@ -160,13 +164,28 @@ Result run(const QString &profile, int count)
     markers.erase(std::remove_if(markers.begin(), markers.end(),
                                  [](const MapLamp &lamp) { return lamp.type != MapLamp::StationMarker; }),
                   markers.end());
-    QObject::disconnect(&database, nullptr, &lines, nullptr);
     const Stopwatch storageOnly;
-    for (MapLamp &marker : markers) {
-        marker.coordinate.setLatitude(marker.coordinate.latitude() + 0.5);
-        database.changeMapLamp(marker);
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK && exec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt *update = nullptr;
+    ok = ok
+        && sqlite3_prepare_v2(db, "UPDATE MapLamps SET latitude = ?, longitude = ? WHERE uid == ?", -1, &update,
+                              nullptr) == SQLITE_OK;
+    for (const MapLamp &marker : markers) {
+        const QByteArray uid = marker.uid.toString(QUuid::WithBraces).toUtf8();
+        sqlite3_bind_double(update, 1, marker.coordinate.latitude() + 0.5);
+        sqlite3_bind_double(update, 2, marker.coordinate.longitude());
+        sqlite3_bind_text(update, 3, uid.constData(), -1, SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(update) == SQLITE_DONE && sqlite3_reset(update) == SQLITE_OK;
     }
+    sqlite3_finalize(update);
+    ok = ok && exec(db, "COMMIT");
+    sqlite3_close(db);
     result.storageOnly = storageOnly.elapsed();
+    if (!ok) {
+        std::fprintf(stderr, "the reference could not write the markers\n");
+        std::exit(1);
+    }
     return result;
 }
 
@@ -178,6 +197,8 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    // As the program runs: SQL tracing off (its text would be built for every statement).
+    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
 
     const Result small = run(QStringLiteral("map1000"), 1000);
     const Result large = run(QStringLiteral("map10000"), 10000);
@@ -189,9 +210,8 @@ int main(int argc, char **argv)
     print("map models construction, processor time", large.construct.cpuMs, small.construct.cpuMs);
     print("map marker pass, 10000 moved stations", large.pass.wallMs, small.pass.wallMs);
     print("map marker pass, processor time", large.pass.cpuMs, small.pass.cpuMs);
-    print("10000 marker moves written straight to the storage", large.storageOnly.wallMs,
-          small.storageOnly.wallMs);
-    std::printf("map marker pass against as many storage writes alone, 10000: %.1f ms (ratio %.2f to %.1f ms)\n",
-                large.pass.wallMs, large.pass.wallMs / large.storageOnly.wallMs, large.storageOnly.wallMs);
+    printTargetFigure("map marker pass, 10000 moved stations, against the same moves in one sqlite3 transaction",
+                      large.pass.wallMs, "ms", large.pass.wallMs / large.storageOnly.wallMs,
+                      "10000 marker moves written straight to the file in one transaction", 3.0);
     return 0;
 }

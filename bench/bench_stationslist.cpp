@@ -4,10 +4,11 @@
 // simulated modem. Profiles come from the shared generator: every station has a phone, a
 // schedule, a status with a sent-SMS counter and its history, and tariffs.
 #include "BenchFigures.h"
+#include "BenchProcess.h"
 #include "ProcessMemory.h"
 #include "ProfileGenerator.h"
+#include "RawProfileRead.h"
 
-#include "app/Startup.h"
 
 #include "core/RuntimePermissionsManager.h"
 #include "profile/PIRUNSettings.h"
@@ -24,10 +25,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <malloc.h>
 
@@ -36,6 +34,7 @@
 #include <vector>
 
 using namespace StationColumns;
+using namespace RawProfileRead;
 
 namespace {
 
@@ -44,101 +43,6 @@ constexpr int kLoadAttempts = 3;
 double msecs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// A row of a raw statement, read as the Qt driver reads it.
-struct RawRow
-{
-    sqlite3_stmt *statement = nullptr;
-
-    QVariant value(int column) const
-    {
-        switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(statement, column));
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                              sqlite3_column_bytes(statement, column)));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                                       sqlite3_column_bytes(statement, column)));
-        default:
-            return QVariant();
-        }
-    }
-};
-
-template <typename OnRow>
-void rawSelect(sqlite3 *db, const char *sql, OnRow onRow, qint64 bound = -1)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return;
-    if (bound >= 0)
-        sqlite3_bind_int64(statement, 1, bound);
-    RawRow row{statement};
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        onRow(row);
-    sqlite3_finalize(statement);
-}
-
-struct RawStations
-{
-    std::vector<Station> stations;
-    QHash<QString, int> sentAtStart;  // phone -> counter at the interval start
-    QHash<QString, int> positions;
-};
-
-// Everything the list's loading reads, with the sqlite3 C API: the stations decoded into
-// records (schedules and tariffs joined by station), their display positions and the
-// sent-SMS counters at the interval start.
-RawStations rawLoad(const QString &path, qint64 intervalStart)
-{
-    RawStations result;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return result;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    QHash<qint64, QList<SchedulePoint>> schedules;
-    rawSelect(db, "SELECT station_id, time, type, action FROM Schedules ORDER BY station_id, time ASC",
-              [&](const RawRow &row) {
-                  schedules[row.value(0).toLongLong()].append(SchedulePoint(
-                      scheduleTypeFromText(row.value(2).toString()), row.value(1).toInt(),
-                      scheduleActionFromJson(row.value(3))));
-              });
-    QHash<qint64, Station::Tarifficator> tarifficators;
-    rawSelect(db, "SELECT station_id, enabled, sum, tariffs FROM StationsTarifficators", [&](const RawRow &row) {
-        tarifficators.insert(row.value(0).toLongLong(),
-                             Station::Tarifficator(row.value(1).toBool(), row.value(2).toDouble(),
-                                                   tariffsFromJson(row.value(3))));
-    });
-    rawSelect(db, kSelectStationsText, [&](const RawRow &row) {
-        const qint64 id = row.value(0).toLongLong();
-        const QList<SchedulePoint> points = schedules.value(id);
-        std::optional<QList<SchedulePoint>> schedule;
-        if (row.value(12).toBool() || !points.isEmpty())
-            schedule = points;
-        result.stations.push_back(stationFromRow(row, schedule, tarifficators.value(id)));
-    });
-    rawSelect(db,
-              "SELECT Stations.phone_number, StationsSortOrder.station_index FROM StationsSortOrder"
-              " JOIN Stations ON Stations.id = StationsSortOrder.station_id ORDER BY StationsSortOrder.id",
-              [&](const RawRow &row) {
-                  const QString phone = row.value(0).toString();
-                  if (!result.positions.contains(phone))
-                      result.positions.insert(phone, row.value(1).toInt());
-              });
-    rawSelect(db,
-              "SELECT s.phone_number, (SELECT m.counter FROM StationsSentMessages m WHERE m.station_id = s.id"
-              " AND m.timedate >= ?1 AND m.counter <= s.message_counter ORDER BY m.timedate ASC LIMIT 1)"
-              " FROM Stations s WHERE s.message_counter > 0",
-              [&](const RawRow &row) { result.sentAtStart.insert(row.value(0).toString(), row.value(1).toInt()); },
-              intervalStart);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return result;
 }
 
 struct Result
@@ -231,13 +135,9 @@ Result run(const QString &profile, int count, bool refresh)
 int main(int argc, char **argv)
 {
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    // As the program starts: its time zone read once, SQL tracing off.
-    Startup::pinTimeZone();
+    prepareLikeTheProgram(data);
     QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
-    // Keep the program's own chatter out of the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    quietLikeTheProgram();
 
     // For profiling: one size only, its own figures.
     if (const int only = qEnvironmentVariableIntValue("DRAVIN_BENCH_STATIONS"); only > 0) {

@@ -1,5 +1,7 @@
 #include "map/MapLampsListModel.h"
 
+#include "stations/StationObject.h"
+#include "stations/StationsListModel.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QSet>
@@ -32,8 +34,21 @@ QGeoCoordinate toCoordinate(const Station::Coordinates &coordinates)
 } // namespace
 
 MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, QObject *parent)
+    : MapLampsListModel(database, nullptr, parent)
+{
+}
+
+MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, const StationsListModel &stationsList,
+                                     QObject *parent)
+    : MapLampsListModel(database, &stationsList, parent)
+{
+}
+
+MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, const StationsListModel *stationsList,
+                                     QObject *parent)
     : QAbstractListModel(parent)
     , m_database(database)
+    , m_stationsList(stationsList)
 {
     for (QTimer *timer : {&m_stationsUpdateTimer, &m_loadTimer}) {
         timer->setInterval(kStationsSettleMs);
@@ -43,12 +58,12 @@ MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, QObject *parent)
     connect(&m_loadTimer, &QTimer::timeout, this, &MapLampsListModel::load);
 
     // Station rows are written on the station writer's thread: those signals arrive queued.
-    connect(&m_database, &PIRUNDatabase::dbOpened, this, &MapLampsListModel::load);
+    connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] { loadWith(openedStationPlaces()); });
     connect(&m_database, &PIRUNDatabase::stationAdded, this, &MapLampsListModel::startStationsUpdateTimer);
     connect(&m_database, &PIRUNDatabase::stationRemoved, this, &MapLampsListModel::startStationsUpdateTimer);
     connect(&m_database, &PIRUNDatabase::stationUpdated, this, &MapLampsListModel::startStationsUpdateTimer);
     connect(&m_database, &PIRUNDatabase::stationPhoneChanged, this, &MapLampsListModel::startLoadTimer);
-    load();
+    loadWith(openedStationPlaces());
 }
 
 MapLampsListModel::~MapLampsListModel() = default;
@@ -102,7 +117,7 @@ void MapLampsListModel::addLamp(const QString &phone, double latitude, double lo
     lamp.color = storableColor(color);
     lamp.power = powerWatt;
     lamp.annotation = annotation;
-    appendRow(lamp, true);
+    appendRows({lamp}, true);
 }
 
 void MapLampsListModel::addPole(const QString &phone, double latitude, double longitude, const QColor &color)
@@ -110,7 +125,7 @@ void MapLampsListModel::addPole(const QString &phone, double latitude, double lo
     MapLamp pole = newItem(MapLamp::Pole, phone);
     pole.coordinate = QGeoCoordinate(latitude, longitude);
     pole.color = storableColor(color);
-    appendRow(pole, true);
+    appendRows({pole}, true);
 }
 
 void MapLampsListModel::addStation(const QString &phone, bool signalInsert)
@@ -121,18 +136,20 @@ void MapLampsListModel::addStation(const QString &phone, bool signalInsert)
     MapLamp marker = newItem(MapLamp::StationMarker, phone);
     marker.coordinate = toCoordinate(**station);
     marker.color = storableColor(QColor());
-    appendRow(marker, signalInsert);
+    appendRows({marker}, signalInsert);
 }
 
-void MapLampsListModel::appendRow(const MapLamp &lamp, bool notify)
+void MapLampsListModel::appendRows(const std::vector<MapLamp> &lamps, bool notify)
 {
-    const int row = rowCount();
+    if (lamps.empty())
+        return;
+    const int first = rowCount();
     if (notify)
-        beginInsertRows(QModelIndex(), row, row);
-    m_lamps.push_back(lamp);
+        beginInsertRows(QModelIndex(), first, first + int(lamps.size()) - 1);
+    m_lamps.insert(m_lamps.end(), lamps.begin(), lamps.end());
     if (notify)
         endInsertRows();
-    m_database.addMapLamp(lamp);
+    m_database.addMapLamps(lamps);
 }
 
 void MapLampsListModel::changeLamp(int index, double latitude, double longitude, const QColor &color, int powerWatt,
@@ -227,31 +244,38 @@ void MapLampsListModel::onStationsChanged()
         m_loadTimer.stop();
         load();
     }
-    refreshStations();
+    m_stations = m_database.getStationPlaces();
     removeOrphanItems();
     addMissingStationMarkers(true);
     updateStationMarkers(true);
 }
 
+void MapLampsListModel::load()
+{
+    loadWith(m_database.getStationPlaces());
+}
+
 // The stored rows, with the markers of the stations brought up to date inside the same reset.
 // Nothing is removed here: the database deletes a station's rows together with the station.
-void MapLampsListModel::load()
+void MapLampsListModel::loadWith(StationPlaces places)
 {
     beginResetModel();
     m_lamps = m_database.getMapLamps();
-    refreshStations();
+    m_stations = std::move(places);
     addMissingStationMarkers(false);
     updateStationMarkers(false);
     endResetModel();
 }
 
-void MapLampsListModel::refreshStations()
+MapLampsListModel::StationPlaces MapLampsListModel::openedStationPlaces() const
 {
-    m_stations.clear();
-    const QList<Station> stations = m_database.getStations();
-    m_stations.reserve(stations.size());
-    for (const Station &station : stations)
-        m_stations.insert(station.phone, station.coordinates);
+    if (!m_stationsList)
+        return m_database.getStationPlaces();
+    StationPlaces places;
+    places.reserve(qsizetype(m_stationsList->stationObjects().size()));
+    for (const auto &station : m_stationsList->stationObjects())
+        places.insert(station->phone(), station->station().coordinates);
+    return places;
 }
 
 // Rows whose station is gone: the database has deleted them with the station already.
@@ -275,16 +299,23 @@ void MapLampsListModel::addMissingStationMarkers(bool notify)
         if (lamp.type == MapLamp::StationMarker)
             marked.insert(lamp.stationPhone);
     }
+    std::vector<MapLamp> markers;
     for (auto station = m_stations.cbegin(); station != m_stations.cend(); ++station) {
-        if (!marked.contains(station.key()))
-            addStation(station.key(), notify);
+        if (marked.contains(station.key()) || !*station)
+            continue;
+        MapLamp marker = newItem(MapLamp::StationMarker, station.key());
+        marker.coordinate = toCoordinate(**station);
+        marker.color = storableColor(QColor());
+        markers.push_back(marker);
     }
+    appendRows(markers, notify);
 }
 
-// Every marker of a located station is set to the station's place and written, moved or not; a
-// marker of a station without coordinates stays where it was.
+// Every marker of a located station is set to the station's place; those that moved are written,
+// all in one go. A marker of a station without coordinates stays where it was.
 void MapLampsListModel::updateStationMarkers(bool notify)
 {
+    std::vector<MapLamp> moved;
     for (size_t row = 0; row < m_lamps.size(); ++row) {
         MapLamp &marker = m_lamps[row];
         if (marker.type != MapLamp::StationMarker)
@@ -292,12 +323,16 @@ void MapLampsListModel::updateStationMarkers(bool notify)
         const auto station = m_stations.constFind(marker.stationPhone);
         if (station == m_stations.cend() || !*station)
             continue;
-        marker.coordinate = toCoordinate(**station);
-        const MapLamp written = marker;
+        const QGeoCoordinate place = toCoordinate(**station);
+        // Compared exactly: the stored double is the station's own.
+        if (marker.coordinate.latitude() == place.latitude() && marker.coordinate.longitude() == place.longitude())
+            continue;
+        marker.coordinate = place;
+        moved.push_back(marker);
         if (notify) {
             const QModelIndex changed = index(int(row));
             emit dataChanged(changed, changed, {LatitudeRole, LongitudeRole});
         }
-        m_database.changeMapLamp(written);
     }
+    m_database.changeMapLamps(moved);
 }

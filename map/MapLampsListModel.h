@@ -14,6 +14,7 @@
 #include <vector>
 
 class PIRUNDatabase;
+class StationsListModel;
 
 // The lamps, poles and station markers of the map, stored in the profile database. The model is
 // the table's one writer: every edit changes the row (and announces it) first and writes the
@@ -36,6 +37,10 @@ public:
     };
 
     explicit MapLampsListModel(PIRUNDatabase &database, QObject *parent = nullptr);
+    // With the stations list, which must be built (and so follow the database) before this
+    // model: when the database opens, the list has just read every station, and the markers
+    // take the stations' places from it instead of reading them a second time.
+    MapLampsListModel(PIRUNDatabase &database, const StationsListModel &stationsList, QObject *parent = nullptr);
     ~MapLampsListModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -66,17 +71,24 @@ private slots:
     void startLoadTimer();
 
 private:
+    using StationPlaces = QHash<QString, std::optional<Station::Coordinates>>;
+
+    MapLampsListModel(PIRUNDatabase &database, const StationsListModel *stationsList, QObject *parent);
     void load();
-    void refreshStations();
+    void loadWith(StationPlaces places);
+    // The places of the listed stations, or of the stored ones without a list.
+    StationPlaces openedStationPlaces() const;
     void removeOrphanItems();
     void addMissingStationMarkers(bool notify);
     void updateStationMarkers(bool notify);
-    void appendRow(const MapLamp &lamp, bool notify);
+    // Appends the rows and stores them, all in one write.
+    void appendRows(const std::vector<MapLamp> &lamps, bool notify);
     bool isRow(int index) const { return index >= 0 && index < rowCount(); }
 
     PIRUNDatabase &m_database;
+    const StationsListModel *m_stationsList = nullptr;
     // The coordinates of every stored station by phone (none while unknown).
-    QHash<QString, std::optional<Station::Coordinates>> m_stations;
+    StationPlaces m_stations;
     std::vector<MapLamp> m_lamps;
     QTimer m_stationsUpdateTimer;
     QTimer m_loadTimer;

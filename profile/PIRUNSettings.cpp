@@ -1,11 +1,12 @@
 #include "PIRUNSettings.h"
 
+#include "core/OperatorNotices.h"
 #include "profile/ProfilesManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -80,6 +81,7 @@ constexpr int kMaxResponseTimeoutSeconds = 24 * 3600;
 PIRUNSettings::PIRUNSettings(ProfilesManager &profiles, QObject *parent)
     : QObject(parent)
     , m_profiles(profiles)
+    , m_damaged(tr("Файл настроек"))
 {
     connect(&m_profiles, &ProfilesManager::currentProfileChanged, this, &PIRUNSettings::changeProfile);
     load();
@@ -93,12 +95,16 @@ void PIRUNSettings::changeProfile()
 void PIRUNSettings::load()
 {
     m_filePath = m_profiles.settingsFilePath();
+    m_damaged.clear();
+    m_saveFailureTold = false;
     QVariantMap map;
     QFile file(m_filePath);
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
         if (document.isObject())
             map = document.object().toVariantMap();
+        else
+            m_damaged.found(m_filePath);
     }
     readValues(map);
     emitAll();
@@ -248,18 +254,24 @@ QVariantMap PIRUNSettings::toFileMap() const
     };
 }
 
-void PIRUNSettings::save() const
+void PIRUNSettings::save()
 {
     const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(toFileMap())).toJson(QJsonDocument::Indented);
-    // Written to a temporary file and put in place on commit: a crash never leaves half a file.
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Cannot write the settings file" << m_filePath << ":" << file.errorString();
+    QString error;
+    if (m_damaged.writeOver(m_filePath, text, &error)) {
+        m_saveFailureTold = false;
         return;
     }
-    file.write(text);
-    if (!file.commit())
-        qWarning() << "Cannot write the settings file" << m_filePath << ":" << file.errorString();
+    // The value stays in effect; the file keeps its previous content. Told once until a save
+    // succeeds again, not at every further change.
+    if (m_saveFailureTold)
+        return;
+    m_saveFailureTold = true;
+    const QString message = tr("Не удалось сохранить настройки в файл «%1»: %2. Изменения действуют до закрытия "
+                               "программы")
+                                .arg(QDir::toNativeSeparators(m_filePath), error);
+    OperatorNotices::warn(message);
+    emit saveFailed(message);
 }
 
 #define DRAVIN_SETTING(Name, member, Type, notify)          \

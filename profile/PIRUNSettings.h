@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LoRaRadioConfig.h"
+#include "profile/DamagedFile.h"
 
 #include <QColor>
 #include <QObject>
@@ -166,11 +167,14 @@ signals:
     void smsResponseTimeoutSecondsChanged(int timeout);
     void androidSIMIndexChanged(int index);
 
+    // A change could not be stored (told once until a save succeeds again); message says why.
+    void saveFailed(const QString &message);
+
 private:
     void load();
     void readValues(const QVariantMap &map);
     void emitAll();
-    void save() const;
+    void save();
     QVariantMap toFileMap() const;
 
     // Stores value and, when it changed, notifies and saves; true when it changed.
@@ -185,6 +189,8 @@ private:
 
     ProfilesManager &m_profiles;
     QString m_filePath;
+    DamagedFile m_damaged;
+    bool m_saveFailureTold = false;
 
     bool m_showModemStatus = true;
     bool m_showExtendedButtons = true;

@@ -1,13 +1,17 @@
 // Export of a profile into one file and import of such a file as a new profile.
 #include "profile/ProfileExport.h"
 
+#include "core/OperatorNotices.h"
+#include "core/OwnerOnly.h"
+#include "core/WholeFileWriter.h"
 #include "profile/ProfilesManager.h"
+#include "storage/DatabaseFile.h"
 #include "storage/DbManager.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -53,22 +57,29 @@ class EntryScanner
 public:
     explicit EntryScanner(QFile &file) : m_file(file) {}
 
-    bool scan(QList<Entry> *entries)
+    enum class Result { Complete, Damaged, TooManyEntries, TooLarge };
+
+    Result scan(QList<Entry> *entries)
     {
         qint64 total = 0;
+        QSet<QString> names;
         while (!m_file.atEnd()) {
+            if (entries->size() == ProfilesManager::kMaxImportEntries)
+                return Result::TooManyEntries;
             Entry entry;
-            if (!readEntry(&entry))
-                return false;
+            // An export names each file once; a name twice is no export of a profile.
+            if (!readEntry(&entry) || names.contains(entry.name))
+                return Result::Damaged;
+            names.insert(entry.name);
             total += entry.size;
             if (total > ProfileExport::kMaxTotalUncompressedSize) {
                 qWarning().noquote() << QStringLiteral("Profile import: the file unpacks to more than %1 bytes")
                                             .arg(ProfileExport::kMaxTotalUncompressedSize);
-                return false;
+                return Result::TooLarge;
             }
             entries->append(entry);
         }
-        return true;
+        return Result::Complete;
     }
 
 private:
@@ -151,6 +162,8 @@ bool unpackEntry(QFile &input, const Entry &entry, QFile &output)
     inflateEnd(&stream);
     if (ok && produced == entry.size)
         return true;
+    if (output.error() != QFileDevice::NoError)
+        return false; // the disk refused it: the caller says so
     qWarning().noquote() << QStringLiteral("Profile import: the entry \"%1\" is damaged or larger than it says")
                                 .arg(entry.name);
     return false;
@@ -165,71 +178,98 @@ bool ProfilesManager::exportProfile(const QString &profile, const QString &fileP
     if (profileFiles(root, name).isEmpty())
         return false;
 
-    // Move the write-ahead journal into the database file first, so the exported
-    // database holds every committed change.
-    const QString database = root.filePath(name + QLatin1Char('/') + databaseFileName());
-    if (QFileInfo::exists(database)) {
-        DbManager manager(QDir(root.filePath(name)), databaseFileName(), DbManager::Wal);
+    // Move the write-ahead journal into the database file first, so the exported database holds
+    // every committed change. A damaged database is never written to: it is exported as it lies.
+    const QDir folder(root.filePath(name));
+    const QString database = folder.filePath(databaseFileName());
+    if (QFileInfo::exists(database) && DatabaseFile::inspect(database).state == DatabaseFile::State::Sound) {
+        DbManager manager(folder, databaseFileName(), DbManager::Wal);
         DbManager::Client client = manager.open();
         if (!client.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
             return false;
     }
     const QStringList files = profileFiles(root, name);
 
-    QSaveFile output(localPath(filePath));
-    if (!output.open(QIODevice::WriteOnly))
-        return false;
-    output.write(ProfileExport::kSignature);
+    const QString outputPath = localPath(filePath);
+    WholeFileWriter output(outputPath);
+    bool written = output.open() && output.write(ProfileExport::kSignature);
     for (const QString &path : files) {
+        if (!written)
+            break;
         QFile input(path);
         if (!input.open(QIODevice::ReadOnly)) {
             qWarning().noquote() << QStringLiteral("Can not read %1 for the profile export").arg(path);
-            output.cancelWriting();
             return false;
         }
         const QByteArray fileName = QFileInfo(path).fileName().toUtf8();
         const QByteArray data = qCompress(input.readAll(), 9);
-        output.write(lengthField(fileName.size()) + fileName + lengthField(data.size()) + data);
+        written = output.write(lengthField(fileName.size()) + fileName + lengthField(data.size()) + data);
     }
-    return output.commit();
+    if (written && output.commit())
+        return true;
+    OperatorNotices::warn(tr("Не удалось записать файл экспорта профиля «%1»: %2")
+                              .arg(QDir::toNativeSeparators(outputPath), output.errorString()));
+    return false;
+}
+
+bool ProfilesManager::refuseImport(const QString &reason)
+{
+    m_importError = reason;
+    return false;
 }
 
 bool ProfilesManager::importProfile(const QUrl &fileUrl, const QString &profile)
 {
-    if (!isValidProfileName(profile) || m_profileNames.contains(profile))
-        return false;
+    m_importError.clear();
+    if (!isValidProfileName(profile))
+        return refuseImport(tr("Недопустимое название профиля «%1»").arg(profile));
+    if (m_profileNames.contains(profile))
+        return refuseImport(tr("Профиль «%1» уже существует").arg(profile));
     QFile input(fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString());
     if (!input.open(QIODevice::ReadOnly))
-        return false;
+        return refuseImport(tr("Не удалось открыть файл: %1").arg(input.errorString()));
     if (input.read(ProfileExport::kSignature.size()) != ProfileExport::kSignature)
-        return false;
+        return refuseImport(tr("Файл не является файлом профиля"));
 
     QList<Entry> entries;
-    if (!EntryScanner(input).scan(&entries))
-        return false;
+    switch (EntryScanner(input).scan(&entries)) {
+    case EntryScanner::Result::Complete:
+        break;
+    case EntryScanner::Result::Damaged:
+        return refuseImport(tr("Файл профиля повреждён"));
+    case EntryScanner::Result::TooManyEntries:
+        return refuseImport(tr("В файле больше %1 записей: это не файл профиля").arg(kMaxImportEntries));
+    case EntryScanner::Result::TooLarge:
+        return refuseImport(tr("Файл профиля распаковывается больше чем в %1 ГиБ")
+                                .arg(ProfileExport::kMaxTotalUncompressedSize >> 30));
+    }
 
     const QDir root = profilesRoot();
     const bool folderExisted = root.exists(profile);
-    if (!folderExisted && !root.mkpath(profile))
-        return false;
+    if (!folderExisted && !OwnerOnly::makeFolder(root.filePath(profile)))
+        return refuseImport(tr("Не удалось создать папку профиля «%1»").arg(profile));
     QDir folder(root.filePath(profile));
-    QStringList written;
-    const auto fail = [&] {
+    QStringList written; // each name once: the scan refused repeated names
+    const auto fail = [&](const QString &reason) {
         // Leave nothing of a refused file behind; a folder that was there stays.
-        for (const QString &name : written)
+        for (const QString &name : std::as_const(written))
             folder.remove(name);
         if (!folderExisted)
             folder.removeRecursively();
-        return false;
+        return refuseImport(reason);
     };
 
     for (const Entry &entry : std::as_const(entries)) {
         QFile file(folder.filePath(entry.name));
-        if (!written.contains(entry.name))
-            written << entry.name;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !unpackEntry(input, entry, file)
-            || !file.flush())
-            return fail();
+        written.append(entry.name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(tr("Не удалось записать файл «%1»: %2").arg(entry.name, file.errorString()));
+        if (!unpackEntry(input, entry, file))
+            return fail(file.error() == QFileDevice::NoError
+                            ? tr("Файл профиля повреждён")
+                            : tr("Не удалось записать файл «%1»: %2").arg(entry.name, file.errorString()));
+        if (!file.flush())
+            return fail(tr("Не удалось записать файл «%1»: %2").arg(entry.name, file.errorString()));
     }
     rescan();
     emit profilesChanged();

@@ -1,5 +1,7 @@
 #include "ProfilesManager.h"
 
+#include "core/OperatorNotices.h"
+#include "core/OwnerOnly.h"
 #include "profile/PIRUNSettings.h"
 #include "storage/PIRUNDatabase.h"
 
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QVariantMap>
 
 namespace {
@@ -54,6 +55,7 @@ ProfilesManager::ProfilesManager(QString profile, QObject *parent)
     : QObject(parent)
     , m_profilesRoot(profilesRootLocation())
     , m_fixedProfile(std::move(profile))
+    , m_damagedProfilesFile(tr("Файл списка профилей"))
 {
     m_profilesRoot.ensureExists();
     importLegacyData();
@@ -68,6 +70,7 @@ ProfilesManager::ProfilesManager(QString profile)
     : QObject(nullptr)
     , m_profilesRoot(profilesRootLocation())
     , m_fixedProfile(std::move(profile))
+    , m_damagedProfilesFile(tr("Файл списка профилей"))
 {
     m_profilesRoot.ensureExists();
 }
@@ -164,7 +167,7 @@ bool ProfilesManager::copyProfile(const QString &profile, const QString &newProf
     if (!QFileInfo(joinPath(root, source)).isDir())
         return false;
 
-    if (!root.mkdir(newProfile))
+    if (!OwnerOnly::makeFolder(joinPath(root, newProfile)))
         return false;
     const QStringList files = profileFiles(root, source);
     if (!copyFilesInto(files, QDir(joinPath(root, newProfile)), false)) {
@@ -252,7 +255,7 @@ bool ProfilesManager::moveIntoNewProfile(const QString &baseName, const QStringL
     QString name = baseName;
     for (int number = 1; QFileInfo::exists(joinPath(root, name)); ++number)
         name = baseName + QLatin1Char('-') + QString::number(number);
-    root.mkdir(name);
+    OwnerOnly::makeFolder(joinPath(root, name));
     const QDir folder(joinPath(root, name));
     if (!folder.exists())
         return false;
@@ -298,8 +301,13 @@ void ProfilesManager::loadProfilesFile()
 {
     QVariantMap map;
     QFile file(profilesFilePath());
-    if (file.open(QIODevice::ReadOnly))
-        map = QJsonDocument::fromJson(file.readAll()).object().toVariantMap();
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        if (document.isObject())
+            map = document.object().toVariantMap();
+        else
+            m_damagedProfilesFile.found(profilesFilePath());
+    }
 
     m_descriptions.clear();
     const QVariantMap descriptions = map.value(QStringLiteral("descriptions")).toMap();
@@ -313,7 +321,7 @@ void ProfilesManager::loadProfilesFile()
     emit currentProfileChanged(currentProfile());
 }
 
-void ProfilesManager::saveProfilesFile()
+bool ProfilesManager::saveProfilesFile()
 {
     QJsonObject descriptions;
     for (auto it = m_descriptions.cbegin(); it != m_descriptions.cend(); ++it)
@@ -322,9 +330,14 @@ void ProfilesManager::saveProfilesFile()
     object.insert(QStringLiteral("profile"), m_storedProfile);
     object.insert(QStringLiteral("descriptions"), descriptions);
 
-    QSaveFile file(profilesFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    file.commit();
+    QString error;
+    if (m_damagedProfilesFile.writeOver(profilesFilePath(), QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                        &error))
+        return true;
+    // The change stays in effect until the program ends; the file keeps its previous content.
+    const QString message = tr("Не удалось сохранить список профилей в файл «%1»: %2")
+                                .arg(QDir::toNativeSeparators(profilesFilePath()), error);
+    OperatorNotices::warn(message);
+    emit saveFailed(message);
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profile/DamagedFile.h"
 #include "profile/FileManager.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ public:
     QVariantList profiles() const;
     bool loaded() const { return m_loaded; }
 
+    // A description that cannot be stored holds until the program ends (saveFailed says so).
     Q_INVOKABLE void setDescription(const QString &profile, const QString &description);
     Q_INVOKABLE bool addProfile(const QString &profile);
     Q_INVOKABLE bool removeProfile(const QString &profile);
@@ -45,6 +47,10 @@ public:
     // profile's files as its name and zlib-compressed content, each prefixed by its length.
     Q_INVOKABLE bool exportProfile(const QString &profile, const QString &filePath);
     Q_INVOKABLE bool importProfile(const QUrl &fileUrl, const QString &profile);
+    // Why the last import was refused, for the operator; empty after one that succeeded.
+    Q_INVOKABLE QString importError() const { return m_importError; }
+    // An import file may hold no more entries than this (a profile has four files).
+    static constexpr int kMaxImportEntries = 10000;
 
     // Copies one station with its readings into another listed profile's database,
     // leaving the current profile untouched (StationCopy.cpp).
@@ -67,13 +73,16 @@ signals:
     void canChangeProfileChanged();
     void profilesChanged();
     void loadedChanged();
+    // "profiles.json" could not be written; message says why.
+    void saveFailed(const QString &message);
 
 private:
     void rescan();
     bool moveIntoNewProfile(const QString &baseName, const QStringList &files);
     void importLegacyData();
     void loadProfilesFile();
-    void saveProfilesFile();
+    bool saveProfilesFile();
+    bool refuseImport(const QString &reason);
     QString profilesFilePath() const;
 
     FileManager::Location m_profilesRoot;
@@ -82,4 +91,6 @@ private:
     QString m_storedProfile;
     QString m_fixedProfile;
     bool m_loaded = false;
+    DamagedFile m_damagedProfilesFile;
+    QString m_importError;
 };

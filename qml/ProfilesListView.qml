@@ -48,7 +48,7 @@ ListView {
     function importFrom(fileUrl) {
         openDialog(qsTr("Импортирование"), qsTr("Новое название"), function(name) {
             if (!profilesManager.importProfile(fileUrl, name))
-                snackbar.open(qsTr("Импорт не удался, возможно что профиль с таким именем уже существует"))
+                snackbar.open(qsTr("Импорт не удался: %1").arg(profilesManager.importError()))
         })
     }
 

@@ -177,6 +177,26 @@ FLC.ApplicationWindow {
         objectName: "snackbar"
     }
 
+    // Files that could not be written and a database that could not be used: the operator hears
+    // of them here as well as in the log.
+    function showDatabaseError() {
+        if (pirunManager.databaseError !== "")
+            showError(qsTr("Ошибка базы данных"), pirunManager.databaseError)
+    }
+    Component.onCompleted: showDatabaseError()
+    Connections {
+        target: pirunManager
+        function onDatabaseErrorChanged() { mainWindow.showDatabaseError() }
+    }
+    Connections {
+        target: pirunSettings
+        function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+    }
+    Connections {
+        target: profilesManager
+        function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+    }
+
     RefreshMenu {
         id: refreshMenu
         objectName: "refreshMenu"

@@ -1,5 +1,7 @@
 #include "storage/DbManager.h"
 
+#include "core/OwnerOnly.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
@@ -222,7 +224,7 @@ DbManager::DbManager(const QDir &folder, const QString &fileName, int journalMod
     m_path = folder.absolutePath() + QLatin1Char('/') + fileName;
     if (!m_path.endsWith(QLatin1String(".sqlite")))
         m_path += QLatin1String(".sqlite");
-    QDir(folder).mkpath(QStringLiteral("."));
+    OwnerOnly::makeFolder(folder.absolutePath());
 }
 
 DbManager::~DbManager()
@@ -252,6 +254,8 @@ DbManager::Client DbManager::open(ForeignKeys foreignKeys)
     Client client;
     client.m_pool = m_pool;
     client.m_mutex = std::make_unique<QMutex>();
+    if (m_blocked)
+        return client; // closed: every statement fails and nothing reaches the file
     client.m_link = m_pool->take();
     if (client.m_link) {
         if (client.m_link->foreignKeys != foreignKeys) {
@@ -268,6 +272,11 @@ DbManager::Client DbManager::open(ForeignKeys foreignKeys)
     client.m_link->database = QSqlDatabase::addDatabase(kDriver, connectionName);
     client.m_link->database.setDatabaseName(m_path);
     client.m_link->foreignKeys = foreignKeys;
+    // The file holds station passwords: created the owner's alone, and SQLite gives its
+    // journal files the same rights.
+    OwnerOnly::makeFile(m_path);
+    OwnerOnly::restrictFile(m_path + QStringLiteral("-wal"));
+    OwnerOnly::restrictFile(m_path + QStringLiteral("-shm"));
     if (!client.m_link->database.open()) {
         qWarning() << QStringLiteral("Can not open db [%1]!").arg(connectionName);
         return client;
@@ -276,6 +285,12 @@ DbManager::Client DbManager::open(ForeignKeys foreignKeys)
     if (foreignKeys == ForeignKeys::On)
         client.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     return client;
+}
+
+void DbManager::block()
+{
+    m_blocked = true;
+    closeIdleConnections();
 }
 
 void DbManager::closeIdleConnections()

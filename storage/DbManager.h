@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -139,12 +140,17 @@ public:
     Client open(ForeignKeys foreignKeys);
     // Closes every idle connection now (before the file is removed or replaced).
     void closeIdleConnections();
+    // For a file that must not be written (damaged): every client opened from now on is closed,
+    // so each statement fails with a warning and nothing touches the file.
+    void block();
+    bool blocked() const { return m_blocked; }
 
 private:
     QString m_name;
     QString m_path;
     int m_journalMode = Delete;
     std::shared_ptr<Pool> m_pool;
+    std::atomic<bool> m_blocked{false};
 };
 
 Q_DECLARE_METATYPE(DbManager::Client)

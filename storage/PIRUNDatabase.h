@@ -49,6 +49,9 @@ public:
     static QString fileName();
     // The database file in use.
     QString path() const;
+    // Why the file could not be used (damaged, or version 0 over the program's tables): the
+    // program then works without it and never writes it. Empty when the file is in use.
+    QString openingError() const { return m_openingError; }
     // Stores into the database of another folder from now on: announces the switch first
     // (aboutToChangeProfile), then opens the other file as at construction.
     void setFolder(const QString &folder);
@@ -60,6 +63,8 @@ public:
     // when the storage failed and nothing was written (worth another try), true when only
     // unknown phones were skipped.
     QList<Station> getStations() const;
+    // Only the phone and coordinates of every station: what the map needs of them.
+    QHash<QString, std::optional<Station::Coordinates>> getStationPlaces() const;
     bool addStation(const Station &station);
     bool updateStations(const QList<QPair<QString, Station>> &stations,  // (old phone, record)
                         bool *committed = nullptr);
@@ -109,6 +114,11 @@ public:
     std::vector<MapLine> getMapLines() const;
     bool addMapLamp(const MapLamp &lamp);
     bool changeMapLamp(const MapLamp &lamp);
+    // Many rows in one transaction, each announced as the single-row operations announce it once
+    // all are stored; a row that is refused is left out, the others are still stored. True when
+    // every row was written.
+    bool addMapLamps(const std::vector<MapLamp> &lamps);
+    bool changeMapLamps(const std::vector<MapLamp> &lamps);
     bool removeMapLamp(const QUuid &uid);
     bool addMapLine(const MapLine &line);
     bool removeMapLine(const MapLine &line);
@@ -131,6 +141,8 @@ Q_SIGNALS:
     // Emitted on the GUI thread right before the database switches to another profile: the
     // batched writers store what they hold into the profile it was made for.
     void aboutToChangeProfile();
+    // The opening error changed (set before dbOpened of the file it is about).
+    void openingErrorChanged();
 
 
 signals:
@@ -156,6 +168,7 @@ private:
 
     // Opening sequence and schema steps (PIRUNDatabaseSchema.cpp).
     void initDatabase();
+    void setOpeningError(const QString &error);
     bool createTables(DbManager::Client &client);
     bool migrateSchema(DbManager::Client &client);
     bool updateSchemaV0toV1(DbManager::Client *client);
@@ -186,6 +199,12 @@ private:
                                                      qint64 toSecs);
     StatisticsPoint closestPoint(const QString &phone, const QDateTime &date, bool later) const;
 
+    enum class LampWrite { Insert, Update };
+    enum class LampWritten { Stored, NoRow, Failed };
+    static LampWritten writeMapLamp(DbManager::Client &client, const MapLamp &lamp, LampWrite write);
+    bool writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write);
+
     mutable QMutex m_managerMutex;
     std::shared_ptr<DbManager> m_manager;
+    QString m_openingError;
 };

@@ -36,6 +36,7 @@ std::vector<LogMessage> PIRUNDatabase::getLogEntries() const
 {
     std::vector<LogMessage> entries;
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     client.exec(QStringLiteral("SELECT id, phone, station_name, type, message, timedate, seen FROM SystemLog"),
                 [&entries](QSqlQuery &query) {
                     while (query.next()) {

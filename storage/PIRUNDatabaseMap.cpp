@@ -49,6 +49,7 @@ std::vector<MapLamp> PIRUNDatabase::getMapLamps() const
 {
     std::vector<MapLamp> lamps;
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     client.exec(QStringLiteral("SELECT ML.uid, ML.type, St.phone_number, ML.latitude, ML.longitude, ML.color, ML.power,"
                                " ML.annotation FROM MapLamps AS ML LEFT JOIN Stations AS St ON ML.station_id == St.id"),
                 [&lamps](QSqlQuery &query) {
@@ -71,6 +72,7 @@ std::vector<MapLine> PIRUNDatabase::getMapLines() const
 {
     std::vector<MapLine> lines;
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);
     client.exec(QStringLiteral("SELECT MLF.uid, MLT.uid, phone_number FROM MapLines AS ML"
                                " LEFT JOIN MapLamps AS MLF ON MLF.id == from_id"
                                " LEFT JOIN MapLamps AS MLT ON MLT.id == to_id"
@@ -87,36 +89,95 @@ std::vector<MapLine> PIRUNDatabase::getMapLines() const
     return lines;
 }
 
-bool PIRUNDatabase::addMapLamp(const MapLamp &lamp)
+namespace {
+
+const QString kInsertLamp = QStringLiteral(
+    "INSERT INTO MapLamps (uid, type, station_id, latitude, longitude, color, power, annotation)"
+    " VALUES (:uid, :type, (SELECT id FROM Stations WHERE phone_number = :phone),"
+    " :latitude, :longitude, :color, :power, :annotation)");
+
+const QString kUpdateLamp = QStringLiteral(
+    "UPDATE MapLamps SET type = :type, station_id = (SELECT id FROM Stations WHERE phone_number = :phone),"
+    " latitude = :latitude, longitude = :longitude, color = :color, power = :power, annotation = :annotation"
+    " WHERE uid == :uid");
+
+} // namespace
+
+// One lamp's statement. An update matching no row is no failure: it only announces nothing.
+PIRUNDatabase::LampWritten PIRUNDatabase::writeMapLamp(DbManager::Client &client, const MapLamp &lamp,
+                                                       LampWrite write)
 {
     const std::optional<QString> color = colorText(lamp.color);
     if (!color)
-        return false;
-    DbManager::Client client = openClient();
-    if (!client.exec(QStringLiteral("INSERT INTO MapLamps (uid, type, station_id, latitude, longitude, color, power, annotation)"
-                                    " VALUES (:uid, :type, (SELECT id FROM Stations WHERE phone_number = :phone),"
-                                    " :latitude, :longitude, :color, :power, :annotation)"),
-                     lampBindings(lamp, *color)))
-        return false;
-    emit mapLampAdded(lamp);
-    return true;
+        return LampWritten::Failed;
+    int rows = 0;
+    const bool ok = client.exec(write == LampWrite::Insert ? kInsertLamp : kUpdateLamp, lampBindings(lamp, *color),
+                                [&rows](QSqlQuery &query) { rows = query.numRowsAffected(); });
+    if (!ok)
+        return LampWritten::Failed;
+    return rows > 0 ? LampWritten::Stored : LampWritten::NoRow;
+}
+
+bool PIRUNDatabase::writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write)
+{
+    if (lamps.empty())
+        return true;
+    std::vector<const MapLamp *> stored;
+    stored.reserve(lamps.size());
+    bool committed = false;
+    if (lamps.size() > 1) {
+        // Every row in one transaction: one sync of the file for the lot rather than one per row.
+        DbManager::Client client = openClient();
+        DbManager::Transaction transaction(client);
+        bool ok = transaction.isActive();
+        for (size_t i = 0; ok && i < lamps.size(); ++i) {
+            const LampWritten result = writeMapLamp(client, lamps[i], write);
+            ok = result != LampWritten::Failed;
+            if (result == LampWritten::Stored)
+                stored.push_back(&lamps[i]);
+        }
+        if (ok)
+            committed = transaction.commit();
+        else
+            transaction.rollback();
+    }
+    if (!committed) {
+        // One row, or a refused one among many (say, of a station gone meanwhile), which must not
+        // cost the others: each row on its own.
+        stored.clear();
+        for (const MapLamp &lamp : lamps) {
+            DbManager::Client client = openClient();
+            if (writeMapLamp(client, lamp, write) == LampWritten::Stored)
+                stored.push_back(&lamp);
+        }
+    }
+    for (const MapLamp *lamp : stored) {
+        if (write == LampWrite::Insert)
+            emit mapLampAdded(*lamp);
+        else
+            emit mapLampChanged(*lamp);
+    }
+    return stored.size() == lamps.size();
+}
+
+bool PIRUNDatabase::addMapLamp(const MapLamp &lamp)
+{
+    return writeMapLamps({lamp}, LampWrite::Insert);
+}
+
+bool PIRUNDatabase::addMapLamps(const std::vector<MapLamp> &lamps)
+{
+    return writeMapLamps(lamps, LampWrite::Insert);
 }
 
 bool PIRUNDatabase::changeMapLamp(const MapLamp &lamp)
 {
-    const std::optional<QString> color = colorText(lamp.color);
-    if (!color)
-        return false;
-    DbManager::Client client = openClient();
-    if (!execChangingRows(client,
-                          QStringLiteral("UPDATE MapLamps SET type = :type,"
-                                         " station_id = (SELECT id FROM Stations WHERE phone_number = :phone),"
-                                         " latitude = :latitude, longitude = :longitude, color = :color,"
-                                         " power = :power, annotation = :annotation WHERE uid == :uid"),
-                          lampBindings(lamp, *color)))
-        return false;
-    emit mapLampChanged(lamp);
-    return true;
+    return writeMapLamps({lamp}, LampWrite::Update);
+}
+
+bool PIRUNDatabase::changeMapLamps(const std::vector<MapLamp> &lamps)
+{
+    return writeMapLamps(lamps, LampWrite::Update);
 }
 
 bool PIRUNDatabase::removeMapLamp(const QUuid &uid)

@@ -3,8 +3,11 @@
 #include "storage/PIRUNDatabase.h"
 
 #include "core/Clock.h"
+#include "core/OperatorNotices.h"
+#include "storage/DatabaseFile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -61,15 +64,30 @@ QString addColumn(const QString &table, const QString &column)
 
 void PIRUNDatabase::initDatabase()
 {
-    DbManager::Client client = manager()->open(DbManager::ForeignKeys::Off);
+    const std::shared_ptr<DbManager> current = manager();
+    const DatabaseFile::Inspection inspection = DatabaseFile::inspect(current->path());
+    if (inspection.state == DatabaseFile::State::Damaged || inspection.state == DatabaseFile::State::Unversioned) {
+        // Never written to, not even a journal: the operator may still rescue it as it is.
+        current->block();
+        setOpeningError(tr("База данных «%1» не может быть открыта: %2. Файл оставлен без изменений, программа "
+                           "работает без него: шкафы управления не загружены и изменения не сохраняются")
+                            .arg(QDir::toNativeSeparators(current->path()), inspection.reason));
+        OperatorNotices::warn(m_openingError);
+        emit dbOpened();
+        return;
+    }
+    setOpeningError(QString());
+
+    DbManager::Client client = current->open(DbManager::ForeignKeys::Off);
     const int version = client.getSchemaVersion();
     if (version < 0) {
         // Creating would drop the tables of a file that is merely unreadable now.
         qWarning().noquote() << QStringLiteral("Can not read the schema version of %1; schema left as it is")
-                                    .arg(manager()->path());
+                                    .arg(current->path());
     } else {
+        // Only a file without any table of the program's is created (the inspection said so).
         if (version == 0 && !createTables(client))
-            qWarning().noquote() << QStringLiteral("Can not create the tables of %1").arg(manager()->path());
+            qWarning().noquote() << QStringLiteral("Can not create the tables of %1").arg(current->path());
         migrateSchema(client);
         if (client.getSchemaVersion() == kSchemaVersion) {
             // Not part of the schema's version: a file of any age gets it the first time it opens.
@@ -82,6 +100,14 @@ void PIRUNDatabase::initDatabase()
     client.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     purgeSystemLog(client);
     emit dbOpened();
+}
+
+void PIRUNDatabase::setOpeningError(const QString &error)
+{
+    if (m_openingError == error)
+        return;
+    m_openingError = error;
+    emit openingErrorChanged();
 }
 
 void PIRUNDatabase::purgeSystemLog(DbManager::Client &client)

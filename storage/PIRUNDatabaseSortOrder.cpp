@@ -6,6 +6,7 @@
 QHash<QString, int> PIRUNDatabase::getStationsSortOrder() const
 {
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     QHash<QString, int> order;
     // As getStationSortOrder: the first stored position of a station counts.
     client.exec(QStringLiteral("SELECT Stations.phone_number, StationsSortOrder.station_index FROM StationsSortOrder"

@@ -158,6 +158,18 @@ QList<Station> PIRUNDatabase::getStations() const
     return stations;
 }
 
+QHash<QString, std::optional<Station::Coordinates>> PIRUNDatabase::getStationPlaces() const
+{
+    QHash<QString, std::optional<Station::Coordinates>> places;
+    DbManager::Client client = openClient();
+    client.setForwardOnly(true);
+    client.exec(QStringLiteral("SELECT phone_number, coordinates FROM Stations"), [&places](QSqlQuery &query) {
+        while (query.next())
+            places.insert(query.value(0).toString(), coordinatesFromColumn(query.value(1)));
+    });
+    return places;
+}
+
 bool PIRUNDatabase::addStation(const Station &station)
 {
     DbManager::Client client = openClient();
@@ -383,6 +395,7 @@ int PIRUNDatabase::getSentMessages(const QString &phone, const QDateTime &from, 
 SentMessagesSnapshot PIRUNDatabase::getSentMessagesOfAll(const QDateTime &from) const
 {
     DbManager::Client client = openClient();
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     SentMessagesSnapshot snapshot;
     snapshot.from = from;
     QHash<QString, SentMessagesSnapshot::Entry> &found = snapshot.byPhone;

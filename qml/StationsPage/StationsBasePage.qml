@@ -239,20 +239,11 @@ Main.NavigationPage {
     SortFilterProxyModel {
         id: filterModel
         sourceModel: StationsListModel
-        filters: AnyOf {
-            enabled: searchField.text !== ""
-            RegExpFilter {
-                roleName: "phone"
-                pattern: searchField.text
-                syntax: RegExpFilter.FixedString
-                caseSensitivity: Qt.CaseInsensitive
-            }
-            RegExpFilter {
-                roleName: "name"
-                pattern: searchField.text
-                syntax: RegExpFilter.FixedString
-                caseSensitivity: Qt.CaseInsensitive
-            }
+        // Phone or name containing the search text, letters in either case; an empty text
+        // keeps every station.
+        filters: TextSearchFilter {
+            roleNames: ["phone", "name"]
+            text: searchField.text
         }
     }
 

@@ -120,6 +120,47 @@ private slots:
                  QStringLiteral("x"));
     }
 
+    // A damaged database at start: the program starts without it, keeps it as it is, and tells
+    // the operator which file it is (published for the start dialog, and in the log); so is a
+    // settings file found damaged before the log existed.
+    void damagedFilesAtStartAreTold()
+    {
+        ScopedDataHome home;
+        const QString folder = home.dataPath() + QStringLiteral("/Dravin Skelvar/profiles/default");
+        QVERIFY(QDir().mkpath(folder));
+        const QString database = folder + QStringLiteral("/com.dravin.skelvar.sqlite");
+        const QByteArray garbage(8192, 'q');
+        for (const auto &[path, content] : {std::pair{database, garbage}, std::pair{folder + "/settings.json", QByteArray("{")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        PIRUNManager manager(QCoreApplication::applicationDirPath(), QString(), true, nullptr, checksScene());
+        QVERIFY(manager.sceneLoaded());
+        QVERIFY(manager.databaseError().contains(QDir::toNativeSeparators(database)));
+        QCOMPARE(manager.engine().rootContext()->contextProperty("pirunManager").value<QObject *>()
+                     ->property("databaseError").toString(),
+                 manager.databaseError());
+        QAbstractItemModel *log =
+            qobject_cast<QAbstractItemModel *>(manager.engine().rootContext()->contextProperty("logListModel").value<QObject *>());
+        QVERIFY(log);
+        const auto logged = [log](const QString &part) {
+            for (int row = 0; row < log->rowCount(); ++row) {
+                const QModelIndex index = log->index(row, 0);
+                if (log->data(index, log->roleNames().key("message")).toString().contains(part)
+                    && log->data(index, log->roleNames().key("type")).toString() == QStringLiteral("error"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(manager.databaseError()), 10000);
+        QVERIFY(logged(QStringLiteral("settings.json.damaged")));
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+        QVERIFY(!QFile::exists(database + QStringLiteral("-wal")));
+    }
+
     void sceneThatFailsEndsTheRun()
     {
         ScopedDataHome home;

@@ -1,6 +1,7 @@
 #include "qml/SortFilterProxyModel/AnyOf.h"
 #include "qml/SortFilterProxyModel/RegExpFilter.h"
 #include "qml/SortFilterProxyModel/SortFilterProxyModel.h"
+#include "qml/SortFilterProxyModel/TextSearchFilter.h"
 #include "qml/SortFilterProxyModel/ValueFilter.h"
 #include "qml/SortFilterProxyModel/ValueSetFilter.h"
 
@@ -72,6 +73,20 @@ RegExpFilter *regExpFilter(const QString &role, const QString &pattern, RegExpFi
     return filter;
 }
 
+// The rows a search for `text` over the roles "name" and "kind" keeps: the source rows in which
+// either contains it, letters in either case.
+QList<int> rowsContaining(const RowsModel &model, const QString &text)
+{
+    QList<int> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        if (index.data(NameRole).toString().contains(text, Qt::CaseInsensitive)
+            || index.data(KindRole).toString().contains(text, Qt::CaseInsensitive))
+            rows << row;
+    }
+    return rows;
+}
+
 const QStringList cabinets = {QStringLiteral("Шкаф 1"), QStringLiteral("шкаф.1"), QStringLiteral("Шкаф x1")};
 
 } // namespace
@@ -93,6 +108,8 @@ private slots:
     void valueSetReadsBackAsWritten();
     void sameValueSetAgainChangesNothing();
     void unknownRoleAcceptsNothing();
+    void textSearchKeepsWhatContainsTheText();
+    void textSearchFollowsTheSource();
 };
 
 void TestSortFilterProxyModel::anyOfFixedStringIgnoresCaseAndTakesDotsLiterally()
@@ -332,6 +349,70 @@ void TestSortFilterProxyModel::unknownRoleAcceptsNothing()
     // Unless a missing value is itself a member.
     filter->setValues(QVariantList{QVariant()});
     QCOMPARE(proxy.count(), 3);
+}
+
+void TestSortFilterProxyModel::textSearchKeepsWhatContainsTheText()
+{
+    RowsModel model;
+    const QList<QPair<QString, QString>> rows{
+        {QStringLiteral("Шкаф Ёлка"), QStringLiteral("+7 900 123-45-67")}, {QStringLiteral("шкаф ёж"), QStringLiteral("12 34")},
+        {QStringLiteral("Straße"), QStringLiteral("+79001234567")},        {QStringLiteral("ΟΔΟΣ σοφός"), QStringLiteral("")},
+        {QStringLiteral("\U00010400 Deseret"), QStringLiteral("x")},        {QStringLiteral("ШКАФ 12"), QStringLiteral("A1;B2")},
+        {QString(), QString()}};
+    for (const auto &[name, kind] : rows)
+        model.addRow({{QStringLiteral("name"), name}, {QStringLiteral("kind"), kind}});
+    QQmlSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    auto *search = new TextSearchFilter(&proxy);
+    search->setRoleNames({QStringLiteral("name"), QStringLiteral("kind")});
+    proxy.appendFilter(search);
+    QCOMPARE(proxy.count(), model.rowCount());
+
+    // Typed, deleted and replaced as an operator would; every step keeps what contains the text.
+    const QStringList texts{"ш",  "шк", "шка", "шкаф ё", "шкаф ёл", "шк", "", "Ё", "ЁЖ", "1", "12", "123", "12",
+                            "+7", "+7 9", "b2", "a1;", "σ", "Σ", "ς", "ΟΣ", "ß", "SS", "ss",
+                            QStringLiteral("\U00010428"), QStringLiteral("\U00010400"), "x", "xy", "", "Straße"};
+    for (const QString &text : texts) {
+        search->setText(text);
+        QCOMPARE(search->text(), text);
+        QVERIFY2(sourceRowsOf(proxy) == rowsContaining(model, text), qPrintable(text));
+    }
+}
+
+void TestSortFilterProxyModel::textSearchFollowsTheSource()
+{
+    std::unique_ptr<RowsModel> model = namesModel({"ab 1", "cd 2", "ab 3", "ef 4"});
+    QQmlSortFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    auto *search = new TextSearchFilter(&proxy);
+    search->setRoleNames({QStringLiteral("name"), QStringLiteral("kind")});
+    proxy.appendFilter(search);
+    const auto check = [&](const QString &text) {
+        search->setText(text);
+        QCOMPARE(sourceRowsOf(proxy), rowsContaining(*model, text));
+    };
+    check(QStringLiteral("a"));
+    check(QStringLiteral("ab"));
+
+    // A row dropped by the search gets a name that matches, while the search stays and after it narrows.
+    model->item(1)->setData(QStringLiteral("xab 2"), NameRole);
+    QCOMPARE(sourceRowsOf(proxy), rowsContaining(*model, QStringLiteral("ab")));
+    check(QStringLiteral("ab "));
+    model->item(0)->setData(QStringLiteral("gone"), NameRole);
+    QCOMPARE(sourceRowsOf(proxy), rowsContaining(*model, QStringLiteral("ab ")));
+
+    // Rows come and go before and among the kept ones.
+    model->insertRow(0, new QStandardItem);
+    model->item(0)->setData(QStringLiteral("AB 0"), NameRole);
+    QCOMPARE(sourceRowsOf(proxy), rowsContaining(*model, QStringLiteral("ab ")));
+    model->removeRow(2);
+    QCOMPARE(sourceRowsOf(proxy), rowsContaining(*model, QStringLiteral("ab ")));
+    check(QStringLiteral("ab 3"));
+    check(QStringLiteral("ab"));
+    model->clear();
+    model->addRow({{QStringLiteral("name"), QStringLiteral("zab")}});
+    QCOMPARE(sourceRowsOf(proxy), QList<int>{0});
+    check(QStringLiteral("abc"));
 }
 
 QTEST_MAIN(TestSortFilterProxyModel)

@@ -209,7 +209,9 @@ private slots:
         QVERIFY(fixture.updateStation(a, Station::Coordinates(56, 38.5)));
         QTRY_COMPARE_WITH_TIMEOUT(role(models.lamps, 1, MapLampsListModel::LatitudeRole).toDouble(), 56.0, 10000);
         QCOMPARE(role(models.lamps, 1, MapLampsListModel::LongitudeRole).toDouble(), 38.5);
-        QCOMPARE(counter.of(markerB), passesBefore + 1);
+        // A marker in its place is not written again.
+        QCOMPARE(counter.of(markerB), passesBefore);
+        QCOMPARE(counter.of(markerA), 1);
         int notificationsOfA = 0;
         for (const QList<QVariant> &signal : changed) {
             if (signal.at(0).toModelIndex().row() != 1)
@@ -225,10 +227,10 @@ private slots:
                  QStringLiteral("56.0|38.5"));
         QCOMPARE(role(models.lamps, 2, MapLampsListModel::LatitudeRole).toDouble(), 55.7);
 
-        // Loses them: the next pass (seen by the other marker's write) leaves it where it was.
-        const int passes = counter.of(markerB);
+        // Loses them: the next pass leaves it where it was.
         QVERIFY(fixture.updateStation(a, std::nullopt));
-        QTRY_COMPARE_WITH_TIMEOUT(counter.of(markerB), passes + 1, 10000);
+        QTest::qWait(400);  // four times the settling delay: the pass has run by now
+        QCOMPARE(counter.of(markerA), 1);
         QCOMPARE(models.lamps.indexByUid(markerA), 1);
         QCOMPARE(role(models.lamps, 1, MapLampsListModel::LatitudeRole).toDouble(), 56.0);
         QCOMPARE(fixture.sqlite(QStringLiteral("SELECT latitude, longitude FROM MapLamps WHERE uid = '%1'").arg(markerA)),
@@ -289,8 +291,10 @@ private slots:
         QSignalSpy lampsReset(&models.lamps, &QAbstractItemModel::modelReset);
         QSignalSpy linesReset(&models.lines, &QAbstractItemModel::modelReset);
         QVERIFY(fixture.updateStation(QStringLiteral("A"), Station::Coordinates(5, 6), QStringLiteral("A2")));
-        // The reload brings the new phone (and writes the marker), then the marker pass writes it.
-        QTRY_COMPARE_WITH_TIMEOUT(counter.of(marker), 2, 10000);
+        // The reload brings the new phone; the marker, in its place, is not written again.
+        QTRY_COMPARE_WITH_TIMEOUT(lampsReset.size(), 1, 10000);
+        QTest::qWait(400);  // four times the settling delay: the marker pass has run by now
+        QCOMPARE(counter.of(marker), 0);
         QCOMPARE(lampsReset.size(), 1);
         QCOMPARE(linesReset.size(), 1);
         QCOMPARE(models.lamps.rowCount(), 2);

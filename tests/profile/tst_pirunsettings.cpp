@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "core/OperatorNotices.h"
+#include "core/WholeFileWriter.h"
 #include "profile/PIRUNSettings.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
@@ -28,6 +30,10 @@ private slots:
     void legacyStartupKey();
     void profileSwitchReloadsInOrder();
     void failedWriteKeepsValueAndWarns();
+    void refusedWriteKeepsFileAndTellsOnce_data();
+    void refusedWriteKeepsFileAndTellsOnce();
+    void damagedFileIsKeptBeforeOverwrite_data();
+    void damagedFileIsKeptBeforeOverwrite();
 
 private:
     static void writeFile(const QString &path, const QByteArray &content);
@@ -388,10 +394,95 @@ void TestPIRUNSettings::failedWriteKeepsValueAndWarns()
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles("ghost", nullptr); // its folder does not exist
     PIRUNSettings settings(profiles);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot write the settings file"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Не удалось сохранить настройки в файл"));
     settings.setSmsCounterLimit(7);
     QCOMPARE(settings.smsCounterLimit(), 7);
     QVERIFY(!QFile::exists(profiles.settingsFilePath()));
+}
+
+void TestPIRUNSettings::refusedWriteKeepsFileAndTellsOnce_data()
+{
+    QTest::addColumn<WholeFileWriter::Stage>("stage");
+    QTest::newRow("open") << WholeFileWriter::Stage::Open;
+    QTest::newRow("write") << WholeFileWriter::Stage::Write;
+    QTest::newRow("commit") << WholeFileWriter::Stage::Commit;
+}
+
+// A full disk: the file keeps its last good content, the value holds for the session, and the
+// operator hears of it once per run of failures, not at every change.
+void TestPIRUNSettings::refusedWriteKeepsFileAndTellsOnce()
+{
+    QFETCH(WholeFileWriter::Stage, stage);
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    PIRUNSettings settings(profiles);
+    settings.setSmsCounterLimit(5);
+    QFile file(profiles.settingsFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    QCOMPARE(TestSupport::accessMode(file.fileName()), 0600);
+
+    QSignalSpy failed(&settings, &PIRUNSettings::saveFailed);
+    OperatorNotices &notices = OperatorNotices::instance();
+    notices.attach();
+    QSignalSpy told(&notices, &OperatorNotices::posted);
+    WholeFileWriter::failForTesting(stage);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Не удалось сохранить настройки в файл «.*settings.json»"));
+    settings.setSmsCounterLimit(6);
+    settings.setGsmPort(QStringLiteral("COM3"));
+    WholeFileWriter::failForTesting(WholeFileWriter::Stage::None);
+    QCOMPARE(settings.smsCounterLimit(), 6);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), good);
+    file.close();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0), failed.at(0).at(0));
+    // No temporary file is left beside it.
+    QCOMPARE(profiles.currentProfileDir().entryList({"settings.json?*"}, QDir::Files | QDir::Hidden), QStringList());
+
+    // Once the disk takes it again, the next change stores everything held; a new failure is told again.
+    settings.setShowSmsCounter(true);
+    QCOMPARE(readFile(profiles.settingsFilePath()).value("gsm_port").toString(), QString("COM3"));
+    QCOMPARE(readFile(profiles.settingsFilePath()).value("sms_counter_limit").toInt(), 6);
+    WholeFileWriter::failForTesting(stage);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Не удалось сохранить настройки"));
+    settings.setShowSmsCounter(false);
+    WholeFileWriter::failForTesting(WholeFileWriter::Stage::None);
+    notices.detach();
+    QCOMPARE(failed.size(), 2);
+}
+
+void TestPIRUNSettings::damagedFileIsKeptBeforeOverwrite_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("cut off") << QByteArray("{\n    \"sms_counter_limit\": 7,\n    \"gsm_po");
+    QTest::newRow("not an object") << QByteArray("[1, 2]");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestPIRUNSettings::damagedFileIsKeptBeforeOverwrite()
+{
+    QFETCH(QByteArray, content);
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    const QString path = profiles.settingsFilePath();
+    writeFile(path, content);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Файл настроек «.*settings.json» повреждён, используются значения по "
+                                            "умолчанию. Его копия сохранена как «.*settings.json.damaged»$"));
+    PIRUNSettings settings(profiles);
+    QCOMPARE(settings.smsCounterLimit(), 100);
+    QFile kept(path + ".damaged");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
+    kept.close();
+
+    settings.setSmsCounterLimit(8);
+    QCOMPARE(readFile(path).value("sms_counter_limit").toInt(), 8);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
 }
 
 QTEST_GUILESS_MAIN(TestPIRUNSettings)

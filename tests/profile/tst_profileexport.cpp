@@ -2,6 +2,8 @@
 #include "SqliteProbe.h"
 #include "TestSupport.h"
 
+#include "core/OperatorNotices.h"
+#include "core/WholeFileWriter.h"
 #include "profile/ProfileExport.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
@@ -80,6 +82,11 @@ private slots:
     void exportRefusals();
     void hostileFilesAreRefused_data();
     void hostileFilesAreRefused();
+    void exportRefusedByDiskKeepsOldFile_data();
+    void exportRefusedByDiskKeepsOldFile();
+    void refusedImportSaysWhy_data();
+    void refusedImportSaysWhy();
+    void entriesAreCapped();
 };
 
 void TestProfileExport::initTestCase()
@@ -224,6 +231,96 @@ void TestProfileExport::hostileFilesAreRefused()
     }
     QVERIFY(!QFileInfo::exists(profiles.profilesRoot().filePath("imported")));
     QCOMPARE(tree(home.path()), before);  // nothing written anywhere
+}
+
+void TestProfileExport::exportRefusedByDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::newRow("open") << int(WholeFileWriter::Stage::Open);
+    QTest::newRow("write") << int(WholeFileWriter::Stage::Write);
+    QTest::newRow("commit") << int(WholeFileWriter::Stage::Commit);
+}
+
+// A full disk: the export fails, a file that was there stays as it was, the operator is told.
+void TestProfileExport::exportRefusedByDiskKeepsOldFile()
+{
+    QFETCH(int, stage);
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    QTemporaryDir out;
+    const QString target = out.filePath("old.dgsm-profile");
+    writeFile(target, "previous export");
+
+    OperatorNotices &notices = OperatorNotices::instance();
+    notices.attach();
+    QSignalSpy told(&notices, &OperatorNotices::posted);
+    WholeFileWriter::failForTesting(WholeFileWriter::Stage(stage));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Не удалось записать файл экспорта профиля «.*old.dgsm-profile»"));
+    const bool exported = profiles.exportProfile("default", QUrl::fromLocalFile(target).toString());
+    WholeFileWriter::failForTesting(WholeFileWriter::Stage::None);
+    notices.detach();
+    QVERIFY(!exported);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(readAll(target), QByteArray("previous export"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.dgsm-profile"});
+}
+
+void TestProfileExport::refusedImportSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("reason");
+    const QByteArray sig = ProfileExport::kSignature;
+    const QByteArray good = entry("settings.json", qCompress(QByteArray("{}"), 9));
+    QTest::newRow("name taken") << sig + good << "default" << "Профиль «default» уже существует";
+    QTest::newRow("not a profile file") << QByteArray("PK\x03\x04 a zip, say") << "new" << "Файл не является файлом профиля";
+    QTest::newRow("damaged") << sig + good.left(good.size() - 2) << "new" << "Файл профиля повреждён";
+    QTest::newRow("a name twice") << sig + good + good << "new" << "Файл профиля повреждён";
+    // The new folder exists already (not a profile) and holds a folder of the entry's name.
+    QTest::newRow("cannot write") << sig + good << "blocked" << "Не удалось записать файл «settings.json»";
+}
+
+void TestProfileExport::refusedImportSaysWhy()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, profile);
+    QFETCH(QString, reason);
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    QVERIFY(QDir().mkpath(profiles.profilesRoot().filePath("blocked/settings.json")));
+    QTemporaryDir out;
+    writeFile(out.filePath("in.dgsm-profile"), content);
+    const QMap<QString, QByteArray> before = tree(home.path());
+    QVERIFY(!profiles.importProfile(QUrl::fromLocalFile(out.filePath("in.dgsm-profile")), profile));
+    QVERIFY2(profiles.importError().startsWith(reason), qPrintable(profiles.importError()));
+    QCOMPARE(tree(home.path()), before);
+}
+
+// A file of many tiny entries is refused from its headers, before a file is written; up to the
+// cap it is taken.
+void TestProfileExport::entriesAreCapped()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    QTemporaryDir out;
+    const QByteArray data = qCompress(QByteArray("{}"), 9);
+    QByteArray atCap = ProfileExport::kSignature;
+    for (int i = 0; i < ProfilesManager::kMaxImportEntries; ++i)
+        atCap += entry(QByteArray::number(i), data);
+    writeFile(out.filePath("cap.dgsm-profile"), atCap);
+    writeFile(out.filePath("over.dgsm-profile"), atCap + entry("settings.json", data));
+    const QMap<QString, QByteArray> before = tree(home.path());
+
+    QVERIFY(!profiles.importProfile(QUrl::fromLocalFile(out.filePath("over.dgsm-profile")), "over"));
+    QCOMPARE(profiles.importError(), QString("В файле больше 10000 записей: это не файл профиля"));
+    QCOMPARE(tree(home.path()), before);
+
+    QVERIFY(profiles.importProfile(QUrl::fromLocalFile(out.filePath("cap.dgsm-profile")), "cap"));
+    QCOMPARE(profiles.importError(), QString());
+    QCOMPARE(QDir(profiles.profilesRoot().filePath("cap")).entryList(QDir::Files).size(),
+             ProfilesManager::kMaxImportEntries);
+    QCOMPARE(TestSupport::accessMode(profiles.profilesRoot().filePath("cap")), 0700);
+    QCOMPARE(TestSupport::accessMode(profiles.profilesRoot().filePath("cap/9999")), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestProfileExport)

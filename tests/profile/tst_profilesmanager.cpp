@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "core/OperatorNotices.h"
+#include "core/WholeFileWriter.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
@@ -9,6 +11,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestProfilesManager : public QObject
 {
@@ -28,6 +32,9 @@ private slots:
     void scanFindsNestedProfileByInnerFolder();
     void legacyDataIsTakenOver();
     void legacyDatabaseBesideExistingDefault();
+    void refusedProfilesFileWriteKeepsFile();
+    void damagedProfilesFileIsKept();
+    void profileFilesAreOwnerOnly();
 
 private:
     static void touch(const QString &path, const QByteArray &content = "x");
@@ -358,6 +365,88 @@ void TestProfilesManager::legacyDatabaseBesideExistingDefault()
     // Nothing left to take over: a second start changes nothing.
     ProfilesManager again(QString(), nullptr);
     QCOMPARE(QDir(root(home)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"default", "default-1"}));
+}
+
+// A full disk: "profiles.json" keeps its last good content and the operator is told each time,
+// the changes holding for the session.
+void TestProfilesManager::refusedProfilesFileWriteKeepsFile()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    QVERIFY(profiles.addProfile("north"));
+    profiles.setDescription("north", "Север");
+    const QString path = root(home) + "/profiles.json";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+
+    QSignalSpy failed(&profiles, &ProfilesManager::saveFailed);
+    OperatorNotices &notices = OperatorNotices::instance();
+    notices.attach();
+    QSignalSpy told(&notices, &OperatorNotices::posted);
+    WholeFileWriter::failForTesting(WholeFileWriter::Stage::Write);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Не удалось сохранить список профилей в файл «.*profiles.json»"));
+    profiles.setDescription("north", "Северный район");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Не удалось сохранить список профилей"));
+    profiles.setCurrentProfile("north");
+    WholeFileWriter::failForTesting(WholeFileWriter::Stage::None);
+    notices.detach();
+
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(told.size(), 2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), good);
+    QCOMPARE(profiles.profiles().at(1).toMap().value("description").toString(), QString("Северный район"));
+    QCOMPARE(profiles.currentProfile(), QString("north"));
+    QCOMPARE(QDir(root(home)).entryList({"profiles.json?*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestProfilesManager::damagedProfilesFileIsKept()
+{
+    TestSupport::ScopedDataHome home;
+    const QString path = root(home) + "/profiles.json";
+    const QByteArray damaged("{\"descriptions\": {\"north\": \"Се");
+    touch(path, damaged);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Файл списка профилей «.*profiles.json» повреждён, используются значения "
+                                            "по умолчанию. Его копия сохранена как «.*profiles.json.damaged»$"));
+    ProfilesManager profiles(QString(), nullptr);
+    QCOMPARE(profiles.currentProfile(), QString("default"));
+    QFile kept(path + ".damaged");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+    QCOMPARE(TestSupport::accessMode(kept.fileName()), 0600);
+    kept.close();
+
+    profiles.setDescription("default", "Основной");
+    QCOMPARE(readJson(path).value("descriptions").toObject().value("default").toString(), QString("Основной"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+}
+
+// The profile's folder and files hold station passwords: nobody but the owner reads them,
+// whatever the file-creation mask.
+void TestProfilesManager::profileFilesAreOwnerOnly()
+{
+    const mode_t oldMask = umask(022);
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    ProfileDatabase database(profiles);
+    QVERIFY(profiles.addProfile("north"));
+    QVERIFY(profiles.copyProfile("north", "south"));
+    profiles.setDescription("north", "Север");
+    umask(oldMask);
+
+    QCOMPARE(TestSupport::accessMode(root(home) + "/profiles.json"), 0600);
+    for (const QString profile : {"default", "north", "south"}) {
+        QCOMPARE(TestSupport::accessMode(root(home) + "/" + profile), 0700);
+        for (const QString &file : ProfilesManager::profileFiles(QDir(root(home)), profile))
+            QCOMPARE(TestSupport::accessMode(file), 0600);
+    }
+    const QString current = root(home) + "/default/" + ProfilesManager::databaseFileName();
+    QCOMPARE(TestSupport::accessMode(current), 0600);
+    QCOMPARE(TestSupport::accessMode(current + "-wal"), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestProfilesManager)

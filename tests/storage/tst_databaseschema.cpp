@@ -1,6 +1,7 @@
 #include "SqliteProbe.h"
 #include "TestSupport.h"
 
+#include "core/OperatorNotices.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
@@ -82,13 +83,14 @@ private slots:
     void newFileHasCurrentSchema();
     void migratedFileMatchesNewFile_data();
     void migratedFileMatchesNewFile();
-    void legacyVersionZeroIsReplaced();
+    void versionZeroWithoutOurTablesIsCreated();
     void rebuildConvertsStations();
     void failingStepKeepsOldVersion_data();
     void failingStepKeepsOldVersion();
     void logMessagesBecomeJsonPerRow();
     void newerVersionIsLeftAlone();
-    void unreadableFileIsNotTouched();
+    void unusableFileIsLeftAsItIs_data();
+    void unusableFileIsLeftAsItIs();
     void purgeAtOpening();
     void stationDeletionCascades();
     void profileSwitchReopens();
@@ -192,16 +194,21 @@ void TestDatabaseSchema::migratedFileMatchesNewFile()
     QVERIFY(oldProbe.rows("PRAGMA foreign_key_check").isEmpty());
 }
 
-void TestDatabaseSchema::legacyVersionZeroIsReplaced()
+void TestDatabaseSchema::versionZeroWithoutOurTablesIsCreated()
 {
     TestSupport::ScopedDataHome home;
-    ProfilesManager profiles(QStringLiteral("legacy"));
-    QVERIFY(buildFixture("schema-v0-legacy", databasePath(profiles)));
+    ProfilesManager profiles(QStringLiteral("other"));
+    QDir().mkpath(profiles.currentProfileDir().path());
+    {
+        SqliteProbe probe(databasePath(profiles));
+        QVERIFY(probe.exec("CREATE TABLE Notes (text TEXT)"));
+        QVERIFY(probe.exec("INSERT INTO Notes VALUES ('kept')"));
+    }
     ProfileDatabase database(profiles);
+    QCOMPARE(database.openingError(), QString());
     SqliteProbe probe(database.path());
     QCOMPARE(probe.value("PRAGMA user_version").toInt(), 15);
     QCOMPARE(probe.value("SELECT count(*) FROM Stations").toInt(), 0);
-    QCOMPARE(probe.value("SELECT count(*) FROM Schedules").toInt(), 0);
     QCOMPARE(probe.value("SELECT text FROM Notes").toString(), QString("kept"));  // not one of ours
 }
 
@@ -326,28 +333,94 @@ void TestDatabaseSchema::newerVersionIsLeftAlone()
     QCOMPARE(probe.value("SELECT message FROM SystemLog").toString(), QString("plain"));
 }
 
-void TestDatabaseSchema::unreadableFileIsNotTouched()
+void TestDatabaseSchema::unusableFileIsLeftAsItIs_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("random bytes") << "random" << "не является базой данных";
+    QTest::newRow("shorter than a header") << "short" << "не является базой данных";
+    QTest::newRow("truncated") << "truncated" << "усечён";
+    QTest::newRow("malformed schema page") << "malformed" << "malformed";
+    QTest::newRow("version 0 over our tables") << "v0" << "версия схемы равна 0";
+}
+
+// A file the program cannot use is never written, not even a journal beside it: the program
+// works without it, says which file it is, and takes the next profile's file as usual.
+void TestDatabaseSchema::unusableFileIsLeftAsItIs()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles(QString(), nullptr);
     ProfileDatabase database(profiles);
     const QString path = profiles.profilesRoot().filePath("broken/" + ProfilesManager::databaseFileName());
     QDir().mkpath(QFileInfo(path).path());
-    const QByteArray garbage(4096, 'z');
-    {
+
+    if (kind == "random" || kind == "short") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
+        file.write(kind == "random" ? QByteArray(4096, 'z') : QByteArray("SQLite format 3\0abc", 19));
+    } else if (kind == "v0") {
+        QVERIFY(buildFixture("schema-v0-legacy", path));
+    } else {
+        {
+            SqliteProbe probe(path);
+            QVERIFY(probe.exec("PRAGMA page_size = 1024"));
+            QVERIFY(probe.exec("CREATE TABLE Stations (id INTEGER PRIMARY KEY, name TEXT)"));
+            QVERIFY(probe.exec("BEGIN"));
+            for (int i = 0; i < 200; ++i)
+                QVERIFY(probe.exec("INSERT INTO Stations (name) VALUES (?)", {QString(100, QChar('a' + i % 26))}));
+            QVERIFY(probe.exec("COMMIT"));
+            QVERIFY(probe.exec("PRAGMA user_version = 15"));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 8 * 1024);
+        if (kind == "truncated") {
+            QVERIFY(file.resize(file.size() / 2));
+        } else {
+            QVERIFY(file.seek(100));  // the schema table's page right after the header
+            file.write(QByteArray(900, '\xff'));
+        }
     }
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    OperatorNotices &notices = OperatorNotices::instance();
+    notices.attach();
+    QSignalSpy told(&notices, &OperatorNotices::posted);
     QSignalSpy opened(&database, &PIRUNDatabase::dbOpened);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not read the schema version"));
-    for (int i = 0; i < 3; ++i)  // journal mode, version and purge each meet a file that is no database
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("file is not a database"));
+    QSignalSpy errorChanged(&database, &PIRUNDatabase::openingErrorChanged);
     profiles.setCurrentProfile("broken");
     QCOMPARE(opened.size(), 1);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), garbage);
+    QCOMPARE(errorChanged.size(), 1);
+    QVERIFY2(database.openingError().contains(QDir::toNativeSeparators(path)), qPrintable(database.openingError()));
+    QVERIFY2(database.openingError().contains(reason), qPrintable(database.openingError()));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0).toString(), database.openingError());
+
+    // Every operation fails instead of writing.
+    QVERIFY(database.getStations().isEmpty());
+    Station station;
+    station.name = QStringLiteral("Новый");
+    station.phone = QStringLiteral("+70000000009");
+    station.password = QStringLiteral("1");
+    QVERIFY(!database.addStation(station));
+    QVERIFY(database.addLogEntries({LogMessage(QString(), QString(), 0, {"x"}, QDateTime::currentDateTime())}).empty());
+    notices.detach();
+
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), before);
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(path + "-shm"));
+
+    // The next profile is opened as usual and the error is gone.
+    profiles.setCurrentProfile("default");
+    QCOMPARE(database.openingError(), QString());
+    QCOMPARE(errorChanged.size(), 2);
+    QVERIFY(database.addStation(station));
 }
 
 void TestDatabaseSchema::purgeAtOpening()

@@ -36,6 +36,7 @@ private slots:
     void failures_data();
     void failures();
     void linesAndCascades();
+    void manyLampsAtOnce();
 
 private:
     std::unique_ptr<TestSupport::StorageFixture> m_storage;
@@ -177,6 +178,45 @@ void TestMapStorage::linesAndCascades()
     QVERIFY(m_db->removeStation("A"));
     QVERIFY(m_db->getMapLines().empty());
     QCOMPARE(m_db->getMapLamps().size(), size_t(1));
+}
+
+
+// Many rows in one call: each announced as a single write would announce it; a refused row costs
+// only itself.
+void TestMapStorage::manyLampsAtOnce()
+{
+    QSignalSpy added(m_db, &PIRUNDatabase::mapLampAdded);
+    QSignalSpy changed(m_db, &PIRUNDatabase::mapLampChanged);
+    std::vector<MapLamp> lamps{lamp(QStringLiteral("A")), lamp(QStringLiteral("B"), MapLamp::StationMarker),
+                               lamp(QStringLiteral("A"), MapLamp::Pole)};
+    QVERIFY(m_db->addMapLamps(lamps));
+    QCOMPARE(added.size(), 3);
+    for (size_t i = 0; i < lamps.size(); ++i)
+        QCOMPARE(added.at(qsizetype(i)).at(0).value<MapLamp>(), lamps[i]);
+    QCOMPARE(m_db->getMapLamps(), lamps);
+
+    // A lamp of no station and a lamp already stored are refused; the rows beside them are stored.
+    added.clear();
+    const std::vector<MapLamp> mixed{lamp(QStringLiteral("B")), lamp(QStringLiteral("Z")), lamps[0],
+                                     lamp(QStringLiteral("A"))};
+    QVERIFY(!m_db->addMapLamps(mixed));
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added.at(0).at(0).value<MapLamp>(), mixed[0]);
+    QCOMPARE(added.at(1).at(0).value<MapLamp>(), mixed[3]);
+    QCOMPARE(m_db->getMapLamps().size(), size_t(5));
+
+    // Changes: an unknown uid changes nothing and is not announced; the others are.
+    std::vector<MapLamp> moved{lamps[0], lamp(QStringLiteral("A")), lamps[2]};
+    moved[0].coordinate = QGeoCoordinate(10, 20);
+    moved[2].coordinate = QGeoCoordinate(30, 40);
+    QVERIFY(!m_db->changeMapLamps(moved));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(0).at(0).value<MapLamp>(), moved[0]);
+    QCOMPARE(changed.at(1).at(0).value<MapLamp>(), moved[2]);
+    const std::vector<MapLamp> stored = m_db->getMapLamps();
+    QCOMPARE(stored[0], moved[0]);
+    QCOMPARE(stored[2], moved[2]);
+    QVERIFY(m_db->changeMapLamps({}));
 }
 
 QTEST_GUILESS_MAIN(TestMapStorage)

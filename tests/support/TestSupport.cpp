@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+#include <sys/stat.h>
+
 namespace TestSupport {
 
 ScopedDataHome::ScopedDataHome()
@@ -72,3 +74,11 @@ QString sourceDir()
 }
 
 } // namespace TestSupport
+
+int TestSupport::accessMode(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 07777);
+}

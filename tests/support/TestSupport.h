@@ -48,4 +48,7 @@ public:
 // The source tree, for fixtures kept beside the tests.
 QString sourceDir();
 
+// The file's access bits as the file system holds them (0600, 0755 ...); -1 when it is missing.
+int accessMode(const QString &path);
+
 } // namespace TestSupport

@@ -41,8 +41,12 @@ public:
     Q_INVOKABLE bool renameProfile(const QString &profile, const QString &newName);
     Q_INVOKABLE bool exportProfile(const QString &profile, const QString &filePath);
     Q_INVOKABLE bool importProfile(const QUrl &fileUrl, const QString &profile);
+    // results["importError"]: the reason a refused import gives.
+    Q_INVOKABLE QString importError() const { return m_results.value(QStringLiteral("importError")).toString(); }
 
 signals:
+    // Emitted by a test as the real manager does when "profiles.json" could not be written.
+    void saveFailed(const QString &message);
     void currentProfileChanged(const QString &profile);
     void canChangeProfileChanged();
     void profilesChanged();
@@ -232,6 +236,7 @@ class FakeApplicationManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(CallLog *log READ log CONSTANT)
+    Q_PROPERTY(QString databaseError MEMBER m_databaseError NOTIFY databaseErrorChanged)
 
 public:
     using QObject::QObject;
@@ -239,8 +244,12 @@ public:
 
     Q_INVOKABLE void changeProfile(const QString &profile) { m_log.record(QStringLiteral("changeProfile"), {profile}); }
 
+signals:
+    void databaseErrorChanged();
+
 private:
     CallLog m_log;
+    QString m_databaseError;
 };
 
 // The map's lamp and line models: empty list models with the real roles; a map page test fills

@@ -64,6 +64,8 @@ public:
     void reset();
 
 signals:
+    // Emitted by a test as the real settings do when a change could not be stored.
+    void saveFailed(const QString &message);
     void darkThemeChanged();
     void stationsViewModeChanged();
     void showModemStatusChanged();

@@ -211,7 +211,8 @@ PageTestCase {
     }
 
     function test_exportAndImport(data) {
-        profilesManager.results = { "exportProfile": data.result, "importProfile": data.result }
+        profilesManager.results = { "exportProfile": data.result, "importProfile": data.result,
+                                    "importError": "Файл не является файлом профиля" }
         const window = showPage()
         const list = find(window, "profilesList")
         const before = Qt.formatDateTime(new Date(), "yyyy_MM_dd_HHmmss")
@@ -229,7 +230,7 @@ PageTestCase {
         answer(window, "Импорт")
         compare(profilesManager.log.args("importProfile"), ["file:///tmp/out/" + data.file, "Импорт"])
         compare(snackbar.texts.slice(1),
-                data.result ? [] : ["Импорт не удался, возможно что профиль с таким именем уже существует"])
+                data.result ? [] : ["Импорт не удался: Файл не является файлом профиля"])
     }
 
     function test_leavingFoldsDrawerList() {

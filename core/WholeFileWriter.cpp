@@ -1,0 +1,96 @@
+#include "core/WholeFileWriter.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<WholeFileWriter::Stage> g_failingStage{WholeFileWriter::Stage::None};
+
+QString diskFullText()
+{
+    return QCoreApplication::translate("WholeFileWriter", "No space left on device");
+}
+
+} // namespace
+
+WholeFileWriter::WholeFileWriter(const QString &path, Access access)
+    : m_file(path)
+    , m_access(access)
+{
+}
+
+WholeFileWriter::~WholeFileWriter()
+{
+    if (m_file.isOpen())
+        m_file.cancelWriting();
+}
+
+void WholeFileWriter::failForTesting(Stage stage)
+{
+    g_failingStage = stage;
+}
+
+bool WholeFileWriter::fail(const QString &error)
+{
+    m_failed = true;
+    m_error = error;
+    if (m_file.isOpen())
+        m_file.cancelWriting();
+    return false;
+}
+
+bool WholeFileWriter::open()
+{
+    m_failed = false;
+    m_error.clear();
+    if (g_failingStage == Stage::Open)
+        return fail(diskFullText());
+    if (!m_file.open(QIODevice::WriteOnly))
+        return fail(m_file.errorString());
+    // Set on the temporary file, so the file is never readable by others, not even for a moment.
+    if (m_access == Access::OwnerOnly && !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(m_file.errorString());
+    return true;
+}
+
+bool WholeFileWriter::write(const QByteArray &data)
+{
+    if (m_failed || !m_file.isOpen())
+        return false;
+    if (g_failingStage == Stage::Write) {
+        // As a full disk does: part of the data goes out, then the device refuses the rest.
+        m_file.write(data.left(data.size() / 2));
+        return fail(diskFullText());
+    }
+    if (m_file.write(data) != data.size())
+        return fail(m_file.errorString());
+    return true;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (m_failed || !m_file.isOpen())
+        return false;
+    if (g_failingStage == Stage::Commit)
+        return fail(diskFullText());
+    // The buffered rest may meet a full disk only here.
+    if (!m_file.flush())
+        return fail(m_file.errorString());
+    if (!m_file.commit()) {
+        m_failed = true;
+        m_error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WholeFileWriter::writeFile(const QString &path, const QByteArray &data, Access access, QString *error)
+{
+    WholeFileWriter writer(path, access);
+    const bool written = writer.open() && writer.write(data) && writer.commit();
+    if (!written && error)
+        *error = writer.errorString();
+    return written;
+}
