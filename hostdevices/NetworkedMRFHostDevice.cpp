@@ -16,6 +16,9 @@ constexpr int kOpenAnswerTimeoutMs = 1000;
 constexpr int kFirstInterval = 500;
 constexpr int kSecondInterval = 1000;
 constexpr int kLongInterval = 10000;
+// The host's messages are a tag and a radio frame; anything far larger is refused unread, and
+// the socket closes, rather than gathered in memory.
+constexpr qint64 kMaxIncomingMessageBytes = 64 * 1024;
 
 QByteArray message(NetworkedMRFHostDevice::CommandHeader tag, const QByteArray &payload = {})
 {
@@ -211,6 +214,8 @@ void NetworkedMRFHostDevice::createSocket()
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr);
     delete m_socket;
     m_socket = socket;
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(socket, &QWebSocket::binaryMessageReceived, this, &NetworkedMRFHostDevice::onBinaryReceived,
             Qt::DirectConnection);
     connect(socket, &QWebSocket::connected, this, &NetworkedMRFHostDevice::onConnected, Qt::DirectConnection);

@@ -395,9 +395,9 @@ void MapView::updateTiles(const MapViewport &view)
                 m_tileDraws.append({tile.rect, image, QRectF(image.rect()), !whole});
                 continue;
             }
-            if (m_fetcher->isSettled(url))
-                continue; // failed: the background shows
             wanted.append(url);
+            if (m_fetcher->isSettled(url))
+                continue; // failed: the background shows until it is asked for again
             // Until it comes, a loaded tile of a lower level stands in, scaled up.
             for (int up = 1; up <= fallbackLevels && tile.id.z - up >= 0; ++up) {
                 const TileId ancestor{tile.id.z - up, tile.id.x >> up, tile.id.y >> up};

@@ -2,8 +2,10 @@
 
 #include "TileServer.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QImageReader>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,9 +15,11 @@
 namespace {
 
 constexpr int maxInFlight = 6;
-constexpr qint64 retryAfterMs = 60 * 1000;
-constexpr qint64 diskCacheBytes = 256LL * 1024 * 1024;
 constexpr int memoryCacheKiB = 128 * 1024;
+// Tiles are 256 pixels square, 512 for dense screens; a larger picture is not a tile.
+constexpr int maxTileSide = 1024;
+// Room for a stored answer's headers beside its body.
+constexpr qint64 cacheEntryOverhead = 64 * 1024;
 // How long a tile whose server names no expiry is used from the disk before it is checked again.
 constexpr qint64 defaultFreshSeconds = 7 * 24 * 3600;
 
@@ -41,8 +45,10 @@ TileFetcher::TileFetcher()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tiles");
     QDir().mkpath(folder);
     cache->setCacheDirectory(folder);
-    cache->setMaximumCacheSize(diskCacheBytes);
     m_network.setCache(cache);
+    applyDiskCacheLimit();
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &TileFetcher::retryFailed);
 }
 
 TileFetcher::~TileFetcher()
@@ -51,6 +57,26 @@ TileFetcher::~TileFetcher()
         reply->disconnect(this);
         reply->abort();
     }
+}
+
+void TileFetcher::setLimits(const Limits &limits)
+{
+    m_limits = limits;
+    applyDiskCacheLimit();
+}
+
+QString TileFetcher::cacheFolder() const
+{
+    return static_cast<QNetworkDiskCache *>(m_network.cache())->cacheDirectory();
+}
+
+void TileFetcher::applyDiskCacheLimit()
+{
+    // The disk cache trims itself before it stores an answer, not after, and keeps the
+    // answers in transfer beside its own: it gets the folder's room less those.
+    const qint64 entryBytes = m_limits.maxTileBytes + cacheEntryOverhead;
+    const qint64 room = m_limits.diskCacheBytes - (maxInFlight + 1) * entryBytes;
+    static_cast<QNetworkDiskCache *>(m_network.cache())->setMaximumCacheSize(std::max(room, entryBytes));
 }
 
 QImage TileFetcher::image(const QString &url) const
@@ -67,7 +93,7 @@ bool TileFetcher::isSettled(const QString &url) const
 bool TileFetcher::hasFailedRecently(const QString &url) const
 {
     const auto failed = m_failedAt.constFind(url);
-    return failed != m_failedAt.constEnd() && m_clock.elapsed() - failed.value() < retryAfterMs;
+    return failed != m_failedAt.constEnd() && m_clock.elapsed() - failed.value() < m_limits.retryAfterMs;
 }
 
 void TileFetcher::want(const void *owner, const QStringList &urls)
@@ -116,6 +142,16 @@ void TileFetcher::start(const QString &url)
     QNetworkReply *reply = m_network.get(request);
     m_inFlight.insert(url, reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finished(url, reply); });
+    // An answer that outgrows a tile, or outlasts the time-out, is cut off rather than gathered.
+    const qint64 maxBytes = m_limits.maxTileBytes;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes)
+            reply->abort();
+    });
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(m_limits.transferTimeoutMs);
 }
 
 void TileFetcher::finished(const QString &url, QNetworkReply *reply)
@@ -123,10 +159,10 @@ void TileFetcher::finished(const QString &url, QNetworkReply *reply)
     reply->deleteLater();
     m_inFlight.remove(url);
     QImage image;
-    if (reply->error() == QNetworkReply::NoError)
-        image.loadFromData(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= m_limits.maxTileBytes)
+        image = decodeTile(reply->readAll());
     if (image.isNull()) {
-        m_failedAt.insert(url, m_clock.elapsed());
+        fail(url, reply);
     } else {
         keepFresh(reply->url());
         m_failedAt.remove(url);
@@ -135,6 +171,46 @@ void TileFetcher::finished(const QString &url, QNetworkReply *reply)
     }
     emit tileSettled(url);
     pump();
+}
+
+void TileFetcher::fail(const QString &url, QNetworkReply *reply)
+{
+    // Only pictures are kept: whatever the cache took of this answer goes.
+    m_network.cache()->remove(reply->request().url());
+    m_network.cache()->remove(reply->url());
+    m_failedAt.insert(url, m_clock.elapsed());
+    if (!m_retryTimer.isActive())
+        m_retryTimer.start(m_limits.retryAfterMs);
+}
+
+void TileFetcher::retryFailed()
+{
+    const qint64 now = m_clock.elapsed();
+    qint64 nextEnd = -1;
+    for (auto failed = m_failedAt.begin(); failed != m_failedAt.end();) {
+        const qint64 end = failed.value() + m_limits.retryAfterMs;
+        if (end <= now) {
+            failed = m_failedAt.erase(failed);
+            continue;
+        }
+        nextEnd = nextEnd < 0 ? end : std::min(nextEnd, end);
+        ++failed;
+    }
+    if (nextEnd >= 0)
+        m_retryTimer.start(static_cast<int>(nextEnd - now));
+    pump();
+}
+
+QImage TileFetcher::decodeTile(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxTileSide || size.height() > maxTileSide)
+        return QImage();
+    return reader.read();
 }
 
 void TileFetcher::keepFresh(const QUrl &url)

@@ -76,6 +76,7 @@ QC2.Dialog {
             objectName: "dialogTitle"
             anchors.fill: parent
             text: dialog.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             padding: 24
             bottomPadding: 0

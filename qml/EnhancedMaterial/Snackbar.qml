@@ -146,6 +146,7 @@ Item {
                 anchors.right: button.visible ? button.left : parent.right
                 anchors.rightMargin: 8
                 text: root.queueTop.text
+                textFormat: Text.PlainText
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2

@@ -310,6 +310,7 @@ Map {
                     FLC.SubheadingLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: model.name
+                        textFormat: Text.PlainText
                         color: labelItem.selected ? labelItem.Material.accent : labelItem.Material.primaryTextColor
                         style: Text.Outline
                         styleColor: Material.color(Material.Grey, Material.Shade100)
@@ -319,6 +320,7 @@ Map {
                     FLC.CaptionLabel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: model.phone
+                        textFormat: Text.PlainText
                         color: labelItem.selected ? labelItem.Material.accent : labelItem.Material.secondaryTextColor
                         style: Text.Outline
                         styleColor: Material.color(Material.Grey, Material.Shade100)

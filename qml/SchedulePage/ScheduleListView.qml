@@ -134,6 +134,7 @@ ListView {
         required property var nextActivation
 
         objectName: "pointRow"
+        textFormat: Text.AutoText
         width: ListView.view ? ListView.view.width : implicitWidth
         topPadding: 8
         bottomPadding: 8

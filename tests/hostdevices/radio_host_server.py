@@ -58,7 +58,8 @@ async def main():
     port = int(sys.argv[1]) if len(sys.argv) > 1 else 0
     server = await websockets.serve(handler, "127.0.0.1", port)
     emit(event="listening", port=server.sockets[0].getsockname()[1])
-    reader = asyncio.StreamReader()
+    # Room for a command carrying a message larger than the device accepts.
+    reader = asyncio.StreamReader(limit=1024 * 1024)
     await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
     while True:
         line = await reader.readline()

@@ -199,6 +199,7 @@ private slots:
     void confirmedPacket();
     void unconfirmedPacket();
     void storedConfirmation();
+    void oversizedMessageClosesTheLink();
     void refusesWhileNotAttached();
     void reconnectionSchedule();
     void reconnectsByItself();
@@ -436,6 +437,30 @@ void TestNetworkedMRFHostDevice::storedConfirmation()
     device.setConfirmationTimeout(500);
     QVERIFY(!device.enqueuePacket(packet, MRFRadioConfig()));
     QCOMPARE(log.count(QStringLiteral("sent")), 1);
+}
+
+void TestNetworkedMRFHostDevice::oversizedMessageClosesTheLink()
+{
+    AttachedDevice attached;
+    QVERIFY(attached.start());
+    NetworkedMRFHostDevice &device = *attached.device;
+    NetworkLog &log = *attached.log;
+    RadioHost &host = attached.host;
+    const int limit = 64 * 1024;
+
+    // A message of the largest allowed size, tag included, arrives whole.
+    host.send(hex("0A") + QByteArray(limit - 1, 'a'));
+    QTRY_COMPARE_WITH_TIMEOUT(log.messages(NetworkedMRFHostDevice::SendSuccessfull), 1, kWait);
+    QCOMPARE(log.of(QStringLiteral("message")).last().packet.data.size(), limit - 1);
+    QCOMPARE(log.count(QStringLiteral("detached")), 0);
+
+    // One byte more is refused unread: the link closes and the device connects again.
+    host.send(hex("0A") + QByteArray(limit, 'b'));
+    QVERIFY(host.waitFor([&] { return host.count(QStringLiteral("disconnected")) == 1; }));
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("detached")) >= 1, kWait);
+    QVERIFY(host.waitFor([&] { return host.count(QStringLiteral("connected")) == 2; }));
+    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), kWait);
+    QCOMPARE(log.messages(NetworkedMRFHostDevice::SendSuccessfull), 1);
 }
 
 void TestNetworkedMRFHostDevice::refusesWhileNotAttached()

@@ -8,22 +8,43 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+ScopedCache::ScopedCache()
+    : m_old(qgetenv("XDG_CACHE_HOME"))
+{
+    qputenv("XDG_CACHE_HOME", m_dir.path().toUtf8());
+}
+
+ScopedCache::~ScopedCache()
+{
+    qputenv("XDG_CACHE_HOME", m_old);
+}
+
 TileFixture::TileFixture() = default;
 
 TileFixture::~TileFixture()
 {
+    stop();
+}
+
+void TileFixture::stop()
+{
     if (m_server.state() != QProcess::NotRunning) {
+        readLog();
         m_server.kill();
         m_server.waitForFinished(5000);
     }
 }
 
-bool TileFixture::start()
+bool TileFixture::start(int port)
 {
     const QString script = QStringLiteral(DRAVIN_MAPLAYER_TEST_DIR "/tileserver.py");
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                              : QStringLiteral("python3");
-    m_server.start(python, {QStringLiteral("-u"), script, m_dir.path()});
+    QStringList arguments{QStringLiteral("-u"), script, m_dir.path()};
+    if (port)
+        arguments.append(QString::number(port));
+    m_port = 0;
+    m_server.start(python, arguments);
     if (!m_server.waitForStarted(10000))
         return false;
     QElapsedTimer clock;
@@ -61,6 +82,15 @@ void TileFixture::writeTile(int z, int x, int y, const QString &relativePath) co
                                                                : relativePath);
     QDir().mkpath(QFileInfo(path).path());
     image.save(path, "PNG");
+}
+
+void TileFixture::writeFile(const QString &relativePath, const QByteArray &bytes) const
+{
+    const QString path = m_dir.filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
 }
 
 void TileFixture::readLog()

@@ -1,5 +1,6 @@
 #include "TileFixture.h"
 #include "map/layer/MapView.h"
+#include "map/layer/TileFetcher.h"
 #include "map/layer/TileServer.h"
 #include "PythonCheck.h"
 
@@ -98,21 +99,8 @@ bool sameColor(QRgb pixel, const QColor &color)
         && std::abs(qBlue(pixel) - color.blue()) <= 3;
 }
 
-// Points the user's cache folder at a fresh temporary folder for its lifetime.
-class ScopedCache
-{
-public:
-    ScopedCache()
-        : m_old(qgetenv("XDG_CACHE_HOME"))
-    {
-        qputenv("XDG_CACHE_HOME", m_dir.path().toUtf8());
-    }
-    ~ScopedCache() { qputenv("XDG_CACHE_HOME", m_old); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+// When a drag moves the map whose tiles failed.
+enum Drag { NoDrag, DragDuringBackOff, DragAfterBackOff };
 
 } // namespace
 
@@ -128,6 +116,8 @@ private slots:
     void requestsTheTilesOfTheView_data();
     void requestsTheTilesOfTheView();
     void failingTileLeavesTheBackground();
+    void failedTilesComeBackWithTheirServer_data();
+    void failedTilesComeBackWithTheirServer();
     void rerunOnTheCacheFetchesNothing();
 
 private:
@@ -252,6 +242,57 @@ void MapLayerTileServerTest::failingTileLeavesTheBackground()
         const bool isMissing = tile.x == cover.centre.x && tile.y == cover.centre.y;
         verifyTileDrawn(*view, tile, isMissing ? mapOf(*view)->color() : TileFixture::colorOf(tile.x, tile.y));
     }
+}
+
+void MapLayerTileServerTest::failedTilesComeBackWithTheirServer_data()
+{
+    QTest::addColumn<int>("drag");
+    QTest::newRow("the back-off ends in view") << int(NoDrag);
+    QTest::newRow("dragged during the back-off") << int(DragDuringBackOff);
+    QTest::newRow("dragged after the back-off") << int(DragAfterBackOff);
+}
+
+void MapLayerTileServerTest::failedTilesComeBackWithTheirServer()
+{
+    QFETCH(int, drag);
+    ScopedCache cache;
+    const Cover cover = expectedCover(12.5);
+    TileFixture tiles;
+    for (const Tile &tile : cover.tiles) {
+        // The neighbours a drag brings into view too.
+        for (int dx = -1; dx <= 1; ++dx)
+            tiles.writeTile(tile.z, tile.x + dx, tile.y, pathOf({tile.z, tile.x + dx, tile.y}, false));
+    }
+    QVERIFY(tiles.start());
+    const int port = tiles.port();
+    const QString host = tiles.address() + "osm/";
+    tiles.stop();
+
+    // Held here, so that the map takes this fetcher and its short back-off. After the back-off
+    // of the last row nothing but the drag asks again.
+    const QSharedPointer<TileFetcher> fetcher = TileFetcher::shared();
+    TileFetcher::Limits limits;
+    limits.retryAfterMs = drag == DragAfterBackOff ? 60 * 60 * 1000 : 1500;
+    fetcher->setLimits(limits);
+    const auto view = showMap(host, 12.5);
+    MapView *map = mapOf(*view);
+    QTRY_VERIFY_WITH_TIMEOUT(map->pendingTileCount() == 0, 20000);
+    verifyTileDrawn(*view, cover.centre, map->color());
+
+    QVERIFY(tiles.start(port));
+    if (drag == DragAfterBackOff) {
+        limits.retryAfterMs = 1;
+        fetcher->setLimits(limits);
+        QTest::qWait(50);
+    }
+    if (drag != NoDrag) {
+        // A drag keeps the zoom level.
+        const QPointF centre(viewWidth / 2.0, viewHeight / 2.0);
+        map->setProperty("center", QVariant::fromValue(map->toCoordinate(centre + QPointF(40, 0))));
+        QCOMPARE(map->zoomLevel(), 12.5);
+    }
+    for (const Tile &tile : cover.tiles)
+        verifyTileDrawn(*view, tile, TileFixture::colorOf(tile.x, tile.y));
 }
 
 void MapLayerTileServerTest::rerunOnTheCacheFetchesNothing()

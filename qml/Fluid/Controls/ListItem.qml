@@ -13,6 +13,8 @@ QC2.ItemDelegate {
 
     property string subText
     property string valueText
+    // Of the three texts; plain, since rows show names and messages from outside.
+    property int textFormat: Text.PlainText
     property int maximumLineCount: 2
     property Item leftItem: null
     property Item rightItem: null
@@ -85,6 +87,7 @@ QC2.ItemDelegate {
             QC2.Label {
                 text: listItem.text
                 visible: text !== ""
+                textFormat: listItem.textFormat
                 font.pixelSize: 16
                 wrapMode: Text.Wrap
                 maximumLineCount: listItem.maximumLineCount
@@ -95,6 +98,7 @@ QC2.ItemDelegate {
             QC2.Label {
                 text: listItem.subText
                 visible: text !== ""
+                textFormat: listItem.textFormat
                 font.pixelSize: 14
                 wrapMode: Text.Wrap
                 maximumLineCount: listItem.maximumLineCount
@@ -107,6 +111,7 @@ QC2.ItemDelegate {
         QC2.Label {
             text: listItem.valueText
             visible: text !== ""
+            textFormat: listItem.textFormat
             font.pixelSize: 14
             color: Material.secondaryTextColor
             Layout.alignment: Qt.AlignVCenter

@@ -11,6 +11,7 @@ QC2.Label {
     bottomPadding: 16
     verticalAlignment: Text.AlignVCenter
     elide: Text.ElideRight
+    textFormat: Text.PlainText
     font.pixelSize: 14
     font.weight: Font.Medium
     color: Material.secondaryTextColor
