@@ -1,31 +1,13 @@
 #include "PIRUNManager.h"
 
-#include "app/ColorTheme.h"
 #include "app/LogOutput.h"
 #include "core/OperatorNotices.h"
-#include "core/StationEnums.h"
 #include "hostdevices/RadioMetaTypes.h"
 #include "qml/QmlModules.h"
-#include "stations/StationMassControlHelper.h"
-#include "stations/StationObject.h"
-#include "statistics/CsvStatisticsTable.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQuickStyle>
-#include <QtQml/qqml.h>
-
-namespace {
-
-// The singleton factories find the manager through the engine they serve, so each engine gets
-// the objects of its own manager.
-PIRUNManager *managerOf(QQmlEngine *engine)
-{
-    return qobject_cast<PIRUNManager *>(
-        engine->rootContext()->contextProperty(QStringLiteral("pirunManager")).value<QObject *>());
-}
-
-} // namespace
 
 PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool debug, QObject *parent,
                            const QUrl &mainQml)
@@ -48,17 +30,9 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     connect(&m_database, &PIRUNDatabase::openingErrorChanged, this, &PIRUNManager::databaseErrorChanged);
 
     Radio::registerMetaTypes();
-    registerQmlTypes();
     setContextProperties();
-    // The list is reached from QML only as a singleton, registered once the context is set.
-    qmlRegisterSingletonType<StationsListModel>(
-        "StationsListModel", 1, 0, "StationsListModel", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
-            PIRUNManager *manager = managerOf(engine);
-            if (!manager)
-                return nullptr;
-            QJSEngine::setObjectOwnership(&manager->m_stationsList, QJSEngine::CppOwnership);
-            return &manager->m_stationsList;
-        });
+    // QML reaches the list only as the singleton StationsListModel (and through MassControlHelper).
+    m_stationsList.publishTo(m_engine);
 
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QmlModules::install(m_engine);
@@ -89,21 +63,6 @@ void PIRUNManager::logOperatorNotices()
     connect(&notices, &OperatorNotices::posted, &m_logModel, log);
     for (const QString &text : notices.attach())
         log(text);
-}
-
-void PIRUNManager::registerQmlTypes()
-{
-    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
-                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
-    qmlRegisterSingletonType<StationMassControlHelper>(
-        "MassControlHelper", 1, 0, "MassControlHelper", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
-            PIRUNManager *manager = managerOf(engine);
-            return manager ? new StationMassControlHelper(manager->m_stationsList, nullptr) : nullptr;
-        });
-    qmlRegisterType<CsvStatisticsTable>("CsvStatisticsTable", 1, 0, "CsvStatisticsTable");
-    qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
-                                              QStringLiteral("Use it for enums only"));
-    StationEnums::registerQmlType();
 }
 
 void PIRUNManager::setContextProperties()

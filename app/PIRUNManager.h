@@ -43,7 +43,6 @@ public slots:
     void changeProfile(const QString &profile);
 
 private:
-    void registerQmlTypes();
     void setContextProperties();
     // The problems told below the interface become entries of the program's log.
     void logOperatorNotices();

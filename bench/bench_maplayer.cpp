@@ -1,7 +1,6 @@
 // Map layer: a map at fixed zoom and centre carrying N markers and N two-point lines in two
 // item views; the time to build the layers (delegates made and the first frame drawn) and the
 // mean frame time over small pan steps, beside a bare map, for N = 10,000 and 1,000.
-#include "map/layer/MapLayer.h"
 #include "map/layer/MapView.h"
 
 #include <QAbstractListModel>
@@ -141,7 +140,6 @@ void print(const char *figure, double value, const char *unit, double reference,
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    registerMapLayerTypes();
 
     const Figures bare = measure(0);
     const Figures small = measure(1000);

@@ -43,8 +43,4 @@ enum class PowerControl {
 };
 Q_ENUM_NS(PowerControl)
 
-// Registers the enumerations for QML as the uncreatable "StationEnums" of the module
-// "StationObject" 1.0. Safe to call more than once.
-void registerQmlType();
-
 } // namespace StationEnums

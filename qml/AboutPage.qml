@@ -6,17 +6,12 @@ import EnhancedMaterial 1.0 as EM
 
 // The program's title and version, its version history, its licence and the licences of the
 // components it ships, each text read from the program's resources.
-FLC.Page {
+NavigationPage {
     id: page
     objectName: "aboutPage"
 
     readonly property alias tabBar: tabBar
     readonly property alias pager: pager
-
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
-    }
 
     // One title line: white, right-aligned, its font shrinking to fit the width.
     component TitleLine: QC2.Label {
@@ -75,22 +70,6 @@ FLC.Page {
     focus: true
     background: Rectangle {
         color: tabArea.Material.background
-    }
-
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        onTriggered: page.goBackOrOpenMenu()
-    }
-
-    Keys.onBackPressed: event => {
-        if (!event.accepted && leftSidebar.mobileAspect) {
-            event.accepted = true
-            leftSidebar.open()
-        }
     }
 
     Item {

@@ -9,7 +9,7 @@ import SortFilterProxyModel 0.2
 
 // The system log of the current profile: its entries coloured by type, filtered by type and a
 // search text, exported to a file or the clipboard, and cleared after a question.
-FLC.Page {
+NavigationPage {
     id: page
     objectName: "logPage"
 
@@ -26,11 +26,6 @@ FLC.Page {
 
     readonly property url downloadFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)
 
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
-    }
-
     // A filter change would remove or bring back rows in thousands of separate steps, each
     // costing the proxy and the list a pass over all rows: the proxy lets go of the log
     // meanwhile and filters it afresh, once.
@@ -38,7 +33,7 @@ FLC.Page {
         if (!completed)
             return
         const boxes = [errorsBox, alertsBox, successBox, infoBox, systemBox]
-        const hidden = boxes.filter(box => !box.checked).map(box => box.type)
+        const hidden = Array.from(boxes).filter(box => !box.checked).map(box => box.type)
         const search = searchField.text
         if (String(hidden) === String(hiddenTypes) && search === appliedSearch)
             return
@@ -125,22 +120,6 @@ FLC.Page {
     appBar.implicitHeight: searchOpen ? 64 : 48
     appBar.content: titlePager
     actions: actionsAdapter.visibleActions
-
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        onTriggered: page.goBackOrOpenMenu()
-    }
-
-    Keys.onBackPressed: event => {
-        if (!event.accepted && leftSidebar.mobileAspect) {
-            event.accepted = true
-            leftSidebar.open()
-        }
-    }
 
     Component.onCompleted: {
         prepareFileName()
@@ -330,7 +309,7 @@ FLC.Page {
         // Qt Quick's own dialog names its accept button "Открыть" in every mode.
         acceptLabel: qsTr("Сохранить")
         currentFolder: page.downloadFolder
-        selectedFile: page.downloadFolder.toString() + "/" + page.suggestedFileName
+        selectedFile: String(page.downloadFolder) + "/" + page.suggestedFileName
         nameFilters: page.exportFormat === 1 ? [qsTr("Текстовый файл (*.txt)")] : [qsTr("Таблица CSV (*.csv)")]
         defaultSuffix: page.suffix(page.exportFormat).substring(1)
         onAccepted: page.saveTo(selectedFile)

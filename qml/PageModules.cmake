@@ -5,7 +5,8 @@
 #
 # TYPES are the files importers see as types (StationsPage/StationsListPage.qml is
 # `Stations.StationsListPage` in main.qml); INTERNAL files are types only the module's own files
-# use. A file of a folder module imports the root files with `import "../" as Main`.
+# use. A file of a folder module imports the root files as the module "Dravin" (`import Dravin as
+# Main`, see qml/QmlFiles.cmake).
 add_library(dravinpagemodules INTERFACE)
 
 function(dravin_page_module module)

@@ -245,7 +245,7 @@ ListView {
         // Qt Quick's own dialog names its accept button "Открыть" in every mode.
         acceptLabel: qsTr("Сохранить")
         currentFolder: view.downloadFolder
-        selectedFile: view.downloadFolder.toString() + "/" + profileMenu.suggestedFileName
+        selectedFile: String(view.downloadFolder) + "/" + profileMenu.suggestedFileName
         nameFilters: [qsTr("Профили Dravin Skelvar (*.dgsm-profile)"), qsTr("Все файлы (*)")]
         defaultSuffix: "dgsm-profile"
         onAccepted: view.exportTo(selectedFile)

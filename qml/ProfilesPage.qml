@@ -5,28 +5,14 @@ import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // The operator's profiles: switch, add, import and manage them (the list does the work).
-FLC.Page {
+NavigationPage {
     id: page
     objectName: "profilesPage"
 
     readonly property alias listView: profilesList
 
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
-    }
-
     title: qsTr("Профили пользователя")
     focus: true
-
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        onTriggered: page.goBackOrOpenMenu()
-    }
 
     actions: [
         FLC.Action {
@@ -37,6 +23,7 @@ FLC.Page {
         }
     ]
 
+    backKeyOpensMenu: false
     // Back leads to the stations rather than to whatever lay beneath.
     Keys.onBackPressed: event => {
         event.accepted = true

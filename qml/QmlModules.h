@@ -7,7 +7,7 @@ class QQmlEngine;
 namespace QmlModules {
 
 // Adds "qrc:/" to the engine's import path (the modules lie at qrc:/<URI>/), installs the
-// "materialicons" image provider and registers the native QML types once per process.
+// "materialicons" image provider.
 // Call it after the application object exists and before the engine loads anything.
 void install(QQmlEngine &engine);
 

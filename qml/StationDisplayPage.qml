@@ -9,7 +9,7 @@ import StationObject 1.0
 // The card of one station: information, statistics and schedule tabs, and the one Save that
 // writes every pending edit of the card to the station in a fixed order. The window keeps one
 // instance and hands it each station it opens as `object`.
-FLC.Page {
+NavigationPage {
     id: page
 
     property var object: null
@@ -20,12 +20,6 @@ FLC.Page {
     readonly property alias saveAction: saveAction
     readonly property int currentTab: tabBar.currentIndex
     readonly property bool stationEnabled: object !== null && object !== undefined && object.enabled
-
-    // Goes back, or opens the drawer where there is nothing to go back to.
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
-    }
 
     function showStationSchedule() {
         if (object)
@@ -147,15 +141,7 @@ FLC.Page {
     appBar.elevation: 0
     appBar.maxActionCount: 4
 
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        shortcut: StandardKey.Back
-        onTriggered: page.goBackOrOpenMenu()
-    }
+    navigationAction.shortcut: StandardKey.Back
 
     actions: [
         FLC.Action {
@@ -193,14 +179,6 @@ FLC.Page {
             onTriggered: page.save()
         }
     ]
-
-    // The page pops itself on Back; where it could not, the key opens the drawer.
-    Keys.onBackPressed: event => {
-        if (!event.accepted && leftSidebar.mobileAspect) {
-            event.accepted = true
-            leftSidebar.open()
-        }
-    }
 
     // Opened or uncovered: the schedule list shows the station's stored schedule again.
     QC2.StackView.onActivating: showStationSchedule()

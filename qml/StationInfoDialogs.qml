@@ -340,12 +340,12 @@ Item {
 
                 RowLayout {
                     required property int index
-                    readonly property alias field: phoneField
+                    readonly property alias field: alertPhoneField
                     width: phonesColumn.width
                     spacing: 8
 
                     EM.TextField {
-                        id: phoneField
+                        id: alertPhoneField
                         objectName: "alertPhoneField" + index
                         containerStyle: EM.ContainerStyle.Outlined
                         label: qsTr("Телефон №%1").arg(index + 1)

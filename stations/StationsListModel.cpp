@@ -75,6 +75,22 @@ StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIR
         QMetaObject::invokeMethod(this, &StationsListModel::modemAvailableChanged, Qt::QueuedConnection);
 }
 
+namespace {
+// The engine's dynamic property that holds the published list.
+constexpr char publishedListProperty[] = "dravinStationsList";
+} // namespace
+
+void StationsListModel::publishTo(QQmlEngine &engine)
+{
+    engine.setProperty(publishedListProperty, QVariant::fromValue<QObject *>(this));
+}
+
+StationsListModel *StationsListModel::publishedIn(const QQmlEngine *engine)
+{
+    return engine ? qobject_cast<StationsListModel *>(engine->property(publishedListProperty).value<QObject *>())
+                  : nullptr;
+}
+
 StationsListModel::~StationsListModel()
 {
     m_tickTimer.stop();

@@ -22,6 +22,7 @@
 #include <vector>
 
 class ModemManager;
+class QQmlEngine;
 class PIRUNDatabase;
 class PIRUNLogListModel;
 class PIRUNSettings;
@@ -74,6 +75,12 @@ public:
                       ModemManager &modemManager, PIRUNLogListModel &logModel, ProfilesManager &profiles,
                       QObject *parent = nullptr);
     ~StationsListModel() override;
+
+    // Makes this list the singleton StationsListModel (and the list of MassControlHelper) of the
+    // engine's QML; call before the engine loads anything that imports them.
+    void publishTo(QQmlEngine &engine);
+    // The list published to the engine, or null.
+    static StationsListModel *publishedIn(const QQmlEngine *engine);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QtQml/qqml.h>
 
 SpreadsheetExport::SpreadsheetExport(QObject *parent)
     : QObject(parent)
@@ -82,11 +81,10 @@ void SpreadsheetExport::setFirstColumnHeader(const QString &value)
     m_table.setFirstColumnHeader(value);
 }
 
-void registerSpreadsheetExportType()
+void registerSpreadsheetExportMetaTypes()
 {
     qRegisterMetaType<SpreadsheetExport::FileFormat>();
     qRegisterMetaType<QStandardPaths::StandardLocation>();
-    qmlRegisterType<SpreadsheetExport>("SpreadsheetExport", 1, 0, "SpreadsheetExport");
 }
 
-Q_COREAPP_STARTUP_FUNCTION(registerSpreadsheetExportType)
+Q_COREAPP_STARTUP_FUNCTION(registerSpreadsheetExportMetaTypes)

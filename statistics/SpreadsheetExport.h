@@ -46,6 +46,6 @@ private:
     SpreadsheetTable m_table;
 };
 
-// Registers the QML type "SpreadsheetExport" 1.0 and the meta-types QML passes to it. Runs by
-// itself when the application object is created.
-void registerSpreadsheetExportType();
+// Registers the meta-types QML passes to the writer (the QML module "SpreadsheetExport" names
+// the type). Runs by itself when the application object is created.
+void registerSpreadsheetExportMetaTypes();

@@ -27,7 +27,7 @@ Item {
            Material.color(Material.Red, Material.Shade700), Material.color(Material.Blue, Material.Shade700)]
         : [Material.color(Material.Blue, Material.Shade700)]
     readonly property var headers: hasThreePhases
-        ? ["P<sub>A %1</sub>", "P<sub>B %1</sub>", "P<sub>C %1</sub>", "P<sub>%1</sub>"].map(h => h.arg(units))
+        ? Array.from(["P<sub>A %1</sub>", "P<sub>B %1</sub>", "P<sub>C %1</sub>", "P<sub>%1</sub>"], h => h.arg(units))
         : ["P<sub>%1</sub>".arg(units)]
     // Text on the dark column colours, and on the yellow first one of several.
     readonly property color lightText: "#FFFFFF"

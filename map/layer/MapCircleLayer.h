@@ -26,6 +26,7 @@
 class MapCircleLayer : public MapRowLayer
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString latitudeRole MEMBER m_latitudeRoleName WRITE setLatitudeRole NOTIFY rolesChanged)
     Q_PROPERTY(QString longitudeRole MEMBER m_longitudeRoleName WRITE setLongitudeRole NOTIFY rolesChanged)
     Q_PROPERTY(QString colorRole MEMBER m_colorRoleName WRITE setColorRole NOTIFY rolesChanged)

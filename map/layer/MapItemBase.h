@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 class MapView;
 class MapViewport;
@@ -11,6 +12,7 @@ class MapViewport;
 class MapItemBase : public QQuickItem
 {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit MapItemBase(QQuickItem *parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 class QAbstractItemModel;
 class QQmlComponent;
@@ -20,6 +21,7 @@ class QQmlPropertyMap;
 class MapItemView : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariant model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)

@@ -20,6 +20,7 @@
 class MapLabelLayer : public MapRowLayer
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString textRole MEMBER m_textRoleName WRITE setTextRole NOTIFY rolesChanged)
     Q_PROPERTY(QString subtextRole MEMBER m_subtextRoleName WRITE setSubtextRole NOTIFY rolesChanged)
     Q_PROPERTY(QFont font MEMBER m_font WRITE setFont NOTIFY styleChanged)

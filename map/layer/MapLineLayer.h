@@ -12,6 +12,7 @@
 class MapLineLayer : public MapRowLayer
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString fromRole MEMBER m_fromRoleName WRITE setFromRole NOTIFY rolesChanged)
     Q_PROPERTY(QString toRole MEMBER m_toRoleName WRITE setToRole NOTIFY rolesChanged)
     Q_PROPERTY(QString colorRole MEMBER m_colorRoleName WRITE setColorRole NOTIFY rolesChanged)

@@ -6,6 +6,7 @@
 #include <QQmlListProperty>
 #include <QQmlParserStatus>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 class MapType;
 
@@ -16,6 +17,7 @@ class MapType;
 class MapPlugin : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Plugin)
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QStringList preferred READ preferred WRITE setPreferred NOTIFY preferredChanged)

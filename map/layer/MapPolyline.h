@@ -7,11 +7,14 @@
 #include <QList>
 #include <QPolygonF>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 // The pen of a polyline: width in view pixels at every zoom, and colour.
 class MapLineStyle : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A polyline's line group")
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY widthChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
@@ -37,6 +40,7 @@ private:
 class MapPolyline : public MapItemBase
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QVariantList path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(MapLineStyle *line READ line CONSTANT)
 

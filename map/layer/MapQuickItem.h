@@ -5,6 +5,7 @@
 #include <QGeoCoordinate>
 #include <QPointF>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 // Any Qt Quick item on the map (QML "MapQuickItem"): its sourceItem stands with anchorPoint
 // (in its own pixels) on the coordinate. With zoomLevel 0 it keeps its size; with zoomLevel Z
@@ -13,6 +14,7 @@
 class MapQuickItem : public MapItemBase
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QGeoCoordinate coordinate READ coordinate WRITE setCoordinate NOTIFY coordinateChanged)
     Q_PROPERTY(QPointF anchorPoint READ anchorPoint WRITE setAnchorPoint NOTIFY anchorPointChanged)
     Q_PROPERTY(qreal zoomLevel READ zoomLevel WRITE setZoomLevel NOTIFY zoomLevelChanged)

@@ -21,6 +21,7 @@ class QPainter;
 class MapRowLayer : public MapItemBase
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // How often every row was loaded anew (a new model, a reset or a re-laid-out model).

@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QSet>
 #include <QSharedPointer>
+#include <QtQml/qqmlregistration.h>
 
 class MapItemBase;
 class RepaintMark;
@@ -27,6 +28,7 @@ class TileFetcher;
 class MapView : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Map)
     Q_PROPERTY(MapPlugin *plugin READ plugin WRITE setPlugin NOTIFY pluginChanged)
     Q_PROPERTY(QGeoCoordinate center READ center WRITE setCenter NOTIFY centerChanged)
     Q_PROPERTY(qreal zoomLevel READ zoomLevel WRITE setZoomLevel NOTIFY zoomLevelChanged)

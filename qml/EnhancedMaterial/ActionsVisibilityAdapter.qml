@@ -1,5 +1,5 @@
 import QtQuick
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // Keeps `visibleActions`, the actions of `actions` whose `visible` is true, in their order, so
 // that a page can give its tool bar only the actions that apply at the moment. The actions
@@ -7,7 +7,7 @@ import Fluid.Controls 1.1 as FluidControls
 QtObject {
     id: adapter
 
-    default property list<FluidControls.Action> actions
+    default property list<FLC.Action> actions
     property list<QtObject> visibleActions
 
     function makeVisibleArray() {

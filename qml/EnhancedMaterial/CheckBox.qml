@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // An on/off settings row: a whole list row that toggles when clicked anywhere, with a check
 // box at the left of wide rows and at the right of narrow ones. The row's `checked` is the
 // one state; the box only shows it.
-FluidControls.ListItem {
+FLC.ListItem {
     id: row
 
     property bool leftCheckbox: width > 600

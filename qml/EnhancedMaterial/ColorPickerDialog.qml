@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl as MaterialImpl
-import Fluid.Core 1.0 as FluidCore
+import Fluid.Core 1.0 as FLCore
 import EnhancedMaterial 1.0 as EM
 
 // A colour picker in a popup beside the item that asks for it. The chosen colour goes to the
@@ -36,8 +36,8 @@ QC2.Popup {
 
     parent: QC2.Overlay.overlay
     implicitWidth: 48 * 6 + leftPadding + rightPadding
-    width: parent ? Math.min(implicitWidth, parent.width - 2 * FluidCore.Device.gridUnit) : implicitWidth
-    height: parent ? Math.min(implicitHeight, parent.height - FluidCore.Device.gridUnit) : implicitHeight
+    width: parent ? Math.min(implicitWidth, parent.width - 2 * FLCore.Device.gridUnit) : implicitWidth
+    height: parent ? Math.min(implicitHeight, parent.height - FLCore.Device.gridUnit) : implicitHeight
     x: parent ? Math.floor((parent.width - width) / 2) : 0
     y: parent ? Math.floor((parent.height - height) / 2) : 0
     modal: true

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls as QC2
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // A date typed as "yyyy-MM-dd" (the dashes come by themselves) or picked in the calendar
@@ -81,7 +81,7 @@ EM.TextField {
         width: 24
         height: 24
 
-        FluidControls.ToolButton {
+        FLC.ToolButton {
             id: dialogButton
             objectName: "dateDialogButton"
             anchors.centerIn: parent

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // A calendar in a dialog without a title: getDate() shows a date and "Ок" hands the picked
@@ -25,7 +25,7 @@ EM.Dialog {
     rightPadding: 0
     Material.background: Material.primary
 
-    FluidControls.DatePicker {
+    FLC.DatePicker {
         objectName: "calendar"
         orientation: Qt.Vertical
         selectedDate: dialog.selectedDate

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
-import Fluid.Controls 1.1 as FluidControls
-import Fluid.Core 1.0 as FluidCore
+import Fluid.Controls 1.1 as FLC
+import Fluid.Core 1.0 as FLCore
 import EnhancedMaterial 1.0 as EM
 
 // The standard modal dialog. What is declared inside it is a component, created when the
@@ -17,7 +17,7 @@ QC2.Dialog {
     readonly property alias positiveButton: positiveButton
     readonly property alias negativeButton: negativeButton
     default property alias delegate: loader.sourceComponent
-    readonly property alias item: loader.item
+    readonly property var item: loader.item
     readonly property alias loader: loader
     property bool unloadOnClose: true
     property bool focusOnOpen: true
@@ -25,7 +25,7 @@ QC2.Dialog {
     readonly property alias flickableScrollbar: scrollBar
     readonly property alias hardScroll: hardScroll
     // Height left to the content in this window.
-    readonly property real maxContentHeight: (parent ? parent.height : 0) - FluidCore.Device.gridUnit
+    readonly property real maxContentHeight: (parent ? parent.height : 0) - FLCore.Device.gridUnit
                                              - (header ? header.height : 0) - (footer ? footer.height : 0)
     property var acceptCallback: function() { dialog.callContent("accept") }
     property var aboutToShowCallback: function() { dialog.callContent("aboutToShow") }
@@ -39,8 +39,8 @@ QC2.Dialog {
     parent: QC2.Overlay.overlay
     x: Math.floor(((parent ? parent.width : 0) - width) / 2)
     y: Math.floor(((parent ? parent.height : 0) - height) / 2)
-    width: Math.min(implicitWidth, (parent ? parent.width : 0) - FluidCore.Device.gridUnit)
-    height: Math.min(implicitHeight, (parent ? parent.height : 0) - FluidCore.Device.gridUnit)
+    width: Math.min(implicitWidth, (parent ? parent.width : 0) - FLCore.Device.gridUnit)
+    height: Math.min(implicitHeight, (parent ? parent.height : 0) - FLCore.Device.gridUnit)
     modal: true
     bottomPadding: 0
 
@@ -113,7 +113,7 @@ QC2.Dialog {
         implicitWidth: loader.implicitWidth
         implicitHeight: loader.implicitHeight
 
-        FluidControls.ThinDivider {
+        FLC.ThinDivider {
             objectName: "dialogTopDivider"
             anchors.bottom: flickable.top
             anchors.left: parent.left
@@ -162,7 +162,7 @@ QC2.Dialog {
             flickable: flickable
         }
 
-        FluidControls.ThinDivider {
+        FLC.ThinDivider {
             objectName: "dialogBottomDivider"
             z: 10
             anchors.bottom: parent.bottom

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQml.Models
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // Master and detail: a narrow list of items at the left and, beside it, the editor that
@@ -244,12 +244,12 @@ FocusScope {
         }
     }
 
-    FluidControls.Page {
+    FLC.Page {
         id: pageView
         objectName: "editorPage"
         visible: false
         title: listView.currentItem && listView.currentItem.text !== undefined ? listView.currentItem.text : ""
-        leftAction: FluidControls.Action {
+        leftAction: FLC.Action {
             icon.name: "navigation/arrow_back"
             text: qsTr("Назад")
             toolTip: qsTr("Назад")

@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // The editor view's default row: its `text` on one line, highlighted while it is the current
 // row; a click makes it current. An elided text shows in full in a tool tip.
-FluidControls.ListItem {
+FLC.ListItem {
     id: row
 
     // The label of `text`, to tell whether it is elided.

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 class QPropertyAnimation;
 
@@ -12,6 +13,7 @@ class QPropertyAnimation;
 class EnhancedMaterialTextContainer : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(MaterialTextContainer)
     Q_PROPERTY(bool filled READ filled WRITE setFilled)
     Q_PROPERTY(bool controlHasActiveFocus READ controlHasActiveFocus WRITE setControlHasActiveFocus NOTIFY
                    controlHasActiveFocusChanged)

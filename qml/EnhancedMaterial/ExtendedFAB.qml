@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl as MaterialImpl
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // The pages' floating action button: icon and text side by side while `extended`, shrinking
 // with an animation to an icon-only rounded square when it is not.
@@ -42,7 +42,7 @@ QC2.Button {
         implicitWidth: (icon.visible ? icon.width + control.spacing : 0) + label.implicitWidth
         implicitHeight: Math.max(icon.height, label.implicitHeight)
 
-        FluidControls.Icon {
+        FLC.Icon {
             id: icon
             objectName: "fabIcon"
             anchors.left: parent.left

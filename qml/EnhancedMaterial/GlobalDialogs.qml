@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 import QtQuick.Controls as QC2
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // The pop-ups that exist once for the whole interface: the picker dialog for a time, an hour
 // or a date (created on demand, destroyed when it closes) and the context menu whose entries
@@ -26,7 +26,7 @@ QtObject {
         Repeater {
             model: menu.menuItems
 
-            FluidControls.ListItem {
+            FLC.ListItem {
                 required property var modelData
                 required property int index
                 readonly property var entry: modelData

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 import "impl"
 
@@ -75,7 +75,7 @@ PickerPopup {
                 flickable: grid
             }
 
-            delegate: FluidControls.ToolButton {
+            delegate: FLC.ToolButton {
                 required property var modelData
                 required property int index
 

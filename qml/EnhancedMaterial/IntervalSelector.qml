@@ -47,7 +47,7 @@ RowLayout {
         // New names for the number keep the unit chosen.
         function rename() {
             unitMenu.savedIndex = unitMenu.selectedIndex
-            names = ["m", "h", "d"].map(unit => root.l10nFunction(spinbox.value, unit))
+            names = Array.from(["m", "h", "d"], unit => root.l10nFunction(spinbox.value, unit))
         }
     }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // The frame every field of the library shares: a filled or outlined container, a label that
@@ -144,7 +144,7 @@ FocusScope {
                 height: 24
                 visible: root.label !== ""
 
-                FluidControls.DialogLabel {
+                FLC.DialogLabel {
                     id: fieldLabel
                     objectName: "fieldLabel"
                     text: root.label
@@ -233,7 +233,7 @@ FocusScope {
             width: parent.width - root.leftPadding - root.rightPadding
             visible: helperLabel.visible || children.length > 1
 
-            FluidControls.BodyLabel {
+            FLC.BodyLabel {
                 id: helperLabel
                 objectName: "fieldHelperLabel"
                 level: 0

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import QtQml.Models
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // A drop-down choice: shows the text of the selected row of `model` (texts, objects or a
 // model with roles) and opens a list of the rows under the field to pick another one.
@@ -147,7 +147,7 @@ MaterialFieldBase {
         }
     }
 
-    displayItem: FluidControls.BodyLabel {
+    displayItem: FLC.BodyLabel {
         id: displayLabel
         objectName: "menuFieldText"
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -163,7 +163,7 @@ MaterialFieldBase {
         color: root.Material.primaryTextColor
     }
 
-    FluidControls.Icon {
+    FLC.Icon {
         objectName: "menuFieldArrow"
         anchors.right: root.background.right
         anchors.rightMargin: 12
@@ -180,7 +180,7 @@ MaterialFieldBase {
     DelegateModel {
         id: delegateModel
         model: root.model
-        delegate: FluidControls.ListItem {
+        delegate: FLC.ListItem {
             required property var model
             required property int index
 

@@ -3,8 +3,8 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl as MaterialImpl
 import QtQml.Models
-import Fluid.Controls 1.1 as FluidControls
-import Fluid.Core 1.0 as FluidCore
+import Fluid.Controls 1.1 as FLC
+import Fluid.Core 1.0 as FLCore
 import EnhancedMaterial 1.0 as EM
 
 // A menu field for long lists: the rows open in a modal panel centred in the window, under a
@@ -60,8 +60,8 @@ MenuField {
     popup.parent: QC2.Overlay.overlay
     popup.x: popup.parent ? Math.floor((popup.parent.width - popup.width) / 2) : 0
     popup.y: popup.parent ? Math.floor((popup.parent.height - popup.height) / 2) : 0
-    popup.width: popup.parent ? Math.min(480, popup.parent.width - 2 * FluidCore.Device.gridUnit) : 480
-    popup.height: popup.parent ? Math.min(popup.implicitHeight, popup.parent.height - FluidCore.Device.gridUnit)
+    popup.width: popup.parent ? Math.min(480, popup.parent.width - 2 * FLCore.Device.gridUnit) : 480
+    popup.height: popup.parent ? Math.min(popup.implicitHeight, popup.parent.height - FLCore.Device.gridUnit)
                                : Math.min(popup.implicitHeight, 200)
     popup.modal: true
     popup.focus: true
@@ -93,7 +93,7 @@ MenuField {
     popupHeader: Item {
         implicitHeight: Math.max(root.list.currentItem ? root.list.currentItem.height : 0, 48)
 
-        FluidControls.HeadlineLabel {
+        FLC.HeadlineLabel {
             objectName: "menuSearchTitle"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -105,7 +105,7 @@ MenuField {
             elide: Text.ElideRight
         }
 
-        FluidControls.ThinDivider {
+        FLC.ThinDivider {
             anchors.bottom: parent.bottom
             visible: !root.list.atYBeginning
         }
@@ -114,7 +114,7 @@ MenuField {
     popupFooter: Item {
         implicitHeight: searchField.height + 12
 
-        FluidControls.ThinDivider {
+        FLC.ThinDivider {
             anchors.top: parent.top
             visible: !root.list.atYEnd
         }

@@ -3,7 +3,7 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.impl as ControlsImpl
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // A tab of the EnhancedMaterial TabBar, coloured from the bar's foreground: full strength
 // while checked, at 70% otherwise. With `canRemove` it shows a small close button that asks
@@ -42,7 +42,7 @@ QC2.TabButton {
             Layout.fillHeight: true
         }
 
-        FluidControls.ToolButton {
+        FLC.ToolButton {
             objectName: "tabCloseButton"
             visible: control.canRemove
             focusPolicy: Qt.NoFocus

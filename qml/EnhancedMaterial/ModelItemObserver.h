@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 // Follows one top-level row of an item model and offers its data to QML as one map (`item`,
 // role name -> value). The row is chosen by number (`itemIndex`) or by the value of a role
@@ -15,6 +16,7 @@
 class ModelItemObserver : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int itemIndex READ itemIndex WRITE setItemIndex NOTIFY itemIndexChanged)
     Q_PROPERTY(QByteArray followRoleName READ followRoleName WRITE setFollowRoleName NOTIFY itemSearchRoleChanged)
     Q_PROPERTY(QVariant followValue READ followValue WRITE setFollowValue NOTIFY itemSearchValueChanged)

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtCore
 import Qt.labs.folderlistmodel
-import Fluid.Controls 1.1 as FluidControls
-import Fluid.Core 1.0 as FluidCore
+import Fluid.Controls 1.1 as FLC
+import Fluid.Core 1.0 as FLCore
 import EnhancedMaterial 1.0 as EM
 
 // A file chooser drawn with the module's own controls: one folder at a time, climbing up with
@@ -29,7 +29,7 @@ Dialog {
     readonly property bool atTheRoot: isWindows ? folderModel.count === 0 && parentModel.count === 0
                                                 : parentModel.count === 0 || currentFolder === "file:///"
     readonly property bool canMoveUp: !atTheRoot
-    readonly property string currentFolder: folderModel.folder.toString()
+    readonly property string currentFolder: String(folderModel.folder)
     readonly property bool showingDrives: isWindows && atTheRoot
 
     signal fileSelected(string fileName)
@@ -38,8 +38,8 @@ Dialog {
     parent: Overlay.overlay
     x: Math.floor((parent.width - width) / 2)
     y: Math.floor((parent.height - height) / 2)
-    width: Math.min(600, parent.width - 2 * FluidCore.Device.gridUnit)
-    height: Math.min(680, parent.height - FluidCore.Device.gridUnit)
+    width: Math.min(600, parent.width - 2 * FLCore.Device.gridUnit)
+    height: Math.min(680, parent.height - FLCore.Device.gridUnit)
     implicitHeight: listView.contentHeight
     padding: 0
     topPadding: 0
@@ -114,7 +114,7 @@ Dialog {
     }
 
     function isTicked(url) {
-        return selectedFiles.indexOf(url) >= 0
+        return Array.from(selectedFiles).indexOf(url) >= 0
     }
 
     function setTicked(url, ticked) {
@@ -152,7 +152,7 @@ Dialog {
 
         objectName: "sortEntry" + field
         icon.source: dialog.sortField !== field ? ""
-                     : FluidCore.Utils.iconUrl(dialog.reverseSortOrder ? "navigation/arrow_upward"
+                     : FLCore.Utils.iconUrl(dialog.reverseSortOrder ? "navigation/arrow_upward"
                                                                        : "navigation/arrow_downward")
         onTriggered: dialog.chooseSortField(field)
     }
@@ -193,7 +193,7 @@ Dialog {
         padding: 0
         height: titleItem.implicitHeight
 
-        FluidControls.ListItem {
+        FLC.ListItem {
             id: titleItem
             objectName: "fileDialogTitle"
             anchors.fill: parent
@@ -202,7 +202,7 @@ Dialog {
             maximumLineCount: 1
             hoverEnabled: false
             background: Item {}
-            rightItem: FluidControls.ToolButton {
+            rightItem: FLC.ToolButton {
                 id: sortButton
                 objectName: "sortButton"
                 icon.name: "content/sort"
@@ -224,7 +224,7 @@ Dialog {
             }
         }
 
-        FluidControls.ThinDivider {
+        FLC.ThinDivider {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -282,7 +282,7 @@ Dialog {
                 }
             }
 
-            FluidControls.ListItem {
+            FLC.ListItem {
                 objectName: "upEntry"
                 width: parent.width
                 text: ".."
@@ -292,7 +292,7 @@ Dialog {
             }
         }
 
-        delegate: FluidControls.ListItem {
+        delegate: FLC.ListItem {
             id: row
 
             required property int index
@@ -326,7 +326,7 @@ Dialog {
             }
         }
 
-        FluidControls.ThinDivider {
+        FLC.ThinDivider {
             anchors.left: parent.left
             anchors.right: parent.right
             y: listView.height - height

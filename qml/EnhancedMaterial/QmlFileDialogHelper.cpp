@@ -9,11 +9,6 @@ QmlFileDialogHelper::QmlFileDialogHelper(QObject *parent)
 {
 }
 
-QObject *QmlFileDialogHelper::create(QQmlEngine *, QJSEngine *)
-{
-    return new QmlFileDialogHelper;
-}
-
 QStringList QmlFileDialogHelper::getDrives() const
 {
     QStringList drives;

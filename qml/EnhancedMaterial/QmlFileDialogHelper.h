@@ -3,9 +3,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
-
-class QJSEngine;
-class QQmlEngine;
+#include <QtQml/qqmlregistration.h>
 
 // What the file dialog asks of the platform: the machine's drive roots, the folder and name
 // parts of a file URL, and opening a file with the program the desktop associates with it.
@@ -13,12 +11,11 @@ class QQmlEngine;
 class QmlFileDialogHelper : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
 public:
     explicit QmlFileDialogHelper(QObject *parent = nullptr);
-
-    // The singleton factory: a new helper without parent, owned by the engine.
-    static QObject *create(QQmlEngine *engine, QJSEngine *scriptEngine);
 
     // The absolute path of every root (one per drive letter on Windows, "/" elsewhere).
     Q_INVOKABLE QStringList getDrives() const;

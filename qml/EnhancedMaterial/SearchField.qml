@@ -1,5 +1,5 @@
 import QtQuick
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // A text field for search terms: a search icon at the left and a clear button at the right
 // while there is text. Enter and the clear button take the focus away.
@@ -16,7 +16,7 @@ TextField {
 
     onAccepted: root.focus = false
 
-    FluidControls.Icon {
+    FLC.Icon {
         objectName: "searchIcon"
         x: root.background.x + 12
         anchors.verticalCenter: root.background.verticalCenter
@@ -31,7 +31,7 @@ TextField {
         width: 24
         height: 24
 
-        FluidControls.ToolButton {
+        FLC.ToolButton {
             id: clearButton
             objectName: "clearButton"
             anchors.centerIn: parent

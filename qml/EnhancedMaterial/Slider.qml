@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // A number edited two ways: a slider and a spin box side by side under an optional caption.
@@ -29,7 +29,7 @@ FocusScope {
         id: column
         width: parent.width
 
-        FluidControls.CaptionLabel {
+        FLC.CaptionLabel {
             id: caption
             objectName: "sliderCaption"
             level: 2

@@ -131,7 +131,7 @@ Item {
             id: content
 
             readonly property real twoLineThreshold: 1.4 * label.font.pixelSize
-            readonly property real maximumWidth: root.parent ? root.parent.width - 64 : Number.POSITIVE_INFINITY
+            readonly property real maximumWidth: root.parent ? root.parent.width - 64 : Infinity
 
             implicitHeight: popup.longAction ? 48 + button.implicitHeight
                                              : label.implicitHeight > twoLineThreshold ? 68 : 48

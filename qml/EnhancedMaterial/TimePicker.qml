@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls as QC2
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // A time of day typed as "HH:mm:ss" (the colons come by themselves) or picked on the clock
@@ -68,7 +68,7 @@ EM.TextField {
         width: 24
         height: 24
 
-        FluidControls.ToolButton {
+        FLC.ToolButton {
             id: dialogButton
             objectName: "timeDialogButton"
             anchors.centerIn: parent

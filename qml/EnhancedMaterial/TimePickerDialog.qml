@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // A 24-hour clock in a dialog without a title, for a whole time or for its hours, minutes or
@@ -11,24 +11,24 @@ EM.Dialog {
 
     property date selectedTime: new Date()
     property var selectedCallback: null
-    property var selectableModes: [FluidControls.TimePicker.Hour, FluidControls.TimePicker.Minute,
-                                   FluidControls.TimePicker.Second]
+    property var selectableModes: [FLC.TimePicker.Hour, FLC.TimePicker.Minute,
+                                   FLC.TimePicker.Second]
 
     function getTime(time, callback) {
-        show(time, callback, [FluidControls.TimePicker.Hour, FluidControls.TimePicker.Minute,
-                              FluidControls.TimePicker.Second])
+        show(time, callback, [FLC.TimePicker.Hour, FLC.TimePicker.Minute,
+                              FLC.TimePicker.Second])
     }
 
     function getHour(time, callback) {
-        show(time, callback, [FluidControls.TimePicker.Hour])
+        show(time, callback, [FLC.TimePicker.Hour])
     }
 
     function getMinute(time, callback) {
-        show(time, callback, [FluidControls.TimePicker.Minute])
+        show(time, callback, [FLC.TimePicker.Minute])
     }
 
     function getSecond(time, callback) {
-        show(time, callback, [FluidControls.TimePicker.Second])
+        show(time, callback, [FLC.TimePicker.Second])
     }
 
     function show(time, callback, modes) {
@@ -46,7 +46,7 @@ EM.Dialog {
     rightPadding: 0
     Material.background: Material.primary
 
-    FluidControls.TimePicker {
+    FLC.TimePicker {
         objectName: "clock"
         orientation: Qt.Vertical
         locale: dialog.locale

@@ -9,8 +9,8 @@ PinchArea {
     property Flickable flickable
     property real minimumWidth: 100
     property real minimumHeight: 100
-    property real maximumWidth: Number.POSITIVE_INFINITY
-    property real maximumHeight: Number.POSITIVE_INFINITY
+    property real maximumWidth: Infinity
+    property real maximumHeight: Infinity
     // Relative zoom of one wheel event.
     property real mouseZoomStep: 0.1
 

@@ -57,7 +57,7 @@ EM.SwipelikeView {
     anchors.fill: parent
     z: 1
     clip: true
-    currentIndex: ["", "station", "lamps", "lines"].indexOf(state)
+    currentIndex: Array.from(["", "station", "lamps", "lines"]).indexOf(state)
 
     onStationSelected: state = "station"
 

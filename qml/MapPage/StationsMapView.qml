@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtPositioning
 import MapLayer 1.0
-import Fluid.Controls 1.0 as FluidControls
-import Fluid.Core 1.0 as FluidCore
+import Fluid.Controls 1.1 as FLC
+import Fluid.Core 1.0 as FLCore
 import StationsListModel 1.0
 
 // The stations map: cable lines, lamps and poles, station labels and station markers on the
@@ -160,7 +160,7 @@ Map {
             zoomLevel: 18
             anchorPoint: Qt.point(removeButton.width / 2, removeButton.height / 2)
             visible: model.stationPhone === map.selectedPhone && map.lineFrom === ""
-            sourceItem: FluidControls.ToolButton {
+            sourceItem: FLC.ToolButton {
                 id: removeButton
                 objectName: "lineRemoveButton"
                 icon.name: "navigation/close"
@@ -231,8 +231,8 @@ Map {
         onClicked: phone => map.stationClicked(phone)
 
         // The label styles, never shown: the layer draws with their fonts.
-        FluidControls.SubheadingLabel { id: nameStyle; visible: false }
-        FluidControls.CaptionLabel { id: phoneStyle; visible: false }
+        FLC.SubheadingLabel { id: nameStyle; visible: false }
+        FLC.CaptionLabel { id: phoneStyle; visible: false }
     }
 
     // Station markers, all in one layer: a disc in the station's status colour, framed in the
@@ -258,7 +258,7 @@ Map {
         selectedBorderColor: map.accentColor
         accentKey: map.state === "lines" ? map.lineFromStation : ""
         accentColor: map.accentColor
-        badgeSource: FluidCore.Utils.iconUrl("alert/warning")
+        badgeSource: FLCore.Utils.iconUrl("alert/warning")
         badgeColor: Material.color(Material.Yellow, Material.Shade600)
         badgeSize: 32
         activeGroup: map.selectedPhone

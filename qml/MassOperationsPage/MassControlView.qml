@@ -3,7 +3,7 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import MassControlHelper 1.0
-import "../" as Main
+import Dravin as Main
 
 // The "Управление" tab: the mode and line states the ticked stations have in common, edited in
 // MassControlHelper and written to the stations when the page saves. Until the selection

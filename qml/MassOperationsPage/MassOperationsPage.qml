@@ -8,7 +8,7 @@ import StationsListModel 1.0
 import MassControlHelper 1.0
 import StationObject 1.0
 import SchedulePage 1.0 as Schedule
-import "../" as Main
+import Dravin as Main
 
 // One mode and set of line states ("Управление"), or one schedule ("Расписания"), for every
 // ticked station, written to them all by "Сохранить"; and the refresh, statistics request and

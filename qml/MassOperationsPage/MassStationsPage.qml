@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 import StationsListModel 1.0
-import "../" as Main
+import Dravin as Main
 
 // The frame of the pages that act on many stations at once: the station checklist at the top
 // of a scrolling column, a divider, the page's own items below it (its default content), and
@@ -12,7 +12,7 @@ import "../" as Main
 // The page says when it can save (`canSave`) and what saving does (`saveRequested`), and
 // hands the ticked phones on to its models on `passSelection`: at every change of the ticks
 // while the page shows, and every time it becomes the current page again.
-FLC.Page {
+Main.NavigationPage {
     id: page
 
     // The largest schedule the mass pages write to many stations at once.
@@ -41,12 +41,6 @@ FLC.Page {
     signal saveRequested()
     signal passSelection(var phones)
 
-    // Goes back, or opens the drawer where there is nothing to go back to.
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
-    }
-
     // Writes the schedule model's points as the schedule of each of these stations. The writes
     // reach the model again only after this loop, so every station gets the same points.
     function writeSchedule(phones) {
@@ -58,23 +52,6 @@ FLC.Page {
         }
         snackbar.open(qsTr("Запущена запись расписаний для %1 шкафов управления")
                       .arg(stationScheduleListModel.stations.length))
-    }
-
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        onTriggered: page.goBackOrOpenMenu()
-    }
-
-    // The page pops itself on Back; where it could not, the key opens the drawer.
-    Keys.onBackPressed: event => {
-        if (!event.accepted && leftSidebar.mobileAspect) {
-            event.accepted = true
-            leftSidebar.open()
-        }
     }
 
     // Stations may have been disabled or removed meanwhile: the ticks are read afresh, then

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import MassOperationsPage 1.0 as MassOp
-import "../" as Main
+import Dravin as Main
 
 // One schedule for many stations: the ticked stations feed the shared schedule model, whose
 // merged points the list below edits, and "Сохранить" writes them to every one of those

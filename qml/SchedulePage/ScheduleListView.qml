@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Fluid.Controls 1.1 as FLC
 import Fluid.Core 1.0 as FLCore
 import EnhancedMaterial 1.0 as EM
-import "../DimmingPositions.js" as Dimming
+import Dravin as Main
 
 // The daily schedule of the stations chosen in the shared stationScheduleListModel: one row per
 // point with today's and tomorrow's firing, and a dialog to add or change a point. It edits the
@@ -61,7 +61,7 @@ ListView {
 
     function stateText(state) {
         if (dimming)
-            return dimmingLabels[Dimming.stateToIndex(state)]
+            return dimmingLabels[Main.DimmingPositions.stateToIndex(state)]
         return state > 0 ? qsTr("Вкл") : qsTr("Выкл")
     }
 

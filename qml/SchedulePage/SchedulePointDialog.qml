@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
-import "../DimmingPositions.js" as Dimming
+import Dravin as Main
 
 // The dialog of one schedule point: its kind, signed offset and a state per line. The opener
 // sets the values below and opens it; "Ок" hands the point over through `pointAccepted`.
@@ -105,9 +105,9 @@ EM.Dialog {
                 containerStyle: EM.ContainerStyle.Outlined
                 label: qsTr("Линия %1").arg(index + 1)
                 model: dialog.dimming ? dialog.dimmingEntries : dialog.relayEntries
-                selectedIndex: dialog.dimming ? Dimming.stateToIndex(value) : (Number(value) === 0 ? 0 : 1)
+                selectedIndex: dialog.dimming ? Main.DimmingPositions.stateToIndex(value) : (Number(value) === 0 ? 0 : 1)
                 onItemSelected: picked => {
-                    content.lines[index] = dialog.dimming ? Dimming.indexToState(picked) : picked
+                    content.lines[index] = dialog.dimming ? Main.DimmingPositions.indexToState(picked) : picked
                 }
             }
         }

@@ -3,10 +3,11 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
+import Dravin as Main
 
 // The current profile's settings, each written as soon as it is changed (dialogs on "Ок").
 // The transports are set up in the modem dialogs that the first two rows open.
-FLC.Page {
+Main.NavigationPage {
     id: page
     objectName: "settingsPage"
 
@@ -49,11 +50,6 @@ FLC.Page {
 
     function smsCounterIntervalText(value) {
         return value >= 0 && value < smsCounterIntervals.length ? smsCounterIntervals[value] : qsTr("N/A")
-    }
-
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
     }
 
     // A check box row that shows one setting and writes it on every change of its state.
@@ -141,22 +137,6 @@ FLC.Page {
 
     title: qsTr("Настройки")
     focus: true
-
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        onTriggered: page.goBackOrOpenMenu()
-    }
-
-    Keys.onBackPressed: event => {
-        if (!event.accepted && leftSidebar.mobileAspect) {
-            event.accepted = true
-            leftSidebar.open()
-        }
-    }
 
     Flickable {
         id: flickable

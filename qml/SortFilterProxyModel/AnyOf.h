@@ -8,7 +8,7 @@ namespace qqsfpm {
 
 // Keeps the rows that at least one of its enabled child `filters` accepts; with no enabled
 // child it keeps no row.
-class AnyOf : public Filter
+class AnyOf : public qqsfpm::Filter
 {
     Q_OBJECT
     Q_PROPERTY(QQmlListProperty<qqsfpm::Filter> filters READ filtersProperty)

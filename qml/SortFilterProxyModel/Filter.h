@@ -53,7 +53,7 @@ private:
 };
 
 // A filter that reads one role of the source rows, named by `roleName`.
-class RoleFilter : public Filter
+class RoleFilter : public qqsfpm::Filter
 {
     Q_OBJECT
     Q_PROPERTY(QString roleName READ roleName WRITE setRoleName NOTIFY roleNameChanged)

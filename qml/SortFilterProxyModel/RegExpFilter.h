@@ -9,7 +9,7 @@ namespace qqsfpm {
 // Keeps the rows whose `roleName` value, as text, contains a match of `pattern`. With the
 // syntax FixedString the pattern is a literal substring; Wildcard takes * and ?; RegExp a
 // regular expression. An empty pattern matches every row.
-class RegExpFilter : public RoleFilter
+class RegExpFilter : public qqsfpm::RoleFilter
 {
     Q_OBJECT
     Q_PROPERTY(QString pattern READ pattern WRITE setPattern NOTIFY patternChanged)

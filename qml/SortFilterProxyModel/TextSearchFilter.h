@@ -18,7 +18,7 @@ namespace qqsfpm {
 // an empty text keeps every row. Each row's texts are case-folded once and kept until the source
 // changes them, and a text that contains the previous one re-tests only the rows that one kept:
 // a keystroke costs one pass over the kept texts, not a re-reading of every row.
-class TextSearchFilter : public Filter
+class TextSearchFilter : public qqsfpm::Filter
 {
     Q_OBJECT
     Q_PROPERTY(QStringList roleNames READ roleNames WRITE setRoleNames NOTIFY roleNamesChanged)

@@ -7,7 +7,7 @@
 namespace qqsfpm {
 
 // Keeps the rows whose `roleName` value equals `value`; keeps every row while no value is set.
-class ValueFilter : public RoleFilter
+class ValueFilter : public qqsfpm::RoleFilter
 {
     Q_OBJECT
     Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged)

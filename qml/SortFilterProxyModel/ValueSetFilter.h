@@ -12,7 +12,7 @@ namespace qqsfpm {
 // Keeps the rows whose `roleName` value is a member of `values`, like SQL's IN. Members match
 // by type as well as by value: an integer 1 is not a member of [1.0]. A single string is one
 // value, not a list of characters. A role the source model lacks reads as an invalid value.
-class ValueSetFilter : public RoleFilter
+class ValueSetFilter : public qqsfpm::RoleFilter
 {
     Q_OBJECT
     Q_PROPERTY(QVariant values READ values WRITE setValues NOTIFY valuesChanged)

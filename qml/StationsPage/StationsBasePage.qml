@@ -8,7 +8,7 @@ import Fluid.Core 1.0 as FLCore
 import EnhancedMaterial 1.0 as EM
 import SortFilterProxyModel 0.2
 import StationsListModel 1.0
-import "../" as Main
+import Dravin as Main
 import "GsmAddress.js" as GsmAddress
 
 // What the stations list and the map share: the app bar with title or search, the modem strip,
@@ -16,7 +16,7 @@ import "GsmAddress.js" as GsmAddress
 // per-station menu, the add, import, copy and removal dialogs and the statistics request and
 // export dialogs. An extension puts its view of `stationsFilterModel` (or of StationsListModel
 // while the search is empty) into the page.
-FLC.Page {
+Main.NavigationPage {
     id: page
 
     // "list", "table" or "map".
@@ -50,11 +50,6 @@ FLC.Page {
         return values
     }
 
-    function goBackOrOpenMenu() {
-        if (!page.pop() && leftSidebar.mobileAspect)
-            leftSidebar.open()
-    }
-
     function openRefreshMenu(phones) {
         refreshMenu.phones = phones
         refreshMenu.open()
@@ -84,22 +79,6 @@ FLC.Page {
 
     title: qsTr("Шкафы управления")
     focus: true
-
-    leftAction: FLC.Action {
-        readonly property bool back: page.canGoBack
-        icon.name: back ? "navigation/arrow_back" : "navigation/menu"
-        text: back ? qsTr("Назад") : qsTr("Меню")
-        toolTip: back ? qsTr("Назад") : qsTr("Меню навигации")
-        visible: back || leftSidebar.mobileAspect
-        onTriggered: page.goBackOrOpenMenu()
-    }
-
-    Keys.onBackPressed: event => {
-        if (!event.accepted && leftSidebar.mobileAspect) {
-            event.accepted = true
-            leftSidebar.open()
-        }
-    }
 
     actions: actionsAdapter.visibleActions
     appBar.maxActionCount: priv.searching ? 2 : 3
@@ -530,7 +509,7 @@ FLC.Page {
         currentFolder: StandardPaths.writableLocation(StandardPaths.DownloadLocation)
         nameFilters: [qsTr("Текстовые файлы (*.txt)")]
         fileMode: FileDialog.OpenFile
-        onAccepted: importDialog.fileName = selectedFile.toString()
+        onAccepted: importDialog.fileName = String(selectedFile)
     }
 
     EM.Dialog {

@@ -125,7 +125,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.minimumHeight: 14
-                Layout.maximumHeight: row.statusShown ? 57 : Number.POSITIVE_INFINITY
+                Layout.maximumHeight: row.statusShown ? 57 : Infinity
             }
             FLC.DialogLabel {
                 objectName: "energyLabel"

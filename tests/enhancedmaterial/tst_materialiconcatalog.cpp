@@ -1,7 +1,7 @@
 // The icon catalogue behind MaterialIconsListModel: every name of the icon font once, filed
 // under the sixteen categories in their order, sorted within each by the upper-cased name.
 
-#include "qml/EnhancedMaterial/MaterialIconCatalog.h"
+#include "qml/EnhancedMaterial/Private/MaterialIconCatalog.h"
 #include "qml/Fluid/Core/MaterialIconTable.h"
 
 #include <QSet>

@@ -2,7 +2,6 @@
 // each (scene-<zoom>.png) into the folder given as the first argument, for a person to look
 // at. Run it under a display, e.g. xvfb-run.
 #include "TileFixture.h"
-#include "map/layer/MapLayer.h"
 #include "map/layer/MapView.h"
 #include "map/layer/TileGrid.h"
 
@@ -37,7 +36,6 @@ int main(int argc, char *argv[])
     QDir().mkpath(output);
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-    registerMapLayerTypes();
 
     const QList<double> zooms = {15.5, 16.8};
     const QGeoCoordinate center(55.7558, 37.6173);

@@ -1,6 +1,5 @@
 // A polyline drawn by Qt's software renderer: the drawing follows changes of its path, its pen
 // and the view, the renderer's pieces of the line being kept and changed in place.
-#include "map/layer/MapLayer.h"
 #include "map/layer/MapPolyline.h"
 #include "map/layer/MapView.h"
 
@@ -61,7 +60,6 @@ private slots:
 void MapLayerSoftwareTest::initTestCase()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    registerMapLayerTypes();
 }
 
 void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()

@@ -1,5 +1,4 @@
 #include "TileFixture.h"
-#include "map/layer/MapLayer.h"
 #include "map/layer/MapView.h"
 #include "map/layer/TileFetcher.h"
 #include "map/layer/TileServer.h"
@@ -133,7 +132,6 @@ void MapLayerTileServerTest::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("maplayer_tileserver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("9.9.9"));
-    registerMapLayerTypes();
 }
 
 void MapLayerTileServerTest::tileServerComesFromTheEnvironment()

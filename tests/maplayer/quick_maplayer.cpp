@@ -1,5 +1,3 @@
-#include "map/layer/MapLayer.h"
-
 #include <QDesktopServices>
 #include <QGeoRectangle>
 #include <QQmlContext>
@@ -65,7 +63,6 @@ class Setup : public QObject
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        registerMapLayerTypes();
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_catcher, "open");
         engine->rootContext()->setContextProperty(QStringLiteral("linkCatcher"), &m_catcher);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeHelpers"), &m_helpers);

@@ -192,12 +192,6 @@ void useHome(const QTemporaryDir &home)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
 }
 
-MapPageProfile *profileOf(QQmlEngine *engine)
-{
-    return qobject_cast<MapPageProfile *>(
-        engine->rootContext()->contextProperty(QStringLiteral("mapProfile")).value<QObject *>());
-}
-
 } // namespace
 
 MapPageProfile::MapPageProfile()
@@ -284,18 +278,7 @@ QString MapPageProfile::databasePath() const
 
 void MapPageProfile::install(QQmlEngine &engine, const QString &tileServer)
 {
-    static const bool registered = [] {
-        qmlRegisterSingletonType<StationsListModel>(
-            "StationsListModel", 1, 0, "StationsListModel", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
-                MapPageProfile *profile = profileOf(engine);
-                if (!profile)
-                    return nullptr;
-                QJSEngine::setObjectOwnership(&profile->stations(), QJSEngine::CppOwnership);
-                return &profile->stations();
-            });
-        return true;
-    }();
-    Q_UNUSED(registered)
+    m_natives->stations.publishTo(engine);
 
     QQmlContext *context = engine.rootContext();
     context->setContextProperty(QStringLiteral("mapProfile"), this);

@@ -9,12 +9,9 @@
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
 
-#include "app/ColorTheme.h"
-#include "core/StationEnums.h"
 #include "map/layer/MapView.h"
 #include "map/layer/TileGrid.h"
 #include "profile/PIRUNSettings.h"
-#include "stations/StationObject.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -167,11 +164,6 @@ int main(int argc, char *argv[])
 
     QuickTestSetup setup;
     setup.applicationAvailable();
-    qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
-                                              QStringLiteral("Use it for enums only"));
-    StationEnums::registerQmlType();
-    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
-                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
     TileFixture tiles;
     writeTiles(tiles);
     if (!tiles.start()) {

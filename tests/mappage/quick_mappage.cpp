@@ -2,9 +2,6 @@
 #include "QuickTestSetup.h"
 #include "TileFixture.h"
 
-#include "app/ColorTheme.h"
-#include "core/StationEnums.h"
-#include "stations/StationObject.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -59,11 +56,6 @@ public slots:
     void applicationAvailable() override
     {
         QuickTestSetup::applicationAvailable();
-        qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
-                                                  QStringLiteral("Use it for enums only"));
-        StationEnums::registerQmlType();
-        qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
-                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
         QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql.debug=false"));
         if (!m_tiles.start())
             qWarning("the loopback tile server did not start: the maps show no tiles");

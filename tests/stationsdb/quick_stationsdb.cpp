@@ -1,9 +1,6 @@
 #include "Fakes.h"
 #include "MapPageProfile.h"
 #include "QuickTestSetup.h"
-#include "app/ColorTheme.h"
-#include "core/StationEnums.h"
-#include "stations/StationObject.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -51,12 +48,6 @@ public slots:
     {
         QuickTestSetup::applicationAvailable();
         QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql.debug=false"));
-        qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors", [](QQmlEngine *, QJSEngine *) -> QObject * {
-            return new ColorTheme(nullptr);
-        });
-        qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
-                                                  QStringLiteral("Use it for enums only"));
-        StationEnums::registerQmlType();
         qmlRegisterUncreatableType<CallLog>("PageTest", 1, 0, "CallLog", QStringLiteral("Read through a fake's log"));
         m_profile = std::make_unique<MapPageProfile>();
     }

@@ -12,7 +12,8 @@ namespace TestSupport {
 
 // The program itself for end-to-end checks: the application manager with its window over the
 // real models and the simulated cabinet (debug mode) in a temporary data home. The test
-// executable carries the program's QML (dravin_add_program_qml).
+// executable carries the program's QML (dravin_add_program_qml) and links dravinstationsqml,
+// the modules of the stations list singletons.
 class ProgramUnderTest
 {
 public:

@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // The "length / limit" counter that text fields show at the right of their helper line.
-FluidControls.BodyLabel {
+FLC.BodyLabel {
     id: counter
 
     property int length: 0

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Fluid.Core
 // The module's own tool button, which the Material import's would hide.
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 
 // A calendar for picking a day: a header with the year and the picked date, a month page with
 // its navigation, and a list of years that clicking the header's year opens. A click on a day
@@ -170,7 +170,7 @@ QC2.Control {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
 
-                    FluidControls.ToolButton {
+                    FLC.ToolButton {
                         objectName: "previousMonthButton"
                         icon.name: "navigation/chevron_left"
                         enabled: picker.canShow(picker.displayedYear, picker.displayedMonth - 1)
@@ -185,7 +185,7 @@ QC2.Control {
                         horizontalAlignment: Text.AlignHCenter
                         Layout.fillWidth: true
                     }
-                    FluidControls.ToolButton {
+                    FLC.ToolButton {
                         objectName: "nextMonthButton"
                         icon.name: "navigation/chevron_right"
                         enabled: picker.canShow(picker.displayedYear, picker.displayedMonth + 1)

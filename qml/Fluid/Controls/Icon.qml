@@ -12,7 +12,7 @@ Item {
     property url source
     property int size: 24
     property color color: Material.iconColor
-    readonly property url effectiveSource: source.toString() !== "" ? source : Utils.iconUrl(name)
+    readonly property url effectiveSource: String(source) !== "" ? source : Utils.iconUrl(name)
     readonly property int status: image.status
 
     implicitWidth: size

@@ -23,7 +23,7 @@ QC2.ItemDelegate {
     property real dividerRightInset: 0
     property real radius: 0
 
-    readonly property bool hasIcon: icon.name !== "" || icon.source.toString() !== ""
+    readonly property bool hasIcon: icon.name !== "" || String(icon.source) !== ""
     readonly property Item leftSlot: leftSlot
     readonly property Item rightSlot: rightSlot
 

@@ -8,7 +8,7 @@ QC2.Page {
     id: page
 
     property list<QtObject> actions
-    property QtObject leftAction: null
+    property Action leftAction: null
     readonly property alias appBar: pageAppBar
     readonly property bool canGoBack: QC2.StackView.view !== null && QC2.StackView.index > 0
 

@@ -30,7 +30,7 @@ Item {
             source: placeholder.icon.source
             size: 96
             color: Material.hintTextColor
-            visible: name !== "" || source.toString() !== ""
+            visible: name !== "" || String(source) !== ""
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 8
         }

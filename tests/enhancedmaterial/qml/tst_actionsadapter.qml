@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Fluid.Controls 1.1 as FluidControls
+import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 
 // The adapter's visible actions over a, b, c and d as their visibility changes.
@@ -11,10 +11,10 @@ Item {
         id: adapterComponent
 
         EM.ActionsVisibilityAdapter {
-            FluidControls.Action { objectName: "a"; text: "a" }
-            FluidControls.Action { objectName: "b"; text: "b" }
-            FluidControls.Action { objectName: "c"; text: "c" }
-            FluidControls.Action { objectName: "d"; text: "d" }
+            FLC.Action { objectName: "a"; text: "a" }
+            FLC.Action { objectName: "b"; text: "b" }
+            FLC.Action { objectName: "c"; text: "c" }
+            FLC.Action { objectName: "d"; text: "d" }
         }
     }
 
@@ -22,9 +22,9 @@ Item {
         id: partlyHiddenComponent
 
         EM.ActionsVisibilityAdapter {
-            FluidControls.Action { objectName: "a" }
-            FluidControls.Action { objectName: "b"; visible: false }
-            FluidControls.Action { objectName: "c" }
+            FLC.Action { objectName: "a" }
+            FLC.Action { objectName: "b"; visible: false }
+            FLC.Action { objectName: "c" }
         }
     }
 

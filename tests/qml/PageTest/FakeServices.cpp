@@ -167,10 +167,11 @@ int FakeLogListModel::unseenAlertsCountForPhone(const QString &phone) const
     return count;
 }
 
-void FakeLogListModel::clearLog()
+bool FakeLogListModel::clearLog()
 {
     log()->record(QStringLiteral("clearLog"));
     clear();
+    return true;
 }
 
 void FakeLogListModel::seenForPhone(const QString &phone)

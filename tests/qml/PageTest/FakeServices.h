@@ -82,7 +82,7 @@ public:
                                 const QString &message);
     Q_INVOKABLE bool saveToFile(const QUrl &fileUrl, int format);
     Q_INVOKABLE int unseenAlertsCountForPhone(const QString &phone) const;
-    Q_INVOKABLE void clearLog();
+    Q_INVOKABLE bool clearLog();
     Q_INVOKABLE void seenForPhone(const QString &phone);
 
 signals:

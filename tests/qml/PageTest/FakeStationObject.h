@@ -98,9 +98,10 @@ public:
                                           const QString &address);
 
 signals:
-    void nameChanged();
-    void phoneChanged();
-    void passwordChanged();
+    // As the station object's: with the new value.
+    void nameChanged(const QString &name);
+    void phoneChanged(const QString &phone);
+    void passwordChanged(const QString &password);
     void modemTypeChanged();
     void powerControlChanged();
     void transformationRatioIChanged();

@@ -1,11 +1,7 @@
 #include "PageTestSetup.h"
 
 #include "Fakes.h"
-#include "app/ColorTheme.h"
 #include "app/Startup.h"
-#include "core/StationEnums.h"
-#include "stations/StationObject.h"
-#include "statistics/CsvStatisticsTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,12 +28,6 @@ void registerTypes()
 {
     registerFakeSingleton("StationsListModel", &Fakes::stations);
     registerFakeSingleton("MassControlHelper", &Fakes::massControl);
-    qmlRegisterSingletonType<ColorTheme>("colors", 1, 0, "Colors",
-                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new ColorTheme(nullptr); });
-    qmlRegisterType<CsvStatisticsTable>("CsvStatisticsTable", 1, 0, "CsvStatisticsTable");
-    qmlRegisterUncreatableType<StationObject>("StationObject", 1, 0, "StationObject",
-                                              QStringLiteral("Use it for enums only"));
-    StationEnums::registerQmlType();
     qmlRegisterUncreatableType<CallLog>("PageTest", 1, 0, "CallLog", QStringLiteral("Read through a fake's log"));
 }
 

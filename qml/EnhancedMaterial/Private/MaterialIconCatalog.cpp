@@ -304,11 +304,6 @@ const Tables &tables()
 
 } // namespace
 
-QObject *MaterialIconCatalog::create(QQmlEngine *, QJSEngine *)
-{
-    return new MaterialIconCatalog;
-}
-
 QStringList MaterialIconCatalog::categories()
 {
     QStringList names;

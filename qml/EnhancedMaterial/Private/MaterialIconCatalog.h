@@ -2,9 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
-
-class QJSEngine;
-class QQmlEngine;
+#include <QtQml/qqmlregistration.h>
 
 // Every icon the Material icon font draws, filed under the sixteen Material categories, as
 // `MaterialIconsListModel` lists them: "category/name", category after category in the order of
@@ -14,12 +12,12 @@ class QQmlEngine;
 class MaterialIconCatalog : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QStringList icons READ icons CONSTANT)
 
 public:
     using QObject::QObject;
-
-    static QObject *create(QQmlEngine *engine, QJSEngine *scriptEngine);
 
     static QStringList categories();
     // The category a font icon name is filed under: the category that names it, else the first
