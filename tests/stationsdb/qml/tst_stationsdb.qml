@@ -77,8 +77,9 @@ PageTestCase {
         const dialog = find(window, "importDialog")
         tryCompare(dialog, "opened", true)
         dialog.fileName = url
-        ignoreWarning(/UNIQUE constraint failed: Stations.phone_number/)
+        ignoreWarning(/names a stored station's cabinet; refused/)
         acceptDialog(dialog)
+        tryCompare(page.grid, "count", 7)
         compare(stored("SELECT modem_type, phone_number, password, name FROM Stations ORDER BY id"), [
             [0, "115", "1234", "Есть"],
             [0, "+7 903 123-45-67", "12345678", "Шкаф №1"],
@@ -108,7 +109,7 @@ PageTestCase {
                 keyClick(digit)
             find(dialog, "passwordField").text = "abc"
             if (attempt === 1)
-                ignoreWarning(/UNIQUE constraint failed: Stations.phone_number/)
+                ignoreWarning(/names a stored station's cabinet; refused/)
             acceptDialog(dialog)
         }
         compare(stored("SELECT phone_number, password, name FROM Stations"), [["+7 903 123-45-67", "abc", "Котельная"]])
