@@ -1,12 +1,14 @@
 #include "core/WholeFileWriter.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <atomic>
 
 namespace {
 
 std::atomic<WholeFileWriter::Stage> g_failingStage{WholeFileWriter::Stage::None};
+std::atomic<qint64> g_failAfter{-1};
 
 QString diskFullText()
 {
@@ -32,6 +34,11 @@ void WholeFileWriter::failForTesting(Stage stage)
     g_failingStage = stage;
 }
 
+void WholeFileWriter::failWritesAfterForTesting(qint64 bytes)
+{
+    g_failAfter = bytes;
+}
+
 bool WholeFileWriter::fail(const QString &error)
 {
     m_failed = true;
@@ -45,9 +52,15 @@ bool WholeFileWriter::open()
 {
     m_failed = false;
     m_error.clear();
+    m_written = 0;
+    m_failAfter = g_failAfter;
     if (g_failingStage == Stage::Open)
         return fail(diskFullText());
-    if (!m_file.open(QIODevice::WriteOnly))
+    // A device or a pipe cannot be replaced whole, and must not be replaced by a plain file.
+    const QFileInfo existing(m_file.fileName());
+    if (existing.exists() && !existing.isFile())
+        return fail(QStringLiteral("Not a regular file"));
+    if (m_file.fileName().isEmpty() || !m_file.open(QIODevice::WriteOnly))
         return fail(m_file.errorString());
     // Set on the temporary file, so the file is never readable by others, not even for a moment.
     if (m_access == Access::OwnerOnly && !m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
@@ -55,17 +68,20 @@ bool WholeFileWriter::open()
     return true;
 }
 
-bool WholeFileWriter::write(const QByteArray &data)
+bool WholeFileWriter::write(const char *data, qint64 size)
 {
     if (m_failed || !m_file.isOpen())
         return false;
     if (g_failingStage == Stage::Write) {
         // As a full disk does: part of the data goes out, then the device refuses the rest.
-        m_file.write(data.left(data.size() / 2));
+        m_file.write(data, size / 2);
         return fail(diskFullText());
     }
-    if (m_file.write(data) != data.size())
+    if (m_failAfter >= 0 && m_written + size > m_failAfter)
+        return fail(diskFullText());
+    if (m_file.write(data, size) != size)
         return fail(m_file.errorString());
+    m_written += size;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QSaveFile>
 #include <QString>
 
@@ -20,7 +21,8 @@ public:
 
     bool open();
     // False, and every later write and the commit fail, once a write came up short.
-    bool write(const QByteArray &data);
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &data) { return write(data.constData(), data.size()); }
     // Puts the file in place; false (the old file kept) when anything failed on the way.
     bool commit();
     // Why the last step failed, for a message to the operator.
@@ -32,6 +34,8 @@ public:
     // Tests: makes every writer fail at a stage as a full disk would (Stage::None: real writing).
     enum class Stage { None, Open, Write, Commit };
     static void failForTesting(Stage stage);
+    // Tests: writers opened from now on refuse every write past this many bytes (-1: never).
+    static void failWritesAfterForTesting(qint64 bytes);
 
 private:
     bool fail(const QString &error);
@@ -39,5 +43,7 @@ private:
     QSaveFile m_file;
     Access m_access;
     QString m_error;
+    qint64 m_written = 0;
+    qint64 m_failAfter = -1;
     bool m_failed = false;
 };

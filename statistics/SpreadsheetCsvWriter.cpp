@@ -2,7 +2,7 @@
 #include "SpreadsheetWriters.h"
 
 #include "core/SpreadsheetText.h"
-#include "core/WholeFile.h"
+#include "core/WholeFileWriter.h"
 
 #include <QLocale>
 
@@ -46,7 +46,7 @@ public:
     void advance(qsizetype size) { m_size += size; }
     qsizetype size() const { return m_size; }
     // Hands the text so far to the file and starts anew.
-    bool flushTo(WholeFile &file)
+    bool flushTo(WholeFileWriter &file)
     {
         const bool written = file.write(m_data.constData(), m_size);
         m_size = 0;
@@ -147,7 +147,7 @@ namespace SpreadsheetWriters {
 
 bool writeCsv(const SpreadsheetLines &lines, const QString &path)
 {
-    WholeFile file(path);
+    WholeFileWriter file(path);
     if (!file.open())
         return false;
     const int columnCount = lines.columnCount();

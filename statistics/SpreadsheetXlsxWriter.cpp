@@ -1,7 +1,7 @@
 #include "SpreadsheetLines.h"
 #include "SpreadsheetWriters.h"
 
-#include "core/WholeFile.h"
+#include "core/WholeFileWriter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -203,7 +203,7 @@ private:
 // Copies the workbook into place whole.
 bool copyWhole(QFile &from, const QString &path)
 {
-    WholeFile file(path);
+    WholeFileWriter file(path);
     if (!file.open() || !from.open(QIODevice::ReadOnly))
         return false;
     QByteArray chunk;

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/SpreadsheetText.h"
-#include "core/WholeFile.h"
+#include "core/WholeFileWriter.h"
 #include "storage/PIRUNDatabase.h"
 
 #include <QClipboard>
@@ -328,7 +328,7 @@ bool PIRUNLogListModel::saveToFile(const QUrl &fileUrl, int format)
     }
     const QString path = fileUrl.toLocalFile();
     QString error;
-    if (WholeFile::save(path, text.toUtf8(), &error))
+    if (WholeFileWriter::writeFile(path, text.toUtf8(), WholeFileWriter::Access::Shared, &error))
         return true;
     // Whatever stood under that name stays as it was.
     qWarning().noquote() << QStringLiteral("System log: can not write %1: %2").arg(path, error);

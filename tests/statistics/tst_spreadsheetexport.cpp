@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "XlsxProbe.h"
 
-#include "core/WholeFile.h"
+#include "core/WholeFileWriter.h"
 #include "statistics/SpreadsheetExport.h"
 
 #include <QDir>
@@ -316,9 +316,9 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the old export");
         }
-        WholeFile::failWritesAfterForTests(1000);
+        WholeFileWriter::failWritesAfterForTesting(1000);
         const QString saved = table.save(SpreadsheetExport::FileFormat(format), path);
-        WholeFile::failWritesAfterForTests(-1);
+        WholeFileWriter::failWritesAfterForTesting(-1);
         QCOMPARE(saved, QString());
         QCOMPARE(readAll(path), QByteArray("the old export"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old"});

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "XlsxProbe.h"
 
-#include "core/WholeFile.h"
+#include "core/WholeFileWriter.h"
 #include "stations/StationsListModel.h"
 #include "storage/PIRUNLogListModel.h"
 #include "statistics/StatisticsExportRunner.h"
@@ -491,13 +491,13 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the old export");
         }
-        WholeFile::failWritesAfterForTests(500);
+        WholeFileWriter::failWritesAfterForTesting(500);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Statistics export: .* was not written"));
         const bool written = fixture.run([&](StationsListModel &list) {
             list.exportAveragePower(fixture.url(QStringLiteral("power"), format), {kNorth, kNorth2}, format,
                                     local(12, 1, 0), local(12, 1, 0), true, 3600);
         });
-        WholeFile::failWritesAfterForTests(-1);
+        WholeFileWriter::failWritesAfterForTesting(-1);
         QVERIFY(!written);
         QCOMPARE(readAll(path), QByteArray("the old export"));
         QCOMPARE(QDir(fixture.out.path()).entryList(QDir::Files).size(), 1);

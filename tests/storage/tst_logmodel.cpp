@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/WholeFile.h"
+#include "core/WholeFileWriter.h"
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
@@ -605,10 +605,10 @@ void TestLogModel::failedWriteKeepsTheOldFile()
         old.write("old export");
     }
     const int rows = model.rowCount();
-    WholeFile::failWritesAfterForTests(100);
+    WholeFileWriter::failWritesAfterForTesting(100);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^System log: can not write .*log.csv"));
     const bool saved = model.saveToFile(QUrl::fromLocalFile(path), 0);
-    WholeFile::failWritesAfterForTests(-1);
+    WholeFileWriter::failWritesAfterForTesting(-1);
     QVERIFY(!saved);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
