@@ -131,6 +131,8 @@ public:
     void logErrorMessage(const QByteArray &phone, const QString &message);
     const std::vector<std::unique_ptr<StationObject>> &stationObjects() const { return m_stations; }
     StationDatabaseBatcher &stationBatcher() { return m_stationBatcher; }
+    // The one-minute tick every station follows (benchmarks fire it at once).
+    QTimer &tickTimer() { return m_tickTimer; }
 
     // What stores a chunk of imported stations (PIRUNDatabase::addStations unless replaced):
     // which were stored, or nothing when the storage refused them all.
@@ -178,6 +180,7 @@ private:
         int stored = 0;
         bool storageFailed = false;
         bool chunkQueued = false;
+        qsizetype chunkSize = 50;  // of the next chunk: sized by the time the last one took
         std::optional<TakenAddresses> taken;  // the stored addresses, gathered at the first chunk
     };
 

@@ -1,5 +1,7 @@
 // The stations list's import of a station list file: stored in chunks, each in one transaction,
-// with the event loop running between them, so a long list never freezes the window.
+// with the event loop running between them, so a long list never freezes the window. A chunk
+// is sized by how long the last one took, so that each takes about the same short time on a
+// fast or a loaded machine and in a small or a large list.
 #include "StationsListModel.h"
 
 #include "stations/StationImport.h"
@@ -8,12 +10,26 @@
 #include "storage/PIRUNLogListModel.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace {
-// Stations stored and added to the list in one turn of the event loop.
-constexpr qsizetype kImportChunk = 250;
+// The time one chunk (its transaction and its rows in the list) should take, well under what
+// an operator sees as a freeze.
+constexpr double kChunkBudgetMs = 40;
+// The bounds of a chunk's size; it grows or shrinks at most fourfold from the last.
+constexpr qsizetype kSmallestChunk = 10;
+constexpr qsizetype kLargestChunk = 2000;
+
+qsizetype nextChunkSize(qsizetype size, double elapsedMs)
+{
+    const double fitting = double(size) * kChunkBudgetMs / std::max(elapsedMs, 1.0);
+    const double bounded = std::clamp(fitting, double(size) / 4, double(size) * 4);
+    return std::clamp(qsizetype(bounded), kSmallestChunk, kLargestChunk);
+}
 }
 
 bool StationsListModel::importFromFile(const QUrl &filename)
@@ -55,7 +71,9 @@ void StationsListModel::importNextChunk()
     m_import.chunkQueued = false;
     if (m_import.pending.isEmpty())
         return;
-    const QList<Station> chunk = m_import.pending.first(std::min(kImportChunk, m_import.pending.size()));
+    QElapsedTimer timer;
+    timer.start();
+    const QList<Station> chunk = m_import.pending.first(std::min(m_import.chunkSize, m_import.pending.size()));
     m_import.pending.remove(0, chunk.size());
     const std::optional<QList<bool>> stored = m_stationsWriter ? m_stationsWriter(chunk) : storeImported(chunk);
     if (!stored) {
@@ -65,6 +83,7 @@ void StationsListModel::importNextChunk()
     } else {
         appendStoredStations(chunk, *stored);
     }
+    m_import.chunkSize = nextChunkSize(chunk.size(), timer.nsecsElapsed() / 1e6);
     if (m_import.pending.isEmpty()) {
         endImport();
         return;

@@ -6,6 +6,7 @@
 #include "storage/PIRUNLogListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -158,9 +159,11 @@ private slots:
         ListFixture fixture;
         auto list = fixture.makeList();
         int calls = 0;
+        int written = 0;
         list->setStationsWriter([&](const QList<Station> &stations) -> std::optional<QList<bool>> {
             if (++calls == 3)
                 return std::nullopt;
+            written += int(stations.size());
             return fixture.database.addStations(stations);
         });
         QTemporaryFile file;
@@ -172,22 +175,52 @@ private slots:
         QTimer turn;
         connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
         turn.start(0);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Station import: 500 of 2000 stations stored"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Station import: \\d+ of 2000 stations stored"));
         const QVariantList ended = imported(*list, file.fileName());
-        QCOMPARE(ended, (QVariantList{500, 2000, true}));
+        QCOMPARE(calls, 3);
+        QVERIFY(written > 0 && written < 2000);
+        QCOMPARE(ended, (QVariantList{written, 2000, true}));
         QVERIFY2(turns >= 2, "the event loop ran between the chunks");
-        QCOMPARE(list->rowCount(), 500);
-        QCOMPARE(fixture.database.getStations().size(), 500);
-        const auto logged = [&fixture] {
+        QCOMPARE(list->rowCount(), written);
+        QCOMPARE(fixture.database.getStations().size(), written);
+        const QString told = QStringLiteral("записано %1 из 2000").arg(written);
+        const auto logged = [&fixture, &told] {
             for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
                 const QModelIndex entry = fixture.logModel.index(row);
                 if (entry.data(PIRUNLogListModel::TypeRole).toString() == QStringLiteral("error")
-                    && entry.data(PIRUNLogListModel::MessageRole).toString().contains(QStringLiteral("записано 500 из 2000")))
+                    && entry.data(PIRUNLogListModel::MessageRole).toString().contains(told))
                     return true;
             }
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(logged(), 10000);
+    }
+
+    // A chunk is sized by the time the last one took: a slow storage gets small chunks, and
+    // every station is still stored, in the file's order.
+    void slowStorageGetsSmallChunks()
+    {
+        ListFixture fixture;
+        auto list = fixture.makeList();
+        QList<qsizetype> chunks;
+        list->setStationsWriter([&](const QList<Station> &stations) -> std::optional<QList<bool>> {
+            chunks.append(stations.size());
+            // At least 2 ms per station, however fast the machine.
+            QThread::usleep(2000 * quint64(stations.size()));
+            return fixture.database.addStations(stations);
+        });
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        for (int i = 0; i < 300; ++i)
+            file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
+        file.close();
+        QCOMPARE(imported(*list, file.fileName()), (QVariantList{300, 300, false}));
+        QVERIFY(chunks.size() > 2);
+        // 2 ms a station leaves room for no more than 20 stations in a chunk after the first.
+        for (qsizetype i = 1; i < chunks.size(); ++i)
+            QVERIFY2(chunks.at(i) <= 20, qPrintable(QString::number(chunks.at(i))));
+        QCOMPARE(list->rowCount(), 300);
+        QCOMPARE(list->data(list->index(299), StationsListModel::NameRole).toString(), QStringLiteral("Шкаф 299"));
     }
 
     void addAndRemove()
