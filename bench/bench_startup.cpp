@@ -213,8 +213,12 @@ bool start(const QString &profile, const QUrl &scene, double *elapsedMs, double 
     auto manager = std::make_unique<PIRUNManager>(QCoreApplication::applicationDirPath(), profile, true, nullptr, scene);
     *elapsedMs = msecs(timer);
     const bool up = manager->sceneLoaded() && !manager->stationsList().stationObjects().empty();
-    if (up && tickPauseMs)
-        *tickPauseMs = tickPause(*manager);
+    if (up && tickPauseMs) {
+        // For profiling the tick: as many more ticks as asked for.
+        const int ticks = std::max(1, qEnvironmentVariableIntValue("DRAVIN_BENCH_TICKS"));
+        for (int tick = 0; tick < ticks; ++tick)
+            *tickPauseMs = tickPause(*manager);
+    }
     manager.reset();
     return up;
 }

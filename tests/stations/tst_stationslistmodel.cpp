@@ -382,6 +382,43 @@ private slots:
                  QStringLiteral("+"));
     }
 
+    // Every tick re-evaluates every station's state; only a row whose state changed is announced.
+    void tickAnnouncesOnlyChangedStates()
+    {
+        ListFixture fixture;
+        for (const QString &phone : QStringList{"A", "B", "C"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        auto list = fixture.makeList();
+        StationObject *changing = list->getStationObject(QStringLiteral("B"));
+        QVERIFY(changing->syncState() != StationObject::StateDisabled);
+        QSignalSpy evaluated(changing, &StationObject::syncStateChanged);
+        QSignalSpy changed(list.get(), &QAbstractItemModel::dataChanged);
+        const auto tick = [&list, &evaluated] {
+            const qsizetype before = evaluated.size();
+            list->tickTimer().setSingleShot(true);
+            list->tickTimer().start(0);
+            QTRY_VERIFY_WITH_TIMEOUT(evaluated.size() > before, 10000);
+            // The rows are announced in a later pass of the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        tick();
+        QCOMPARE(changed.count(), 0);
+
+        changing->setModemType(StationEnums::Type::None);
+        QCOMPARE(changing->syncState(), StationObject::StateDisabled);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
+        const int row = phones(*list).indexOf(QStringLiteral("B"));
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), row);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), row);
+        QVERIFY(changed.at(0).at(2).value<QList<int>>().contains(StationsListModel::StatusTextRole));
+        QCOMPARE(list->data(list->index(row), StationsListModel::StatusTextRole).toString(), changing->syncStateText());
+
+        changed.clear();
+        tick();
+        QCOMPARE(changed.count(), 0);
+    }
+
     void copyToCurrentProfileIsRefused()
     {
         ListFixture fixture;
