@@ -167,6 +167,7 @@ private:
                       const QString &unknownName);
     static std::optional<QGeoCoordinate> countedCoordinate(const StationObject &station);
     void startExport(StatisticsExportRequest request);
+    void queueImportChunk();
     void importNextChunk();
     std::optional<QList<bool>> storeImported(const QList<Station> &chunk);
     void appendStoredStations(const QList<Station> &records, const QList<bool> &stored);
@@ -181,7 +182,11 @@ private:
         bool storageFailed = false;
         bool chunkQueued = false;
         qsizetype chunkSize = 50;  // of the next chunk: sized by the time the last one took
-        std::optional<TakenAddresses> taken;  // the stored addresses, gathered at the first chunk
+        std::optional<TakenAddresses> taken;  // the stored addresses, gathered before the first chunk
+        // While they are gathered: the list's addresses (and modem types) not yet added, and
+        // those added.
+        std::vector<std::pair<QString, int>> listed;
+        std::optional<TakenAddresses> gathering;
     };
 
     RuntimePermissionsManager &m_permissions;
