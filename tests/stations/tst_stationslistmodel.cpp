@@ -91,6 +91,17 @@ private slots:
     }
 
     // Runs an import to its end; the arguments of importEnded.
+    // A station list file of `count` GSM stations "Шкаф 0", "Шкаф 1", ...
+    static bool writeStationList(QTemporaryFile &file, int count)
+    {
+        if (!file.open())
+            return false;
+        for (int i = 0; i < count; ++i)
+            file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
+        file.close();
+        return true;
+    }
+
     static QVariantList imported(StationsListModel &list, const QString &path)
     {
         QSignalSpy ended(&list, &StationsListModel::importEnded);
@@ -167,10 +178,7 @@ private slots:
             return fixture.database.addStations(stations);
         });
         QTemporaryFile file;
-        QVERIFY(file.open());
-        for (int i = 0; i < 2000; ++i)
-            file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
-        file.close();
+        QVERIFY(writeStationList(file, 2000));
         int turns = 0;
         QTimer turn;
         connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
@@ -210,10 +218,7 @@ private slots:
             return fixture.database.addStations(stations);
         });
         QTemporaryFile file;
-        QVERIFY(file.open());
-        for (int i = 0; i < 300; ++i)
-            file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
-        file.close();
+        QVERIFY(writeStationList(file, 300));
         QCOMPARE(imported(*list, file.fileName()), (QVariantList{300, 300, false}));
         QVERIFY(chunks.size() > 2);
         // 2 ms a station leaves room for no more than 20 stations in a chunk after the first.
