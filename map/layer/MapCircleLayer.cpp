@@ -146,7 +146,7 @@ void MapCircleLayer::insertRecords(int first, int last)
 void MapCircleLayer::removeRecords(int first, int last)
 {
     for (int row = first; row <= last; ++row)
-        unwatch(m_circles.at(row).watched);
+        unwatch(m_circles[row].watched);
     m_circles.remove(first, last - first + 1);
     m_gridDirty = true;
 }
@@ -161,7 +161,7 @@ void MapCircleLayer::refreshRecords(int first, int last)
 
 void MapCircleLayer::clearRecords()
 {
-    m_circles.forEach([this](const Circle &circle) { unwatch(circle.watched); });
+    m_circles.forEach([](Circle &circle) { unwatch(circle.watched); });
     m_circles.clear();
     m_gridDirty = true;
     m_hoverKey.clear();

@@ -112,7 +112,7 @@ void MapLabelLayer::insertRecords(int first, int last)
 void MapLabelLayer::removeRecords(int first, int last)
 {
     for (int row = first; row <= last; ++row)
-        unwatch(m_labels.at(row).watched);
+        unwatch(m_labels[row].watched);
     // The pictures go with their rows.
     m_labels.remove(first, last - first + 1);
     replace();
@@ -128,7 +128,7 @@ void MapLabelLayer::refreshRecords(int first, int last)
 
 void MapLabelLayer::clearRecords()
 {
-    m_labels.forEach([this](const Label &label) { unwatch(label.watched); });
+    m_labels.forEach([](Label &label) { unwatch(label.watched); });
     m_labels.clear();
     m_pressKey.clear();
     replace();
@@ -280,10 +280,10 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    auto line = [&](const QString &text, const QFont &font, const QFontMetricsF &metrics, double y,
+    auto line = [&](const QString &text, double textWidth, const QFont &font, const QFontMetricsF &metrics, double y,
                     const QColor &color) {
         painter.setFont(font);
-        const QPointF at((width - paintedWidth(text, font)) / 2, y + metrics.ascent());
+        const QPointF at((width - textWidth) / 2, y + metrics.ascent());
         // The outline: the text in the outline colour one pixel off each way, cut out where the
         // text itself goes, so that a translucent text colour shows the map, not the outline.
         painter.setPen(m_outlineColor);
@@ -296,8 +296,8 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
         painter.setPen(color);
         painter.drawText(at, text);
     };
-    line(label.text, m_font, top, outline, selected ? m_selectedColor : m_color);
-    line(label.subtext, m_subfont, bottom, outline + top.height(), selected ? m_selectedColor : m_subcolor);
+    line(label.text, nameWidth, m_font, top, outline, selected ? m_selectedColor : m_color);
+    line(label.subtext, phoneWidth, m_subfont, bottom, outline + top.height(), selected ? m_selectedColor : m_subcolor);
     return image;
 }
 

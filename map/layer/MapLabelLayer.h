@@ -85,7 +85,7 @@ private:
         QString text;
         QString subtext;
         std::optional<QPointF> place;
-        QObject *watched = nullptr;
+        Watched watched;
         QSizeF size;
         QImage picture;
         QImage selectedPicture;

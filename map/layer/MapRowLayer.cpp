@@ -15,6 +15,11 @@ namespace {
 
 // The picture reaches this part of the view's size past each edge, so that small pans only move it.
 constexpr double pictureMargin = 0.25;
+// A picture drawn at another zoom is shown scaled while the scale stays within this factor either
+// way (a fit after a search, a wheel notch, the frames of a zoom glide), and drawn anew at the
+// view's zoom once the view has rested this long.
+constexpr double reuseScale = 1.3;
+constexpr int restMs = 150;
 
 } // namespace
 
@@ -22,6 +27,9 @@ MapRowLayer::MapRowLayer(QQuickItem *parent)
     : MapItemBase(parent)
 {
     setFlag(ItemHasContents);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(restMs);
+    connect(&m_rest, &QTimer::timeout, this, &MapRowLayer::repaint);
 }
 
 MapRowLayer::~MapRowLayer() = default;
@@ -71,6 +79,7 @@ void MapRowLayer::loadAll()
     if (!m_complete)
         return;
     clearRecords();
+    m_placeSignals.clear();
     m_groupRole = roleOf(m_groupRoleName);
     m_keyRole = roleOf(m_keyRoleName);
     m_placeRole = roleOf(m_placeRoleName);
@@ -131,22 +140,29 @@ void MapRowLayer::refreshAllSoon()
         Qt::QueuedConnection);
 }
 
-void MapRowLayer::watch(QObject *object, const QByteArray &property)
+void MapRowLayer::watch(Watched &watched, QObject *object)
 {
-    if (!object || property.isEmpty())
+    watched.object = object;
+    if (!object)
         return;
+    // Connected by method indices: a search may bring thousands of rows back at once.
     const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfProperty(property.constData());
-    if (index < 0 || !meta->property(index).hasNotifySignal())
+    auto found = m_placeSignals.constFind(meta);
+    if (found == m_placeSignals.constEnd()) {
+        const int index = meta->indexOfProperty(m_placeProperty.toUtf8().constData());
+        const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
+        found = m_placeSignals.insert(meta, property.hasNotifySignal() ? property.notifySignal().methodIndex() : -1);
+    }
+    if (*found < 0)
         return;
-    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("onWatchedChanged()"));
-    connect(object, meta->property(index).notifySignal(), this, slot);
+    static const int slot = staticMetaObject.indexOfSlot("onWatchedChanged()");
+    watched.connection = QMetaObject::connect(object, *found, this, slot);
 }
 
-void MapRowLayer::unwatch(QObject *object)
+void MapRowLayer::unwatch(Watched &watched)
 {
-    if (object)
-        object->disconnect(this);
+    QObject::disconnect(watched.connection);
+    watched = Watched();
 }
 
 void MapRowLayer::setRoleName(QString &member, const QString &value)
@@ -158,15 +174,14 @@ void MapRowLayer::setRoleName(QString &member, const QString &value)
     loadAll();
 }
 
-std::optional<QPointF> MapRowLayer::readPlace(int row, QObject *&watched)
+std::optional<QPointF> MapRowLayer::readPlace(int row, Watched &watched)
 {
     const QVariant value = valueAt(row, m_placeRole);
     const QByteArray property = m_placeProperty.toUtf8();
     QObject *object = property.isEmpty() ? nullptr : value.value<QObject *>();
-    if (object != watched) {
+    if (object != watched.object) {
         unwatch(watched);
-        watch(object, property);
-        watched = object;
+        watch(watched, object);
     }
     return placeOf(value, property);
 }
@@ -294,12 +309,20 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         delete oldNode;
         return nullptr;
     }
+    // The last picture, scaled from its zoom to the view's (1 when the zoom is the same).
+    const double scale = m_pictureZoom >= 0 ? std::exp2(m_view.zoom() - m_pictureZoom) : 0;
+    const QRectF shownArea(m_pictureArea.topLeft() * scale, m_pictureArea.size() * scale);
     const QRectF inView(m_view.topLeftPixel(), m_view.size());
-    // A pan within the picture's margin moves the picture and draws nothing anew.
-    // A drawn picture whose node the scene graph dropped (the item left the window) is made anew.
-    const bool current = !m_contentDirty && m_pictureZoom == m_view.zoom() && m_pictureArea.contains(inView)
-        && (oldNode || !m_pictureDrawn);
-    if (!current) {
+    // A pan within the picture's margin moves the picture and draws nothing anew; a small zoom
+    // step scales it until the view rests. A drawn picture whose node the scene graph dropped
+    // (the item left the window) is made anew.
+    const bool reusable = !m_contentDirty && scale >= 1 / reuseScale && scale <= reuseScale
+        && shownArea.contains(inView) && (oldNode || !m_pictureDrawn);
+    // (The timer lives on the GUI thread; this may run on the render thread.)
+    if (reusable && scale != 1)
+        QMetaObject::invokeMethod(&m_rest, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    if (!reusable) {
+        QMetaObject::invokeMethod(&m_rest, &QTimer::stop, Qt::QueuedConnection);
         m_contentDirty = false;
         m_pictureZoom = m_view.zoom();
         const QSizeF margin = m_view.size() * pictureMargin;
@@ -335,6 +358,7 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         return nullptr;
     }
     auto *node = static_cast<QSGImageNode *>(oldNode);
-    node->setRect(m_pictureArea.translated(-m_view.topLeftPixel()));
+    const double shownScale = std::exp2(m_view.zoom() - m_pictureZoom);
+    node->setRect(QRectF(m_pictureArea.topLeft() * shownScale - m_view.topLeftPixel(), m_pictureArea.size() * shownScale));
     return node;
 }

@@ -4,8 +4,10 @@
 #include "WebMercator.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
 
@@ -90,9 +92,15 @@ protected:
     QString groupAt(int row) const { return valueAt(row, m_groupRole).toString(); }
     const QString &placeRole() const { return m_placeRoleName; }
     QString keyOfRow(int row) const { return valueAt(row, m_keyRole).toString(); }
+    // An object whose place property a row follows, and the connection that follows it.
+    struct Watched
+    {
+        QObject *object = nullptr;
+        QMetaObject::Connection connection;
+    };
     // The row's place by placeRole and placeProperty; `watched` is the object followed for it,
     // made the row's present object.
-    std::optional<QPointF> readPlace(int row, QObject *&watched);
+    std::optional<QPointF> readPlace(int row, Watched &watched);
     // Sets a role name and loads every row anew.
     void setRoleName(QString &member, const QString &value);
     bool isDimmed(const QString &group) const { return m_dimmed && group != m_activeGroup; }
@@ -111,8 +119,8 @@ protected:
     // Re-reads every row in place (a watched object changed), once per pass of the event loop.
     void refreshAllSoon();
     // Follows `property` of the object so that its row is read again when it changes.
-    void watch(QObject *object, const QByteArray &property);
-    void unwatch(QObject *object);
+    void watch(Watched &watched, QObject *object);
+    static void unwatch(Watched &watched);
     // Loads every row anew; before the item is complete, once it is.
     void loadAll();
 
@@ -137,6 +145,8 @@ private:
     QString m_placeRoleName;
     int m_placeRole = -1;
     QString m_placeProperty;
+    // The notify signal of the place property by the watched objects' class (-1: none).
+    QHash<const QMetaObject *, int> m_placeSignals;
     QString m_activeGroup;
     bool m_dimmed = false;
     int m_loadCount = 0;
@@ -150,4 +160,6 @@ private:
     double m_pictureZoom = -1;
     bool m_pictureDrawn = false;
     bool m_contentDirty = true;
+    // Runs from a frame that showed a scaled picture until the view rests.
+    QTimer m_rest;
 };
