@@ -87,7 +87,26 @@ private slots:
     void initTestCase();
     void lineFollowsItsPathPenAndView();
     void smallZoomStepIsDrawnAnewAtRest();
+
+private:
+    // Shows the map of the scene in the view, drawn by the software renderer.
+    static void show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map);
 };
+
+void MapLayerSoftwareTest::show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map)
+{
+    QQmlComponent component(view.engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+    root.reset(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    map = qobject_cast<MapView *>(root.get());
+    QVERIFY(map);
+    map->setParentItem(view.contentItem());
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+}
 
 void MapLayerSoftwareTest::initTestCase()
 {
@@ -97,17 +116,11 @@ void MapLayerSoftwareTest::initTestCase()
 void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()
 {
     QQuickView view;
-    QQmlComponent component(view.engine());
-    component.setData(sceneQml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto *map = qobject_cast<MapView *>(root.get());
-    QVERIFY(map);
-    map->setParentItem(view.contentItem());
-    view.resize(400, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QCOMPARE(view.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    std::unique_ptr<QObject> root;
+    MapView *map = nullptr;
+    show(view, root, sceneQml, map);
+    if (QTest::currentTestFailed())
+        return;
     auto *line = map->findChild<MapPolyline *>(QStringLiteral("line"));
     QVERIFY(line);
     // One picture per check: what stands at the red points and the white ones.
@@ -147,16 +160,11 @@ void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()
 void MapLayerSoftwareTest::smallZoomStepIsDrawnAnewAtRest()
 {
     QQuickView view;
-    QQmlComponent component(view.engine());
-    component.setData(circleQml, QUrl(QStringLiteral("qrc:/test/Circles.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto *map = qobject_cast<MapView *>(root.get());
-    QVERIFY(map);
-    map->setParentItem(view.contentItem());
-    view.resize(400, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    std::unique_ptr<QObject> root;
+    MapView *map = nullptr;
+    show(view, root, circleQml, map);
+    if (QTest::currentTestFailed())
+        return;
     auto *circles = map->findChild<MapCircleLayer *>(QStringLiteral("circles"));
     QVERIFY(circles);
     QTRY_COMPARE(circles->count(), 1);
