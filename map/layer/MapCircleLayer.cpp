@@ -117,7 +117,7 @@ void MapCircleLayer::resolveRoles()
 void MapCircleLayer::readRow(int row, Circle &circle)
 {
     circle.key = keyOfRow(row);
-    circle.group = groupAt(row);
+    circle.group = groupOfRow(row, circle.key);
     circle.color = valueAt(row, m_colorRole).value<QColor>();
     circle.badge = m_badgeRole >= 0 && valueAt(row, m_badgeRole).toInt() > 0;
     circle.excluded = m_excludeRole >= 0 && valueAt(row, m_excludeRole) == m_excludeValue;

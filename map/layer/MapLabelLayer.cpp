@@ -88,15 +88,16 @@ QSizeF MapLabelLayer::measure(const Label &label) const
 
 void MapLabelLayer::readRow(int row, Label &label)
 {
-    const QString text = valueAt(row, m_textRole).toString();
-    const QString subtext = valueAt(row, m_subtextRole).toString();
     label.key = keyOfRow(row);
+    const QString text = textOfRow(row, m_textRole, label.key);
+    const QString subtext = textOfRow(row, m_subtextRole, label.key);
     if (text != label.text || subtext != label.subtext || label.size.isEmpty()) {
         label.text = text;
         label.subtext = subtext;
-        label.size = measure(label);
-        label.picture = QImage();
-        label.selectedPicture = QImage();
+        const Kept kept = m_kept.take(keptKey(label));
+        label.size = kept.size.isEmpty() ? measure(label) : kept.size;
+        label.picture = kept.picture;
+        label.selectedPicture = kept.selectedPicture;
     }
     label.place = readPlace(row, label.watched);
 }
@@ -109,11 +110,23 @@ void MapLabelLayer::insertRecords(int first, int last)
     replace();
 }
 
+void MapLabelLayer::keep(const Label &label)
+{
+    if (label.picture.isNull() && label.selectedPicture.isNull())
+        return;
+    // Bounded: past that many the kept pictures go (a label is drawn again when it returns).
+    constexpr qsizetype keptLimit = 4096;
+    if (m_kept.size() >= keptLimit)
+        m_kept.clear();
+    m_kept.insert(keptKey(label), {label.size, label.picture, label.selectedPicture});
+}
+
 void MapLabelLayer::removeRecords(int first, int last)
 {
-    for (int row = first; row <= last; ++row)
+    for (int row = first; row <= last; ++row) {
         unwatch(m_labels[row].watched);
-    // The pictures go with their rows.
+        keep(m_labels.at(row));
+    }
     m_labels.remove(first, last - first + 1);
     replace();
 }
@@ -128,7 +141,10 @@ void MapLabelLayer::refreshRecords(int first, int last)
 
 void MapLabelLayer::clearRecords()
 {
-    m_labels.forEach([](Label &label) { unwatch(label.watched); });
+    m_labels.forEach([this](Label &label) {
+        unwatch(label.watched);
+        keep(label);
+    });
     m_labels.clear();
     m_pressKey.clear();
     replace();

@@ -10,6 +10,7 @@
 #include <QSGImageNode>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -79,7 +80,7 @@ void MapRowLayer::loadAll()
     if (!m_complete)
         return;
     clearRecords();
-    m_placeSignals.clear();
+    m_placeProperties.clear();
     m_groupRole = roleOf(m_groupRoleName);
     m_keyRole = roleOf(m_keyRoleName);
     m_placeRole = roleOf(m_placeRoleName);
@@ -140,23 +141,28 @@ void MapRowLayer::refreshAllSoon()
         Qt::QueuedConnection);
 }
 
+QMetaProperty MapRowLayer::placePropertyOf(const QObject *object)
+{
+    // Looked up once a class: a search may bring thousands of rows back at once.
+    const QMetaObject *meta = object->metaObject();
+    auto found = m_placeProperties.constFind(meta);
+    if (found == m_placeProperties.constEnd()) {
+        const int index = meta->indexOfProperty(m_placeProperty.toUtf8().constData());
+        found = m_placeProperties.insert(meta, index >= 0 ? meta->property(index) : QMetaProperty());
+    }
+    return *found;
+}
+
 void MapRowLayer::watch(Watched &watched, QObject *object)
 {
     watched.object = object;
     if (!object)
         return;
-    // Connected by method indices: a search may bring thousands of rows back at once.
-    const QMetaObject *meta = object->metaObject();
-    auto found = m_placeSignals.constFind(meta);
-    if (found == m_placeSignals.constEnd()) {
-        const int index = meta->indexOfProperty(m_placeProperty.toUtf8().constData());
-        const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
-        found = m_placeSignals.insert(meta, property.hasNotifySignal() ? property.notifySignal().methodIndex() : -1);
-    }
-    if (*found < 0)
+    const QMetaProperty property = placePropertyOf(object);
+    if (!property.hasNotifySignal())
         return;
     static const int slot = staticMetaObject.indexOfSlot("onWatchedChanged()");
-    watched.connection = QMetaObject::connect(object, *found, this, slot);
+    watched.connection = QMetaObject::connect(object, property.notifySignal().methodIndex(), this, slot);
 }
 
 void MapRowLayer::unwatch(Watched &watched)
@@ -176,14 +182,20 @@ void MapRowLayer::setRoleName(QString &member, const QString &value)
 
 std::optional<QPointF> MapRowLayer::readPlace(int row, Watched &watched)
 {
-    const QVariant value = valueAt(row, m_placeRole);
-    const QByteArray property = m_placeProperty.toUtf8();
-    QObject *object = property.isEmpty() ? nullptr : value.value<QObject *>();
+    QVariant value = valueAt(row, m_placeRole);
+    if (m_placeProperty.isEmpty())
+        return placeOf(value);
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
+    QObject *object = value.value<QObject *>();
     if (object != watched.object) {
         unwatch(watched);
         watch(watched, object);
     }
-    return placeOf(value, property);
+    if (!object)
+        return std::nullopt;
+    const QMetaProperty property = placePropertyOf(object);
+    return placeOf(property.isValid() ? property.read(object) : object->property(m_placeProperty.toUtf8().constData()));
 }
 
 void MapRowLayer::setGroupRole(const QString &role)
@@ -331,14 +343,18 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         m_pictureArea = QRectF(area.topLeftPixel(), area.size());
         const qreal ratio = window()->effectiveDevicePixelRatio();
         const QSize pixels(qCeil(m_pictureArea.width() * ratio), qCeil(m_pictureArea.height() * ratio));
-        // A new picture each time: the texture made of the last one may still hold it.
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(ratio);
-        m_image.fill(Qt::transparent);
-        QPainter painter(&m_image);
+        // Drawn into the picture before last when no texture holds it any more (a fresh one costs
+        // the system a page fault every few kilobytes), else into a new one.
+        QImage picture = m_spare.size() == pixels && m_spare.isDetached()
+            ? std::exchange(m_spare, QImage())
+            : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
         m_pictureDrawn = paint(painter, area);
         painter.end();
         if (!m_pictureDrawn) {
+            m_spare = picture;
             m_image = QImage();
         } else {
             auto *node = static_cast<QSGImageNode *>(oldNode);
@@ -347,8 +363,10 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                 node->setOwnsTexture(true);
                 oldNode = node;
             }
-            node->setTexture(window()->createTextureFromImage(m_image));
-            node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+            // The node lets the texture of the last picture go, and the picture is free again.
+            node->setTexture(window()->createTextureFromImage(picture));
+            node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(picture.size())));
+            m_spare = std::exchange(m_image, picture);
             node->markDirty(QSGNode::DirtyMaterial);
         }
     }

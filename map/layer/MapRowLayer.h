@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QImage>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QTimer>
 
@@ -92,6 +93,13 @@ protected:
     QString groupAt(int row) const { return valueAt(row, m_groupRole).toString(); }
     const QString &placeRole() const { return m_placeRoleName; }
     QString keyOfRow(int row) const { return valueAt(row, m_keyRole).toString(); }
+    // The row's group, given its key (read once when both are the same role).
+    QString groupOfRow(int row, const QString &key) const { return m_groupRole == m_keyRole ? key : groupAt(row); }
+    // The row's value of the role as text, given its key.
+    QString textOfRow(int row, int role, const QString &key) const
+    {
+        return role == m_keyRole && role >= 0 ? key : valueAt(row, role).toString();
+    }
     // An object whose place property a row follows, and the connection that follows it.
     struct Watched
     {
@@ -120,6 +128,7 @@ protected:
     void refreshAllSoon();
     // Follows `property` of the object so that its row is read again when it changes.
     void watch(Watched &watched, QObject *object);
+    QMetaProperty placePropertyOf(const QObject *object);
     static void unwatch(Watched &watched);
     // Loads every row anew; before the item is complete, once it is.
     void loadAll();
@@ -145,8 +154,8 @@ private:
     QString m_placeRoleName;
     int m_placeRole = -1;
     QString m_placeProperty;
-    // The notify signal of the place property by the watched objects' class (-1: none).
-    QHash<const QMetaObject *, int> m_placeSignals;
+    // The place property by the class of the rows' objects (invalid: none).
+    QHash<const QMetaObject *, QMetaProperty> m_placeProperties;
     QString m_activeGroup;
     bool m_dimmed = false;
     int m_loadCount = 0;
@@ -154,7 +163,9 @@ private:
     bool m_refreshPending = false;
     MapViewport m_view;
     bool m_hasView = false;
+    // The picture shown, and the one shown before it.
     QImage m_image;
+    QImage m_spare;
     // The world pixels the picture covers, at its zoom, and whether anything was drawn.
     QRectF m_pictureArea;
     double m_pictureZoom = -1;
