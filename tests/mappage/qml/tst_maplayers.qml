@@ -545,6 +545,21 @@ MapViewTestCase {
         compare(labels.count, 30)
         tryView(view, fitOf(StationsListModel.focusRegion), "fitted to all")
         compare([markers.loadCount, labels.loadCount], loads, "not loaded anew")
+
+        // The labels placed now (of the north) leave with a search and come back with its
+        // clearing: they keep the pictures they were drawn into.
+        waitForRendering(view)
+        const placed = labels.placedKeys()
+        filter.searchText = "юг"
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(phones())), "fitted to the south")
+        verify(placed.every(phone => !labels.placedKeys().includes(phone)), "the north's labels left")
+        waitForRendering(view)
+        const rendered = labels.renderedCount
+        filter.searchText = ""
+        tryView(view, fitOf(StationsListModel.focusRegion), "fitted to all")
+        compare(labels.placedKeys(), placed, "the same labels placed again")
+        waitForRendering(view)
+        compare(labels.renderedCount, rendered, "the labels that came back keep their pictures")
         for (let row = 0; row < 30; ++row)
             compare(labels.labelAt(row).key, stations[row].phone)
     }
