@@ -127,7 +127,9 @@ Item {
             layer.effect: MaterialImpl.ElevationEffect { elevation: 6 }
         }
 
-        contentItem: Item {
+        contentItem: content
+        // Made with the popup (its named parts would make it so anyway), then shown as its content.
+        readonly property Item content: Item {
             id: content
 
             readonly property real twoLineThreshold: 1.4 * label.font.pixelSize
@@ -142,8 +144,8 @@ Item {
                 objectName: "snackbarLabel"
                 anchors.top: parent.top
                 anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.right: button.visible ? button.left : parent.right
+                anchors.bottom: popup.longAction ? button.top : parent.bottom
+                anchors.right: button.visible && !popup.longAction ? button.left : parent.right
                 anchors.rightMargin: 8
                 text: root.queueTop.text
                 textFormat: Text.PlainText
@@ -157,7 +159,8 @@ Item {
                 id: button
                 objectName: "snackbarButton"
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenter: popup.longAction ? undefined : parent.verticalCenter
+                anchors.bottom: popup.longAction ? parent.bottom : undefined
                 flat: true
                 text: root.queueTop.buttonText
                 visible: text !== ""
@@ -172,21 +175,6 @@ Item {
                     if (typeof callback === "function")
                         callback()
                     popup.close()
-                }
-            }
-
-            states: State {
-                name: "longaction"
-                when: popup.longAction
-                AnchorChanges {
-                    target: label
-                    anchors.right: content.right
-                    anchors.bottom: button.top
-                }
-                AnchorChanges {
-                    target: button
-                    anchors.verticalCenter: undefined
-                    anchors.bottom: content.bottom
                 }
             }
         }
