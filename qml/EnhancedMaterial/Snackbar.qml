@@ -12,6 +12,13 @@ Item {
     // The message shown (or about to be shown); all defaults while the queue is empty, so the
     // popup's bindings always have values.
     readonly property var queueTop: queue.count > 0 ? queue.get(0) : priv.defaultEntry
+    // Whether the messages' times run by the clock. A test holds them (false) and ends the
+    // time of the message on show with timeUp(), as the queue's timer does when it ticks.
+    property bool paced: true
+
+    function timeUp() {
+        priv.switchOver()
+    }
 
     function open(text, timeout = 4000, buttonText = "", callback = function() {}, yOffset = 16) {
         priv.callbacks.push(callback)
@@ -63,12 +70,12 @@ Item {
     Timer {
         id: queueTimer
         objectName: "snackbarQueueTimer"
-        running: queue.count > 0
+        running: root.paced && queue.count > 0
         repeat: true
         interval: queue.count < 4 ? root.queueTop.timeout : 1000 / queue.count
         onTriggered: {
             console.debug("Snackbar timer trigger")
-            priv.switchOver()
+            root.timeUp()
         }
     }
 
