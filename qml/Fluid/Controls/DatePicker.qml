@@ -226,7 +226,7 @@ QC2.Control {
                         visible: picker.weekNumbersVisible
                         month: grid.month
                         year: grid.year
-                            Layout.preferredWidth: 40
+                        Layout.preferredWidth: 40
                         Layout.fillHeight: true
                         delegate: QC2.Label {
                             required property int weekNumber
@@ -243,7 +243,7 @@ QC2.Control {
                         objectName: "monthGrid"
                         month: picker.displayedMonth
                         year: picker.displayedYear
-                            spacing: 0
+                        spacing: 0
                         Layout.fillWidth: true
                         Layout.fillHeight: true
 
