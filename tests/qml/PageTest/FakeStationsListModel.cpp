@@ -80,11 +80,14 @@ QVariantMap FakeStationsListModel::modemStatusOf(const QVariantList &queue, int 
 
 void FakeStationsListModel::reset()
 {
+    // The stations go after the reset, as the program's model does: views still holding them
+    // let go of them on the reset.
+    const auto old = m_stations;
     beginResetModel();
-    qDeleteAll(m_stations);
     m_stations.clear();
     endResetModel();
     emit countChanged();
+    qDeleteAll(old);
 
     delete m_dummy;
     m_dummy = new FakeStationObject(this);
