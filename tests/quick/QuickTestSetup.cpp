@@ -8,19 +8,33 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
-void QuickTestSetup::applicationAvailable()
+void QuickTestSetup::prepareApplication()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    // Transitions and glides run four times as fast (DRAVIN_ANIMATION_SPEED=1 runs them as the
-    // program does); what a test measures of an animation it gives through the item's own seams.
+}
+
+void QuickTestSetup::applicationAvailable()
+{
+    prepareApplication();
     bool given = false;
-    const qreal speed = qEnvironmentVariableIntValue("DRAVIN_ANIMATION_SPEED", &given);
-    if (!given || speed != 1)
-        (new ScaledAnimationDriver(given && speed > 0 ? speed : 4, this))->install();
+    const int speed = qEnvironmentVariableIntValue("DRAVIN_ANIMATION_SPEED", &given);
+    if (!given || speed != 1) {
+        m_animationDriver = new ScaledAnimationDriver(given && speed > 0 ? speed : 4, this);
+        m_animationDriver->install();
+    }
 }
 
 void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     QmlModules::install(*engine);
+}
+
+// Qt's own driver takes over again while the application still runs.
+void QuickTestSetup::cleanupTestCase()
+{
+    if (m_animationDriver)
+        m_animationDriver->uninstall();
+    delete m_animationDriver;
+    m_animationDriver = nullptr;
 }
