@@ -368,7 +368,7 @@ private slots:
     void silentModemIsLostAndFoundAgain()
     {
         QVERIFY(start());
-        m_provider->setLivenessCheckIntervalMs(1500);
+        m_provider->setLivenessCheckIntervalMs(500);
         m_provider->setPortSearchIntervalMs(200);
         QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), longWait);
         QTest::ignoreMessage(QtWarningMsg, "LoRa modem disconnected");
