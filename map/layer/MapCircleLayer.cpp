@@ -117,7 +117,7 @@ void MapCircleLayer::resolveRoles()
 void MapCircleLayer::readRow(int row, Circle &circle)
 {
     circle.key = keyOfRow(row);
-    circle.group = groupAt(row);
+    circle.group = groupOfRow(row, circle.key);
     circle.color = valueAt(row, m_colorRole).value<QColor>();
     circle.badge = m_badgeRole >= 0 && valueAt(row, m_badgeRole).toInt() > 0;
     circle.excluded = m_excludeRole >= 0 && valueAt(row, m_excludeRole) == m_excludeValue;
@@ -146,7 +146,7 @@ void MapCircleLayer::insertRecords(int first, int last)
 void MapCircleLayer::removeRecords(int first, int last)
 {
     for (int row = first; row <= last; ++row)
-        unwatch(m_circles.at(row).watched);
+        unwatch(m_circles[row].watched);
     m_circles.remove(first, last - first + 1);
     m_gridDirty = true;
 }
@@ -161,7 +161,7 @@ void MapCircleLayer::refreshRecords(int first, int last)
 
 void MapCircleLayer::clearRecords()
 {
-    m_circles.forEach([this](const Circle &circle) { unwatch(circle.watched); });
+    m_circles.forEach([](Circle &circle) { unwatch(circle.watched); });
     m_circles.clear();
     m_gridDirty = true;
     m_hoverKey.clear();

@@ -127,7 +127,7 @@ private:
         QColor color;
         bool excluded = false;
         bool badge = false;
-        QObject *watched = nullptr;
+        Watched watched;
         Look target;
         Look from;
         qint64 fillStart = -1;

@@ -88,15 +88,16 @@ QSizeF MapLabelLayer::measure(const Label &label) const
 
 void MapLabelLayer::readRow(int row, Label &label)
 {
-    const QString text = valueAt(row, m_textRole).toString();
-    const QString subtext = valueAt(row, m_subtextRole).toString();
     label.key = keyOfRow(row);
+    const QString text = textOfRow(row, m_textRole, label.key);
+    const QString subtext = textOfRow(row, m_subtextRole, label.key);
     if (text != label.text || subtext != label.subtext || label.size.isEmpty()) {
         label.text = text;
         label.subtext = subtext;
-        label.size = measure(label);
-        label.picture = QImage();
-        label.selectedPicture = QImage();
+        const Kept kept = m_kept.take(keptKey(label));
+        label.size = kept.size.isEmpty() ? measure(label) : kept.size;
+        label.picture = kept.picture;
+        label.selectedPicture = kept.selectedPicture;
     }
     label.place = readPlace(row, label.watched);
 }
@@ -109,11 +110,23 @@ void MapLabelLayer::insertRecords(int first, int last)
     replace();
 }
 
+void MapLabelLayer::keep(const Label &label)
+{
+    if (label.picture.isNull() && label.selectedPicture.isNull())
+        return;
+    // Bounded: past that many the kept pictures go (a label is drawn again when it returns).
+    constexpr qsizetype keptLimit = 4096;
+    if (m_kept.size() >= keptLimit)
+        m_kept.clear();
+    m_kept.insert(keptKey(label), {label.size, label.picture, label.selectedPicture});
+}
+
 void MapLabelLayer::removeRecords(int first, int last)
 {
-    for (int row = first; row <= last; ++row)
-        unwatch(m_labels.at(row).watched);
-    // The pictures go with their rows.
+    for (int row = first; row <= last; ++row) {
+        unwatch(m_labels[row].watched);
+        keep(m_labels.at(row));
+    }
     m_labels.remove(first, last - first + 1);
     replace();
 }
@@ -128,7 +141,10 @@ void MapLabelLayer::refreshRecords(int first, int last)
 
 void MapLabelLayer::clearRecords()
 {
-    m_labels.forEach([this](const Label &label) { unwatch(label.watched); });
+    m_labels.forEach([this](Label &label) {
+        unwatch(label.watched);
+        keep(label);
+    });
     m_labels.clear();
     m_pressKey.clear();
     replace();
@@ -280,10 +296,10 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    auto line = [&](const QString &text, const QFont &font, const QFontMetricsF &metrics, double y,
+    auto line = [&](const QString &text, double textWidth, const QFont &font, const QFontMetricsF &metrics, double y,
                     const QColor &color) {
         painter.setFont(font);
-        const QPointF at((width - paintedWidth(text, font)) / 2, y + metrics.ascent());
+        const QPointF at((width - textWidth) / 2, y + metrics.ascent());
         // The outline: the text in the outline colour one pixel off each way, cut out where the
         // text itself goes, so that a translucent text colour shows the map, not the outline.
         painter.setPen(m_outlineColor);
@@ -296,8 +312,8 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
         painter.setPen(color);
         painter.drawText(at, text);
     };
-    line(label.text, m_font, top, outline, selected ? m_selectedColor : m_color);
-    line(label.subtext, m_subfont, bottom, outline + top.height(), selected ? m_selectedColor : m_subcolor);
+    line(label.text, nameWidth, m_font, top, outline, selected ? m_selectedColor : m_color);
+    line(label.subtext, phoneWidth, m_subfont, bottom, outline + top.height(), selected ? m_selectedColor : m_subcolor);
     return image;
 }
 

@@ -12,7 +12,7 @@
 
 // Labels of a model's rows, all in one picture (QML "MapLabelLayer"): the `textRole` line over
 // the `subtextRole` line, each centred, outlined in `outlineColor`, as plain text. Each label is
-// drawn once into a picture of its own, kept while its row stays, and placed with its bottom
+// drawn once into a picture of its own, kept while its row stays (and a while after it leaves, for a search that brings it back), and placed with its bottom
 // edge `lift` pixels above its row's place. Where a label would overlap one already placed
 // (rows in order), it is left out; the label of `selectedKey` is always placed, first, drawn
 // last and in `selectedColor`. A left click on a label emits clicked(key); a right click is
@@ -85,7 +85,7 @@ private:
         QString text;
         QString subtext;
         std::optional<QPointF> place;
-        QObject *watched = nullptr;
+        Watched watched;
         QSizeF size;
         QImage picture;
         QImage selectedPicture;
@@ -98,6 +98,7 @@ private:
             return;
         member = value;
         m_metrics.reset();
+        m_kept.clear();
         m_topAdvances.clear();
         m_bottomAdvances.clear();
         m_labels.forEach([this](Label &label) {
@@ -109,6 +110,9 @@ private:
         replace();
     }
     void readRow(int row, Label &label);
+    // Keeps the pictures of a label whose row leaves (a search hides it), for its return.
+    void keep(const Label &label);
+    static QString keptKey(const Label &label) { return label.text + QChar(0) + label.subtext; }
     QSizeF measure(const Label &label) const;
     // Text laid out as Qt Quick lays out its text, without hinting.
     static QFont unhinted(QFont font)
@@ -146,6 +150,14 @@ private:
     mutable std::optional<std::pair<QFontMetricsF, QFontMetricsF>> m_metrics;
     mutable QHash<QChar, double> m_topAdvances;
     mutable QHash<QChar, double> m_bottomAdvances;
+    // Pictures and sizes of labels whose rows left, by their text.
+    struct Kept
+    {
+        QSizeF size;
+        QImage picture;
+        QImage selectedPicture;
+    };
+    QHash<QString, Kept> m_kept;
     mutable bool m_placementDirty = true;
     mutable QList<int> m_placed;
     mutable SpatialGrid m_placedGrid;

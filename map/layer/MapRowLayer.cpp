@@ -10,11 +10,17 @@
 #include <QSGImageNode>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // The picture reaches this part of the view's size past each edge, so that small pans only move it.
 constexpr double pictureMargin = 0.25;
+// A picture drawn at another zoom is shown scaled while the scale stays within this factor either
+// way (a fit after a search, a wheel notch, the frames of a zoom glide), and drawn anew at the
+// view's zoom once the view has rested this long.
+constexpr double reuseScale = 1.3;
+constexpr int restMs = 150;
 
 } // namespace
 
@@ -22,6 +28,9 @@ MapRowLayer::MapRowLayer(QQuickItem *parent)
     : MapItemBase(parent)
 {
     setFlag(ItemHasContents);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(restMs);
+    connect(&m_rest, &QTimer::timeout, this, &MapRowLayer::repaint);
 }
 
 MapRowLayer::~MapRowLayer() = default;
@@ -71,6 +80,7 @@ void MapRowLayer::loadAll()
     if (!m_complete)
         return;
     clearRecords();
+    m_placeProperties.clear();
     m_groupRole = roleOf(m_groupRoleName);
     m_keyRole = roleOf(m_keyRoleName);
     m_placeRole = roleOf(m_placeRoleName);
@@ -131,22 +141,34 @@ void MapRowLayer::refreshAllSoon()
         Qt::QueuedConnection);
 }
 
-void MapRowLayer::watch(QObject *object, const QByteArray &property)
+QMetaProperty MapRowLayer::placePropertyOf(const QObject *object)
 {
-    if (!object || property.isEmpty())
-        return;
+    // Looked up once a class: a search may bring thousands of rows back at once.
     const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfProperty(property.constData());
-    if (index < 0 || !meta->property(index).hasNotifySignal())
-        return;
-    static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("onWatchedChanged()"));
-    connect(object, meta->property(index).notifySignal(), this, slot);
+    auto found = m_placeProperties.constFind(meta);
+    if (found == m_placeProperties.constEnd()) {
+        const int index = meta->indexOfProperty(m_placeProperty.toUtf8().constData());
+        found = m_placeProperties.insert(meta, index >= 0 ? meta->property(index) : QMetaProperty());
+    }
+    return *found;
 }
 
-void MapRowLayer::unwatch(QObject *object)
+void MapRowLayer::watch(Watched &watched, QObject *object)
 {
-    if (object)
-        object->disconnect(this);
+    watched.object = object;
+    if (!object)
+        return;
+    const QMetaProperty property = placePropertyOf(object);
+    if (!property.hasNotifySignal())
+        return;
+    static const int slot = staticMetaObject.indexOfSlot("onWatchedChanged()");
+    watched.connection = QMetaObject::connect(object, property.notifySignal().methodIndex(), this, slot);
+}
+
+void MapRowLayer::unwatch(Watched &watched)
+{
+    QObject::disconnect(watched.connection);
+    watched = Watched();
 }
 
 void MapRowLayer::setRoleName(QString &member, const QString &value)
@@ -158,17 +180,22 @@ void MapRowLayer::setRoleName(QString &member, const QString &value)
     loadAll();
 }
 
-std::optional<QPointF> MapRowLayer::readPlace(int row, QObject *&watched)
+std::optional<QPointF> MapRowLayer::readPlace(int row, Watched &watched)
 {
-    const QVariant value = valueAt(row, m_placeRole);
-    const QByteArray property = m_placeProperty.toUtf8();
-    QObject *object = property.isEmpty() ? nullptr : value.value<QObject *>();
-    if (object != watched) {
+    QVariant value = valueAt(row, m_placeRole);
+    if (m_placeProperty.isEmpty())
+        return placeOf(value);
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
+    QObject *object = value.value<QObject *>();
+    if (object != watched.object) {
         unwatch(watched);
-        watch(object, property);
-        watched = object;
+        watch(watched, object);
     }
-    return placeOf(value, property);
+    if (!object)
+        return std::nullopt;
+    const QMetaProperty property = placePropertyOf(object);
+    return placeOf(property.isValid() ? property.read(object) : object->property(m_placeProperty.toUtf8().constData()));
 }
 
 void MapRowLayer::setGroupRole(const QString &role)
@@ -294,12 +321,20 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         delete oldNode;
         return nullptr;
     }
+    // The last picture, scaled from its zoom to the view's (1 when the zoom is the same).
+    const double scale = m_pictureZoom >= 0 ? std::exp2(m_view.zoom() - m_pictureZoom) : 0;
+    const QRectF shownArea(m_pictureArea.topLeft() * scale, m_pictureArea.size() * scale);
     const QRectF inView(m_view.topLeftPixel(), m_view.size());
-    // A pan within the picture's margin moves the picture and draws nothing anew.
-    // A drawn picture whose node the scene graph dropped (the item left the window) is made anew.
-    const bool current = !m_contentDirty && m_pictureZoom == m_view.zoom() && m_pictureArea.contains(inView)
-        && (oldNode || !m_pictureDrawn);
-    if (!current) {
+    // A pan within the picture's margin moves the picture and draws nothing anew; a small zoom
+    // step scales it until the view rests. A drawn picture whose node the scene graph dropped
+    // (the item left the window) is made anew.
+    const bool reusable = !m_contentDirty && scale >= 1 / reuseScale && scale <= reuseScale
+        && shownArea.contains(inView) && (oldNode || !m_pictureDrawn);
+    // (The timer lives on the GUI thread; this may run on the render thread.)
+    if (reusable && scale != 1)
+        QMetaObject::invokeMethod(&m_rest, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    if (!reusable) {
+        QMetaObject::invokeMethod(&m_rest, &QTimer::stop, Qt::QueuedConnection);
         m_contentDirty = false;
         m_pictureZoom = m_view.zoom();
         const QSizeF margin = m_view.size() * pictureMargin;
@@ -308,14 +343,18 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         m_pictureArea = QRectF(area.topLeftPixel(), area.size());
         const qreal ratio = window()->effectiveDevicePixelRatio();
         const QSize pixels(qCeil(m_pictureArea.width() * ratio), qCeil(m_pictureArea.height() * ratio));
-        // A new picture each time: the texture made of the last one may still hold it.
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(ratio);
-        m_image.fill(Qt::transparent);
-        QPainter painter(&m_image);
+        // Drawn into the picture before last when no texture holds it any more (a fresh one costs
+        // the system a page fault every few kilobytes), else into a new one.
+        QImage picture = m_spare.size() == pixels && m_spare.isDetached()
+            ? std::exchange(m_spare, QImage())
+            : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
         m_pictureDrawn = paint(painter, area);
         painter.end();
         if (!m_pictureDrawn) {
+            m_spare = picture;
             m_image = QImage();
         } else {
             auto *node = static_cast<QSGImageNode *>(oldNode);
@@ -324,8 +363,10 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                 node->setOwnsTexture(true);
                 oldNode = node;
             }
-            node->setTexture(window()->createTextureFromImage(m_image));
-            node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+            // The node lets the texture of the last picture go, and the picture is free again.
+            node->setTexture(window()->createTextureFromImage(picture));
+            node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(picture.size())));
+            m_spare = std::exchange(m_image, picture);
             node->markDirty(QSGNode::DirtyMaterial);
         }
     }
@@ -335,6 +376,7 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         return nullptr;
     }
     auto *node = static_cast<QSGImageNode *>(oldNode);
-    node->setRect(m_pictureArea.translated(-m_view.topLeftPixel()));
+    const double shownScale = std::exp2(m_view.zoom() - m_pictureZoom);
+    node->setRect(QRectF(m_pictureArea.topLeft() * shownScale - m_view.topLeftPixel(), m_pictureArea.size() * shownScale));
     return node;
 }

@@ -4,8 +4,11 @@
 #include "WebMercator.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QImage>
+#include <QMetaProperty>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
 
@@ -90,9 +93,22 @@ protected:
     QString groupAt(int row) const { return valueAt(row, m_groupRole).toString(); }
     const QString &placeRole() const { return m_placeRoleName; }
     QString keyOfRow(int row) const { return valueAt(row, m_keyRole).toString(); }
+    // The row's group, given its key (read once when both are the same role).
+    QString groupOfRow(int row, const QString &key) const { return m_groupRole == m_keyRole ? key : groupAt(row); }
+    // The row's value of the role as text, given its key.
+    QString textOfRow(int row, int role, const QString &key) const
+    {
+        return role == m_keyRole && role >= 0 ? key : valueAt(row, role).toString();
+    }
+    // An object whose place property a row follows, and the connection that follows it.
+    struct Watched
+    {
+        QObject *object = nullptr;
+        QMetaObject::Connection connection;
+    };
     // The row's place by placeRole and placeProperty; `watched` is the object followed for it,
     // made the row's present object.
-    std::optional<QPointF> readPlace(int row, QObject *&watched);
+    std::optional<QPointF> readPlace(int row, Watched &watched);
     // Sets a role name and loads every row anew.
     void setRoleName(QString &member, const QString &value);
     bool isDimmed(const QString &group) const { return m_dimmed && group != m_activeGroup; }
@@ -111,8 +127,9 @@ protected:
     // Re-reads every row in place (a watched object changed), once per pass of the event loop.
     void refreshAllSoon();
     // Follows `property` of the object so that its row is read again when it changes.
-    void watch(QObject *object, const QByteArray &property);
-    void unwatch(QObject *object);
+    void watch(Watched &watched, QObject *object);
+    QMetaProperty placePropertyOf(const QObject *object);
+    static void unwatch(Watched &watched);
     // Loads every row anew; before the item is complete, once it is.
     void loadAll();
 
@@ -137,6 +154,8 @@ private:
     QString m_placeRoleName;
     int m_placeRole = -1;
     QString m_placeProperty;
+    // The place property by the class of the rows' objects (invalid: none).
+    QHash<const QMetaObject *, QMetaProperty> m_placeProperties;
     QString m_activeGroup;
     bool m_dimmed = false;
     int m_loadCount = 0;
@@ -144,10 +163,14 @@ private:
     bool m_refreshPending = false;
     MapViewport m_view;
     bool m_hasView = false;
+    // The picture shown, and the one shown before it.
     QImage m_image;
+    QImage m_spare;
     // The world pixels the picture covers, at its zoom, and whether anything was drawn.
     QRectF m_pictureArea;
     double m_pictureZoom = -1;
     bool m_pictureDrawn = false;
     bool m_contentDirty = true;
+    // Runs from a frame that showed a scaled picture until the view rests.
+    QTimer m_rest;
 };

@@ -13,15 +13,14 @@ QC2.Popup {
     // The last colour chosen in this dialog.
     property color color: "black"
     property var onSelectedCallback: function(color) {}
-    readonly property alias picker: picker
 
     // Opens the picker on the base colours, nothing marked. With an item, the popup's top left
     // corner goes to the point (offsetX, offsetY) of that item, pushed back inside the window
     // where it would stick out on the right or at the bottom; without one, it is centred.
     function pickColor(item, offsetX, offsetY, callback) {
-        picker.state = "color"
-        picker.selectedColor = -1
-        picker.selectedShade = -1
+        colorPicker.state = "color"
+        colorPicker.selectedColor = -1
+        colorPicker.selectedShade = -1
         onSelectedCallback = callback
         if (item) {
             const point = item.mapToItem(parent, offsetX || 0, offsetY || 0)
@@ -52,8 +51,10 @@ QC2.Popup {
         layer.effect: MaterialImpl.ElevationEffect { elevation: dialog.Material.elevation }
     }
 
-    contentItem: EM.ColorPicker {
-        id: picker
+    contentItem: colorPicker
+    // Built with the dialog, then shown as its content.
+    readonly property EM.ColorPicker picker: EM.ColorPicker {
+        id: colorPicker
         width: dialog.availableWidth
 
         onColorSelected: color => {

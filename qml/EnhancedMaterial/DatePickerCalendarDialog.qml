@@ -25,11 +25,11 @@ EM.Dialog {
     rightPadding: 0
     Material.background: Material.primary
 
+    // Takes the dialog's locale, as controls inside a popup do.
     FLC.DatePicker {
         objectName: "calendar"
         orientation: Qt.Vertical
         selectedDate: dialog.selectedDate
-        locale: dialog.locale
         weekNumbersVisible: false
 
         function accept() {

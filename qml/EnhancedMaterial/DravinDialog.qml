@@ -44,15 +44,21 @@ QC2.Dialog {
     modal: true
     bottomPadding: 0
 
+    // Calls a callback property, which a user may have cleared.
+    function invoke(callback) {
+        if (typeof callback === "function")
+            callback()
+    }
+
     onAboutToShow: {
         loader.active = true
-        aboutToShowCallback()
+        invoke(aboutToShowCallback)
     }
     onOpened: {
         if (focusOnOpen && loader.item)
             contentArea.forceActiveFocus()
     }
-    onAccepted: acceptCallback()
+    onAccepted: invoke(acceptCallback)
     onClosed: {
         if (unloadOnClose)
             loader.active = false
@@ -95,7 +101,7 @@ QC2.Dialog {
             // button gives up its room.
             implicitWidth: visible ? Math.max(implicitBackgroundWidth + leftInset + rightInset,
                                               implicitContentWidth + leftPadding + rightPadding) : 0
-            QC2.DialogButtonBox.buttonRole: QC2.DialogButtonBox.AcceptRole
+            QC2.DialogButtonBox.buttonRole: QC2.Dialog.AcceptRole
         }
         QC2.Button {
             id: negativeButton
@@ -104,11 +110,13 @@ QC2.Dialog {
             text: dialog.negativeButtonText
             implicitWidth: visible ? Math.max(implicitBackgroundWidth + leftInset + rightInset,
                                               implicitContentWidth + leftPadding + rightPadding) : 0
-            QC2.DialogButtonBox.buttonRole: QC2.DialogButtonBox.RejectRole
+            QC2.DialogButtonBox.buttonRole: QC2.Dialog.RejectRole
         }
     }
 
-    contentItem: FocusScope {
+    contentItem: contentArea
+    // Made with the dialog (its named parts would make it so anyway), then shown as its content.
+    readonly property FocusScope contentArea: FocusScope {
         id: contentArea
         implicitWidth: loader.implicitWidth
         implicitHeight: loader.implicitHeight

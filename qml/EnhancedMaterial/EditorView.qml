@@ -39,8 +39,8 @@ FocusScope {
     }
 
     function pageStack() {
-        const window = ApplicationWindow.window
-        return window && window.pageStack ? window.pageStack : null
+        const window = ApplicationWindow.window as FLC.ApplicationWindow
+        return window ? window.pageStack : null
     }
 
     // Puts the selected row, and only it, into the group the editor repeater shows.
@@ -123,7 +123,8 @@ FocusScope {
         id: viewLoader
         objectName: "editorArea"
         z: 1
-        anchors.left: divider.right
+        // Beside the list, or filling the editor page it is moved onto in mobile mode.
+        anchors.left: parent === view ? divider.right : parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
@@ -248,7 +249,11 @@ FocusScope {
         id: pageView
         objectName: "editorPage"
         visible: false
-        title: listView.currentItem && listView.currentItem.text !== undefined ? listView.currentItem.text : ""
+        // The text of the selected row, where the rows are list items (as the default row is).
+        title: {
+            const row = listView.currentItem as FLC.ListItem
+            return row ? row.text : ""
+        }
         leftAction: FLC.Action {
             icon.name: "navigation/arrow_back"
             text: qsTr("Назад")
@@ -263,7 +268,8 @@ FocusScope {
         // settled its place is looked at.
         StackView.onDeactivated: {
             pushCheck.stop()
-            Qt.callLater(view.closeLeftPage)
+            // Qt 6.4's type information declares Qt.callLater a property, not the method it is.
+            Qt.callLater(view.closeLeftPage) // qmllint disable type
         }
     }
 
@@ -274,13 +280,6 @@ FocusScope {
         ParentChange {
             target: viewLoader
             parent: pageView.contentItem
-        }
-        AnchorChanges {
-            target: viewLoader
-            anchors.left: pageView.contentItem.left
-            anchors.right: pageView.contentItem.right
-            anchors.top: pageView.contentItem.top
-            anchors.bottom: pageView.contentItem.bottom
         }
         PropertyChanges {
             target: listView

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Fluid.Controls 1.1 as FLC
+import EnhancedMaterial 1.0 as EM
 
 // The editor view's default row: its `text` on one line, highlighted while it is the current
 // row; a click makes it current. An elided text shows in full in a tool tip.
@@ -13,12 +14,16 @@ FLC.ListItem {
     width: ListView.view ? ListView.view.width : implicitWidth
     maximumLineCount: 1
     highlighted: ListView.isCurrentItem
-    showDivider: ListView.view ? ListView.view.compact === true : false
+    // Divided rows while the editor view that holds the list is in its mobile layout.
+    showDivider: {
+        const editorView = ListView.view ? ListView.view.parent as EM.EditorView : null
+        return editorView ? editorView.mobile : false
+    }
     dividerLeftInset: 0
     dividerRightInset: 0
 
     ToolTip.text: text
-    ToolTip.delay: Qt.styleHints.mousePressAndHoldInterval
+    ToolTip.delay: Application.styleHints.mousePressAndHoldInterval
     ToolTip.visible: label !== null && label.width < label.implicitWidth
                      && (hoverEnabled ? hovered : pressed)
 

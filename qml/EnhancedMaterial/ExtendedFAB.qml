@@ -33,7 +33,10 @@ QC2.Button {
     implicitWidth: implicitBackgroundWidth
     opacity: 1
 
-    contentItem: Item {
+    // Named parts are built with the control, so the content is a child made the content item.
+    contentItem: content
+
+    Item {
         id: content
         objectName: "fabContent"
         clip: true
@@ -45,7 +48,8 @@ QC2.Button {
         FLC.Icon {
             id: icon
             objectName: "fabIcon"
-            anchors.left: parent.left
+            // At the leading edge; centred in the compressed button.
+            x: control.mirrored ? content.width - width : 0
             anchors.top: parent.top
             anchors.topMargin: (content.height - height) / 2
             visible: control.display !== QC2.AbstractButton.TextOnly
@@ -119,11 +123,7 @@ QC2.Button {
         PropertyChanges {
             target: icon
             visible: true
-        }
-        AnchorChanges {
-            target: icon
-            anchors.left: undefined
-            anchors.horizontalCenter: content.horizontalCenter
+            x: (content.width - icon.width) / 2
         }
         PropertyChanges {
             target: label
@@ -138,7 +138,7 @@ QC2.Button {
         ParallelAnimation {
             NumberAnimation { target: control; properties: "width,height"; duration: 200 }
             NumberAnimation { target: control; properties: "leftPadding,rightPadding"; duration: 200 }
-            AnchorAnimation { duration: 200 }
+            NumberAnimation { target: icon; property: "x"; duration: 200 }
             OpacityAnimator { target: label; duration: 100 }
         }
     }

@@ -73,7 +73,7 @@ FocusScope {
         objectName: "fieldMouseArea"
         anchors.fill: container
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        hoverEnabled: Qt.styleHints.useHoverEffects
+        hoverEnabled: Application.styleHints.useHoverEffects
 
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton)
@@ -82,7 +82,7 @@ FocusScope {
                 root.clicked()
         }
         onPressAndHold: mouse => {
-            const touch = !Qt.styleHints.useHoverEffects && Qt.platform.os !== "android" && Qt.platform.os !== "ios"
+            const touch = !Application.styleHints.useHoverEffects && Qt.platform.os !== "android" && Qt.platform.os !== "ios"
             if (mouse.button === Qt.LeftButton && touch)
                 root.rightClicked()
             else
@@ -138,9 +138,11 @@ FocusScope {
             Item {
                 id: labelHolder
                 objectName: "fieldLabelHolder"
-                anchors.left: displayContainer.left
-                anchors.right: displayContainer.right
-                anchors.verticalCenter: root.filledStyle ? mainBody.verticalCenter : displayContainer.verticalCenter
+                // Over the content, centred on the body (filled) or on the content (outlined).
+                x: displayContainer.x
+                y: root.filledStyle ? (mainBody.height - height) / 2
+                                    : displayContainer.y + (displayContainer.height - height) / 2
+                width: displayContainer.width
                 height: 24
                 visible: root.label !== ""
 
@@ -156,7 +158,7 @@ FocusScope {
                     y: (labelHolder.height - height) / 2
                     width: Math.floor(labelHolder.width / scale)
                     color: root.hasError ? root.errorColor
-                                         : container.controlHasActiveFocus && root.label !== "" && root["readOnly"] !== true
+                                         : container.controlHasActiveFocus && root.label !== ""
                                            ? root.Material.accentColor : root.Material.secondaryTextColor
                 }
 
@@ -164,14 +166,10 @@ FocusScope {
                     State {
                         name: "floating_filled"
                         when: root.filledStyle && root.floatingLabel
-                        AnchorChanges {
-                            target: labelHolder
-                            anchors.verticalCenter: undefined
-                            anchors.top: mainBody.top
-                        }
+                        // 8 below the body's top.
                         PropertyChanges {
                             target: labelHolder
-                            anchors.topMargin: 8
+                            y: 8
                             height: 16
                         }
                         PropertyChanges {
@@ -182,14 +180,12 @@ FocusScope {
                     State {
                         name: "floating_outlined"
                         when: !root.filledStyle && root.floatingLabel
-                        AnchorChanges {
-                            target: labelHolder
-                            anchors.verticalCenter: mainBody.top
-                            anchors.left: mainBody.left
-                        }
+                        // Centred on the body's top edge, 16 from its left; its right edge stays.
                         PropertyChanges {
                             target: labelHolder
-                            anchors.leftMargin: 16
+                            x: 16
+                            y: -labelHolder.height / 2
+                            width: displayContainer.x + displayContainer.width - 16
                             height: 16
                         }
                         PropertyChanges {
@@ -200,9 +196,8 @@ FocusScope {
                 ]
                 transitions: Transition {
                     enabled: priv.completed
-                    AnchorAnimation { duration: 120 }
                     NumberAnimation {
-                        properties: "anchors.topMargin,anchors.leftMargin,height,scale"
+                        properties: "x,y,width,height,scale"
                         duration: 120
                     }
                 }

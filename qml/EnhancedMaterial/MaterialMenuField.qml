@@ -122,7 +122,8 @@ MaterialFieldBase {
                 popup.open()
         } else if (popup.visible) {
             // The focus may have gone into the popup itself, which is known only afterwards.
-            Qt.callLater(priv.closeIfFocusLeft)
+            // Qt 6.4's type information declares Qt.callLater a property, not the method it is.
+            Qt.callLater(priv.closeIfFocusLeft) // qmllint disable type
         }
     }
 
@@ -288,7 +289,9 @@ MaterialFieldBase {
             priv.updatePlacement()
         }
 
-        contentItem: Item {
+        contentItem: popupContent
+        // Made with the popup (its named parts would make it so anyway), then shown as its content.
+        readonly property Item popupContent: Item {
             id: popupContent
             implicitHeight: list.contentHeight + headerLoader.implicitHeight + footerLoader.implicitHeight
 

@@ -55,7 +55,9 @@ MenuField {
             searchGroup.remove(0, searchGroup.count)
     }
 
-    delegateModel.groups: [ DelegateModelGroup { id: searchGroup; name: "search" } ]
+    delegateModel {
+        groups: [ DelegateModelGroup { id: searchGroup; name: "search" } ]
+    }
 
     popup.parent: QC2.Overlay.overlay
     popup.x: popup.parent ? Math.floor((popup.parent.width - popup.width) / 2) : 0

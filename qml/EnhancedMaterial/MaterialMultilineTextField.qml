@@ -22,6 +22,7 @@ MaterialFieldBase {
     background.controlHasText: text !== ""
     background.placeholderHasText: label !== "" && !(readOnly && text === "")
     background.enabled: !readOnly
+    background.controlHasActiveFocus: activeFocus && !readOnly
 
     onClicked: input.forceActiveFocus()
     onRightClicked: openEditMenu(input)

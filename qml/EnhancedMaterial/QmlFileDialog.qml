@@ -232,7 +232,9 @@ Dialog {
         }
     }
 
-    contentItem: ListView {
+    contentItem: listView
+    // Made with the dialog (its named parts would make it so anyway), then shown as its content.
+    readonly property ListView listView: ListView {
         id: listView
         objectName: "fileList"
         clip: true
@@ -337,13 +339,13 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        buttonLayout: DialogButtonBox.AndroidLayout
+        buttonLayout: Dialog.AndroidLayout
 
         Button {
             objectName: "cancelButton"
             text: qsTr("Отмена")
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         Button {
             objectName: "okButton"
@@ -351,7 +353,7 @@ Dialog {
             flat: true
             visible: dialog.selectMultiple
             enabled: dialog.selectMultiple && dialog.selectedFiles.length > 0
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
     }
 }

@@ -12,6 +12,13 @@ Item {
     // The message shown (or about to be shown); all defaults while the queue is empty, so the
     // popup's bindings always have values.
     readonly property var queueTop: queue.count > 0 ? queue.get(0) : priv.defaultEntry
+    // Whether the messages' times run by the clock. A test holds them (false) and ends the
+    // time of the message on show with timeUp(), as the queue's timer does when it ticks.
+    property bool paced: true
+
+    function timeUp() {
+        priv.switchOver()
+    }
 
     function open(text, timeout = 4000, buttonText = "", callback = function() {}, yOffset = 16) {
         priv.callbacks.push(callback)
@@ -63,12 +70,12 @@ Item {
     Timer {
         id: queueTimer
         objectName: "snackbarQueueTimer"
-        running: queue.count > 0
+        running: root.paced && queue.count > 0
         repeat: true
         interval: queue.count < 4 ? root.queueTop.timeout : 1000 / queue.count
         onTriggered: {
             console.debug("Snackbar timer trigger")
-            priv.switchOver()
+            root.timeUp()
         }
     }
 
@@ -127,7 +134,9 @@ Item {
             layer.effect: MaterialImpl.ElevationEffect { elevation: 6 }
         }
 
-        contentItem: Item {
+        contentItem: content
+        // Made with the popup (its named parts would make it so anyway), then shown as its content.
+        readonly property Item content: Item {
             id: content
 
             readonly property real twoLineThreshold: 1.4 * label.font.pixelSize
@@ -142,8 +151,8 @@ Item {
                 objectName: "snackbarLabel"
                 anchors.top: parent.top
                 anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.right: button.visible ? button.left : parent.right
+                anchors.bottom: popup.longAction ? button.top : parent.bottom
+                anchors.right: button.visible && !popup.longAction ? button.left : parent.right
                 anchors.rightMargin: 8
                 text: root.queueTop.text
                 textFormat: Text.PlainText
@@ -157,7 +166,8 @@ Item {
                 id: button
                 objectName: "snackbarButton"
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenter: popup.longAction ? undefined : parent.verticalCenter
+                anchors.bottom: popup.longAction ? parent.bottom : undefined
                 flat: true
                 text: root.queueTop.buttonText
                 visible: text !== ""
@@ -172,21 +182,6 @@ Item {
                     if (typeof callback === "function")
                         callback()
                     popup.close()
-                }
-            }
-
-            states: State {
-                name: "longaction"
-                when: popup.longAction
-                AnchorChanges {
-                    target: label
-                    anchors.right: content.right
-                    anchors.bottom: button.top
-                }
-                AnchorChanges {
-                    target: button
-                    anchors.verticalCenter: undefined
-                    anchors.bottom: content.bottom
                 }
             }
         }

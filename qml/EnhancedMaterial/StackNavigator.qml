@@ -49,7 +49,8 @@ Item {
         if (!d.completed)
             return
         d.rebuildPending = true
-        Qt.callLater(d.rebuild)
+        // Qt 6.4's type information declares Qt.callLater a property, not the method it is.
+        Qt.callLater(d.rebuild) // qmllint disable type
     }
 
     onInitialChanged: {

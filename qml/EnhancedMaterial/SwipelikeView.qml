@@ -27,7 +27,9 @@ QC2.Control {
             content.loadComponentInPlace()
     }
 
-    contentItem: Item {
+    contentItem: content
+    // Made with the view (its named parts would make it so anyway), then shown as its content.
+    readonly property Item content: Item {
         id: content
 
         property bool completed: false

@@ -46,10 +46,10 @@ EM.Dialog {
     rightPadding: 0
     Material.background: Material.primary
 
+    // Takes the dialog's locale, as controls inside a popup do.
     FLC.TimePicker {
         objectName: "clock"
         orientation: Qt.Vertical
-        locale: dialog.locale
         selectedTime: dialog.selectedTime
         selectableModes: dialog.selectableModes
 

@@ -251,6 +251,8 @@ Map {
         badgeRole: "unseenAlertsCount"
         naturalZoom: 18
         diameter: 48
+        // A station stays a dot however far out the map is zoomed.
+        minimumDiameter: 0
         borderWidth: 2
         borderColor: "black"
         selectedKey: map.selectedPhone

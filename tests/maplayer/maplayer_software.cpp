@@ -1,5 +1,7 @@
 // A polyline drawn by Qt's software renderer: the drawing follows changes of its path, its pen
-// and the view, the renderer's pieces of the line being kept and changed in place.
+// and the view, the renderer's pieces of the line being kept and changed in place. A layer of
+// circles, whose picture a small zoom step only scales, is drawn anew once the view rests.
+#include "map/layer/MapCircleLayer.h"
 #include "map/layer/MapPolyline.h"
 #include "map/layer/MapView.h"
 
@@ -36,6 +38,35 @@ Map {
 }
 )";
 
+// One circle on the centre, 10 pixels across at zoom 16 and left out below 9, so that at zoom
+// 15.8 (8.7 pixels) nothing is drawn.
+const char circleQml[] = R"(
+import QtQuick
+import QtPositioning
+import MapLayer 1.0
+Map {
+    width: 400
+    height: 300
+    zoomLevel: 15.8
+    center: QtPositioning.coordinate(55.7558, 37.6173)
+    color: "white"
+    MapCircleLayer {
+        objectName: "circles"
+        model: ListModel {
+            ListElement { key: "a"; latitude: 55.7558; longitude: 37.6173; fill: "red" }
+        }
+        keyRole: "key"
+        latitudeRole: "latitude"
+        longitudeRole: "longitude"
+        colorRole: "fill"
+        naturalZoom: 16
+        diameter: 10
+        borderWidth: 0
+        minimumDiameter: 9
+    }
+}
+)";
+
 bool isRed(QRgb pixel)
 {
     return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
@@ -55,7 +86,27 @@ class MapLayerSoftwareTest : public QObject
 private slots:
     void initTestCase();
     void lineFollowsItsPathPenAndView();
+    void smallZoomStepIsDrawnAnewAtRest();
+
+private:
+    // Shows the map of the scene in the view, drawn by the software renderer.
+    static void show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map);
 };
+
+void MapLayerSoftwareTest::show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map)
+{
+    QQmlComponent component(view.engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+    root.reset(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    map = qobject_cast<MapView *>(root.get());
+    QVERIFY(map);
+    map->setParentItem(view.contentItem());
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+}
 
 void MapLayerSoftwareTest::initTestCase()
 {
@@ -65,17 +116,11 @@ void MapLayerSoftwareTest::initTestCase()
 void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()
 {
     QQuickView view;
-    QQmlComponent component(view.engine());
-    component.setData(sceneQml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    auto *map = qobject_cast<MapView *>(root.get());
-    QVERIFY(map);
-    map->setParentItem(view.contentItem());
-    view.resize(400, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QCOMPARE(view.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    std::unique_ptr<QObject> root;
+    MapView *map = nullptr;
+    show(view, root, sceneQml, map);
+    if (QTest::currentTestFailed())
+        return;
     auto *line = map->findChild<MapPolyline *>(QStringLiteral("line"));
     QVERIFY(line);
     // One picture per check: what stands at the red points and the white ones.
@@ -110,6 +155,26 @@ void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()
     QTRY_VERIFY_WITH_TIMEOUT(shows({onPiece}, {}), 10000);
     line->line()->setWidth(0);
     QTRY_VERIFY_WITH_TIMEOUT(shows({}, {onPiece}), 10000);
+}
+
+void MapLayerSoftwareTest::smallZoomStepIsDrawnAnewAtRest()
+{
+    QQuickView view;
+    std::unique_ptr<QObject> root;
+    MapView *map = nullptr;
+    show(view, root, circleQml, map);
+    if (QTest::currentTestFailed())
+        return;
+    auto *circles = map->findChild<MapCircleLayer *>(QStringLiteral("circles"));
+    QVERIFY(circles);
+    QTRY_COMPARE(circles->count(), 1);
+    const QPoint middle(200, 150);
+    QTRY_VERIFY_WITH_TIMEOUT(isWhite(view.grabWindow().pixel(middle)), 10000);
+
+    // A step that the scaled (empty) picture covers; at rest the circle, now large enough, shows.
+    map->setZoomLevel(16);
+    view.grabWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(isRed(view.grabWindow().pixel(middle)), 10000);
 }
 
 QTEST_MAIN(MapLayerSoftwareTest)

@@ -8,10 +8,11 @@ import QtQuick.Layouts
 Item {
     id: appBar
 
+    // The page whose bar this is; it gives the title and the actions.
     property Item page: null
-    property string title: page ? page.title : ""
-    property QtObject leftAction: page ? page.leftAction : null
-    property var actions: page ? page.actions : []
+    property string title
+    property Action leftAction: null
+    property var actions: []
     property int maxActionCount: 3
     property real elevation: 2
     property Item content: null
@@ -48,7 +49,7 @@ Item {
             id: leftButton
             objectName: "leftActionButton"
             action: appBar.leftAction
-            visible: action !== null && action.visible !== false
+            visible: appBar.leftAction !== null && appBar.leftAction.visible
             Layout.alignment: Qt.AlignVCenter
         }
 

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Core
+// The module's own page, which the Material import's would hide.
+import Fluid.Controls 1.1 as FLC
 
 // The window's header: it holds the app bar of the current page, takes its height and
 // elevation, and insets it by `leftPadding` (beside a docked drawer). Height changes are
@@ -9,11 +11,11 @@ import Fluid.Core
 QC2.ToolBar {
     id: toolBar
 
-    property Item page: null
+    property FLC.Page page: null
     property bool animated: true
-    readonly property Item appBar: page && page.appBar ? page.appBar : null
+    readonly property AppBar appBar: page ? page.appBar : null
 
-    property Item shownBar: null
+    property AppBar shownBar: null
 
     padding: 0
     implicitHeight: appBar ? appBar.height : 0
@@ -38,15 +40,15 @@ QC2.ToolBar {
         shownBar = bar
         if (!bar)
             return
-        bar.parent = slot
+        bar.parent = toolBar.contentItem
         bar.x = 0
         bar.y = 0
-        bar.width = Qt.binding(() => slot.width)
+        bar.width = Qt.binding(() => toolBar.availableWidth)
         bar.visible = true
     }
 
+    // The slot the shown bar is put into.
     contentItem: Item {
-        id: slot
         clip: true
     }
 }

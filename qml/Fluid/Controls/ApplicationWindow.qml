@@ -13,7 +13,7 @@ QC2.ApplicationWindow {
 
     header: AppToolBar {
         id: appToolBar
-        page: stack.currentItem
+        page: stack.currentItem as Page
     }
 
     QC2.StackView {

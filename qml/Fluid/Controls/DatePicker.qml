@@ -98,7 +98,10 @@ QC2.Control {
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight
 
-    contentItem: GridLayout {
+    // Named parts are built with the control, so the content is a child made the content item.
+    contentItem: layout
+
+    GridLayout {
         id: layout
         columns: picker.orientation === Qt.Vertical ? 1 : 2
         rowSpacing: 0
@@ -138,7 +141,8 @@ QC2.Control {
                     id: dateLabel
                     objectName: "datePickerDate"
                     width: parent.width
-                    text: picker.capitalised(picker.selectedDate.toLocaleDateString(picker.locale, "ddd, d MMM"))
+                    // Qt 6.4's type information lacks QLocale, the type of a control's locale.
+                    text: picker.capitalised(picker.selectedDate.toLocaleDateString(picker.locale, "ddd, d MMM")) // qmllint disable type
                     color: picker.onAccentColor
                     opacity: picker.mode === "day" ? 1 : 0.7
                     font.pixelSize: 32
@@ -178,7 +182,8 @@ QC2.Control {
                     }
                     QC2.Label {
                         objectName: "datePickerMonthTitle"
-                        text: picker.capitalised(picker.locale.standaloneMonthName(picker.displayedMonth))
+                        // Qt 6.4's type information lacks QLocale, the type of a control's locale.
+                        text: picker.capitalised(picker.locale.standaloneMonthName(picker.displayedMonth)) // qmllint disable type
                               + " " + picker.displayedYear
                         font.pixelSize: 14
                         font.weight: Font.Medium
@@ -193,10 +198,11 @@ QC2.Control {
                     }
                 }
 
+                // The day names, the week numbers and the grid take the picker's locale, as
+                // controls inside a control do.
                 QC2.DayOfWeekRow {
                     objectName: "dayOfWeekRow"
                     visible: picker.dayOfWeekRowVisible
-                    locale: picker.locale
                     leftPadding: picker.weekNumbersVisible ? 40 : 0
                     Layout.fillWidth: true
                     Layout.preferredHeight: 32
@@ -220,7 +226,6 @@ QC2.Control {
                         visible: picker.weekNumbersVisible
                         month: grid.month
                         year: grid.year
-                        locale: picker.locale
                         Layout.preferredWidth: 40
                         Layout.fillHeight: true
                         delegate: QC2.Label {
@@ -238,7 +243,6 @@ QC2.Control {
                         objectName: "monthGrid"
                         month: picker.displayedMonth
                         year: picker.displayedYear
-                        locale: picker.locale
                         spacing: 0
                         Layout.fillWidth: true
                         Layout.fillHeight: true

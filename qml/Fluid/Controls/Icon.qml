@@ -22,7 +22,8 @@ Item {
         id: image
         anchors.fill: parent
         source: icon.effectiveSource
-        sourceSize: Qt.size(Math.max(1, Math.ceil(icon.width)), Math.max(1, Math.ceil(icon.height)))
+        sourceSize.width: Math.max(1, Math.ceil(icon.width))
+        sourceSize.height: Math.max(1, Math.ceil(icon.height))
         fillMode: Image.PreserveAspectFit
         color: icon.color
     }

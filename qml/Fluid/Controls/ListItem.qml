@@ -55,7 +55,11 @@ QC2.ItemDelegate {
         item.anchors.horizontalCenter = slot === rightSlot ? slot.horizontalCenter : undefined
     }
 
-    contentItem: RowLayout {
+    // Named parts are built with the control, so the content is a child made the content item.
+    contentItem: contentRow
+
+    RowLayout {
+        id: contentRow
         spacing: listItem.spacing
 
         Item {

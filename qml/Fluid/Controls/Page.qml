@@ -29,5 +29,8 @@ QC2.Page {
     AppBar {
         id: pageAppBar
         page: page
+        title: page.title
+        leftAction: page.leftAction
+        actions: page.actions
     }
 }

@@ -69,12 +69,13 @@ QC2.Control {
         }
     }
 
+    // Qt 6.4's type information lacks QLocale, the type of a control's locale.
     function number(value) {
-        return Number(value).toLocaleString(picker.locale, "f", 0)
+        return Number(value).toLocaleString(picker.locale, "f", 0) // qmllint disable type
     }
 
     function twoDigits(value) {
-        return (value < 10 ? picker.locale.zeroDigit : "") + number(value)
+        return (value < 10 ? picker.locale.zeroDigit : "") + number(value) // qmllint disable type
     }
 
     // Text on the accent colour: white on a dark accent, black on a light one (the dark
@@ -109,7 +110,10 @@ QC2.Control {
         font.pixelSize: 48
     }
 
-    contentItem: GridLayout {
+    // Named parts are built with the control, so the content is a child made the content item.
+    contentItem: layout
+
+    GridLayout {
         id: layout
         columns: picker.orientation === Qt.Vertical ? 1 : 2
         rowSpacing: 0

@@ -1,12 +1,17 @@
 import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
+import Fluid.Controls 1.1 as FLC
 
 // An icon button of a tool bar; its `toolTip` shows while the pointer rests on it.
 QC2.ToolButton {
     id: control
 
-    property string toolTip: action && action.toolTip !== undefined ? action.toolTip : ""
+    // The tool tip of the module's own actions; other actions have none.
+    property string toolTip: {
+        const fluidAction = action as FLC.Action
+        return fluidAction ? fluidAction.toolTip : ""
+    }
 
     display: QC2.AbstractButton.IconOnly
     focusPolicy: Qt.TabFocus

@@ -115,6 +115,18 @@ Item {
             compare(calls, ["showing true", "accepted"])
         }
 
+        // Cleared callbacks are skipped: the dialog still opens and closes, with no error.
+        function test_clearedCallbacks() {
+            const dialog = createTemporaryObject(dialogComponent, root, {
+                acceptCallback: null, aboutToShowCallback: undefined
+            })
+            failOnWarning(/.*/)
+            dialog.open()
+            tryCompare(dialog, "opened", true, 10000)
+            dialog.accept()
+            tryCompare(dialog, "visible", false, 10000)
+        }
+
         // The content's aboutToShow() runs once the content exists and before the dialog
         // has opened.
         function test_aboutToShowRunsBeforeShowing() {

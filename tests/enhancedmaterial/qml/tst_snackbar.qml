@@ -5,6 +5,7 @@ import QtTest
 import EnhancedMaterial 1.0 as EM
 
 // The snackbar's queue and its timer, the action button, the popup's geometry and colours.
+// The messages' times are held: the tests end them with timeUp(), never by waiting.
 Item {
     id: root
     width: 800
@@ -36,6 +37,7 @@ Item {
             queue = findChild(snackbar, "snackbarQueue")
             timer = findChild(snackbar, "snackbarQueueTimer")
             verify(popup && queue && timer)
+            snackbar.paced = false
         }
 
         function part(name) {
@@ -52,7 +54,9 @@ Item {
             ]
         }
 
+        // The clock's own pace: the interval of the running timer.
         function test_timerInterval(data) {
+            snackbar.paced = true
             verify(!timer.running)
             for (let i = 0; i < data.count; ++i)
                 snackbar.open("Сообщение " + i, 50000 + 1000 * i)
@@ -72,21 +76,28 @@ Item {
             compare(snackbar.queueTop.buttonText, "")
             tryCompare(popup, "opened", true, 10000)
             verify(!part("snackbarButton").visible)
+            // Held, the message stays until its time is ended.
+            snackbar.timeUp()
+            tryCompare(queue, "count", 0, 10000)
+            tryCompare(popup, "visible", false, 10000)
         }
 
-        // Five messages leave one by one, each shown once and in order; the timer ticks at
-        // 1000 / count while four or more wait and at the head's own timeout after that.
+        // Five messages leave one by one, each shown once and in order; the timer would tick
+        // at 1000 / count while four or more wait and at the head's own timeout after that.
         function test_messagesLeaveInOrder() {
             const timeouts = [60000, 60000, 1100, 1200, 1300]
             const shown = []
             popup.aboutToShow.connect(() => shown.push(snackbar.queueTop.text))
             for (let i = 0; i < timeouts.length; ++i)
                 snackbar.open("Сообщение " + i, timeouts[i])
-            const intervals = [timer.interval]
-            timer.intervalChanged.connect(() => { if (queue.count > 0) intervals.push(timer.interval) })
-
-            tryCompare(queue, "count", 0, 30000)
-            verify(!timer.running)
+            const intervals = []
+            for (let i = 0; i < timeouts.length; ++i) {
+                tryVerify(() => shown.length === i + 1 && popup.opened, 10000, "message " + i + " shows")
+                compare(queue.count, timeouts.length - i)
+                intervals.push(timer.interval)
+                snackbar.timeUp()
+            }
+            tryCompare(queue, "count", 0, 10000)
             tryCompare(popup, "visible", false, 10000)
             compare(shown, ["Сообщение 0", "Сообщение 1", "Сообщение 2", "Сообщение 3", "Сообщение 4"])
             compare(intervals, [200, 250, 1100, 1200, 1300])
@@ -100,6 +111,8 @@ Item {
             popup.aboutToShow.connect(() => shown.push(snackbar.queueTop.text))
             snackbar.open("Первое", 1000)
             snackbar.open("Второе", 60000)
+            tryCompare(popup, "opened", true, 10000)
+            snackbar.timeUp()
             tryVerify(() => snackbar.queueTop.text === "Второе", 10000)
             compare(queue.count, 1)
             tryVerify(() => shown.length === 2, 10000)

@@ -410,6 +410,30 @@ MapViewTestCase {
         compare(label(view, 1).opacity, 0.5)
     }
 
+    // However far out the map is zoomed, a located station stays drawn: at zoom 12 its disc is
+    // under a pixel across, a dot beneath its label (not left out as too small, like lamps).
+    function test_markerBelowAPixelStaysDrawn() {
+        const view = openView({stations: [located(1)]})
+        const place = QtPositioning.coordinate(55.71, 37.52)
+        settle(view, place, 12)
+        const markers = part(view, "markerLayer")
+        const at = view.fromCoordinate(place)
+        const drawsAt = () => {
+            const shown = grabImage(view)
+            markers.visible = false
+            const hidden = grabImage(view)
+            markers.visible = true
+            for (let dx = -1; dx <= 1; ++dx) {
+                for (let dy = -1; dy <= 1; ++dy) {
+                    if (!Qt.colorEqual(shown.pixel(at.x + dx, at.y + dy), hidden.pixel(at.x + dx, at.y + dy)))
+                        return true
+                }
+            }
+            return false
+        }
+        tryVerify(drawsAt, 10000, "the disc drawn at its station's point")
+    }
+
     // Stations on a 20 x 20 grid, each with a lamp east of it: every click finds its item through
     // the layers' index among hundreds of others.
     function stationGrid() {
@@ -545,6 +569,21 @@ MapViewTestCase {
         compare(labels.count, 30)
         tryView(view, fitOf(StationsListModel.focusRegion), "fitted to all")
         compare([markers.loadCount, labels.loadCount], loads, "not loaded anew")
+
+        // The labels placed now (of the north) leave with a search and come back with its
+        // clearing: they keep the pictures they were drawn into.
+        waitForRendering(view)
+        const placed = labels.placedKeys()
+        filter.searchText = "юг"
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(phones())), "fitted to the south")
+        verify(placed.every(phone => !labels.placedKeys().includes(phone)), "the north's labels left")
+        waitForRendering(view)
+        const rendered = labels.renderedCount
+        filter.searchText = ""
+        tryView(view, fitOf(StationsListModel.focusRegion), "fitted to all")
+        compare(labels.placedKeys(), placed, "the same labels placed again")
+        waitForRendering(view)
+        compare(labels.renderedCount, rendered, "the labels that came back keep their pictures")
         for (let row = 0; row < 30; ++row)
             compare(labels.labelAt(row).key, stations[row].phone)
     }
