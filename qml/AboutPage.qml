@@ -170,7 +170,7 @@ NavigationPage {
             anchors.top: pager.top
             width: parent.width
             z: 1
-            visible: pager.currentItem !== null && !pager.currentItem.atYBeginning
+            visible: pager.currentItem !== null && !(pager.currentItem as Flickable)?.atYBeginning
         }
     }
 }

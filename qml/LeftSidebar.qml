@@ -12,7 +12,7 @@ import Fluid.Core 1.0 as FLCore
 QC2.Drawer {
     id: drawer
 
-    readonly property QC2.ApplicationWindow appWindow: QC2.ApplicationWindow.window
+    readonly property FLC.ApplicationWindow appWindow: QC2.ApplicationWindow.window as FLC.ApplicationWindow
     readonly property real windowContentWidth: appWindow && appWindow.contentItem ? appWindow.contentItem.width : 0
     readonly property real windowContentHeight: appWindow && appWindow.contentItem ? appWindow.contentItem.height : 0
     readonly property real windowHeaderHeight: appWindow && appWindow.header && appWindow.header.visible
@@ -87,7 +87,10 @@ QC2.Drawer {
         }
     }
 
-    contentItem: FocusScope {
+    // The drawer's parts, in its default content item: as its contentItem they could not be
+    // deferred, since they carry ids.
+    FocusScope {
+        anchors.fill: parent
         focus: true
 
         Keys.onReleased: event => {

@@ -51,7 +51,8 @@ ListView {
     // Once per event loop turn at most: a filter change can remove rows in thousands of steps.
     function keepEnd() {
         if (followsEnd)
-            Qt.callLater(toEnd)
+            // Qt 6.4's type information declares the method Qt.callLater a property.
+            Qt.callLater(toEnd) // qmllint disable type
     }
 
     clip: true
@@ -60,7 +61,8 @@ ListView {
     reuseItems: true
 
     // The log opens at its newest entries.
-    Component.onCompleted: Qt.callLater(toEnd)
+    // Qt 6.4's type information declares the method Qt.callLater a property.
+    Component.onCompleted: Qt.callLater(toEnd) // qmllint disable type
     onContentHeightChanged: keepEnd()
     onHeightChanged: keepEnd()
     onVisibleChanged: {

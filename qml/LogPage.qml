@@ -32,8 +32,9 @@ NavigationPage {
     function applyFilters() {
         if (!completed)
             return
-        const boxes = [errorsBox, alertsBox, successBox, infoBox, systemBox]
-        const hidden = Array.from(boxes).filter(box => !box.checked).map(box => box.type)
+        // The type bar holds one TypeBox per type.
+        const boxes = Array.from(typeBar.contentItem.children)
+        const hidden = boxes.filter(box => !box.checked).map(box => box.type)
         const search = searchField.text
         if (String(hidden) === String(hiddenTypes) && search === appliedSearch)
             return
@@ -156,7 +157,8 @@ NavigationPage {
             objectName: "exportAction"
             icon.name: "content/save"
             text: qsTr("Экспорт")
-            onTriggered: source => page.openExportMenu(source)
+            // Qt 6.4's qmllint checks this handler against triggered() without its source parameter.
+            onTriggered: source => page.openExportMenu(source) // qmllint disable signal
         }
     }
 
@@ -219,31 +221,26 @@ NavigationPage {
             objectName: "logTypeFlow"
 
             TypeBox {
-                id: errorsBox
                 objectName: "errorsBox"
                 type: "error"
                 text: qsTr("Ошибки")
             }
             TypeBox {
-                id: alertsBox
                 objectName: "alertsBox"
                 type: "alert"
                 text: qsTr("Оповещения")
             }
             TypeBox {
-                id: successBox
                 objectName: "successBox"
                 type: "success"
                 text: qsTr("Статусы")
             }
             TypeBox {
-                id: infoBox
                 objectName: "infoBox"
                 type: "info"
                 text: qsTr("Информация")
             }
             TypeBox {
-                id: systemBox
                 objectName: "systemBox"
                 type: "system"
                 text: qsTr("Служебные")

@@ -75,9 +75,10 @@ ListView {
         enabled: statusStrip.canExpand
         onClicked: statusStrip.expanded = !statusStrip.expanded
 
+        // The text lies between the state icon at the left and the arrow at the right, each
+        // 20 px wide (the arrow 16 px in from the edge), whether they show or not.
         contentItem: Item {
             FLC.Icon {
-                id: briefIcon
                 objectName: "modemStatusBriefIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 size: 20
@@ -88,16 +89,15 @@ ListView {
             FLC.CaptionLabel {
                 objectName: "modemStatusBriefText"
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.left: briefIcon.right
-                anchors.leftMargin: 12
-                anchors.right: arrow.left
-                anchors.rightMargin: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 20 + 12
+                anchors.right: parent.right
+                anchors.rightMargin: 16 + 20 + 16
                 text: statusStrip.briefText
                 color: Material.secondaryTextColor
                 elide: Text.ElideRight
             }
             FLC.Icon {
-                id: arrow
                 objectName: "modemStatusArrow"
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: parent.right

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QC2
-import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 
 // A page whose content is still to come: its title in the app bar and in the middle, in the frame

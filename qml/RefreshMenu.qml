@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QC2
-import QtQuick.Controls.Material
 import EnhancedMaterial 1.0 as EM
 import StationsListModel 1.0
 

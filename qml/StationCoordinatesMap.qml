@@ -278,7 +278,7 @@ FLC.Page {
         text: qsTr("Мое местоположение")
         QC2.ToolTip.visible: !extended && (hovered || pressed)
         QC2.ToolTip.text: text
-        QC2.ToolTip.delay: Qt.styleHints.mousePressAndHoldInterval
+        QC2.ToolTip.delay: Application.styleHints.mousePressAndHoldInterval
         onClicked: {
             const position = positionSource.position.coordinate
             console.debug("Position source error:", positionSource.sourceError)
@@ -301,7 +301,7 @@ FLC.Page {
         text: page.settingCoordinates ? qsTr("Отменить") : qsTr("Установить координаты")
         QC2.ToolTip.visible: !extended && (hovered || pressed)
         QC2.ToolTip.text: text
-        QC2.ToolTip.delay: Qt.styleHints.mousePressAndHoldInterval
+        QC2.ToolTip.delay: Application.styleHints.mousePressAndHoldInterval
         onClicked: page.settingCoordinates = !page.settingCoordinates
     }
 }

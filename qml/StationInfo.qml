@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 import StationObject 1.0
@@ -15,7 +14,7 @@ FocusScope {
 
     property var object: null
     // The page's "Сохранить" action, shown as the floating button.
-    property QtObject saveAction: null
+    property QC2.Action saveAction: null
 
     // The edit state. Followed values take the station's value whenever it changes; an edit
     // overrides them until then. Flagged values are pending while their flag is set.

@@ -25,7 +25,7 @@ Column {
     readonly property var positionStates: [StationEnums.State.Off, StationEnums.State.Power0, StationEnums.State.Power50,
         StationEnums.State.Power60, StationEnums.State.Power70, StationEnums.State.Power80, StationEnums.State.Power90, StationEnums.State.On]
     // Lines take input only while the automatic mode is off; a hidden control counts as automatic.
-    readonly property bool linesEnabled: visible && !modeSwitch.checked
+    readonly property bool linesEnabled: visible && !priv.autoMode
 
     signal lineStateChanged(int index, int state)
     signal autoModeChanged(int mode)
@@ -50,7 +50,13 @@ Column {
     }
 
     function applyMode() {
-        modeSwitch.checked = mode === StationEnums.Mode.Auto
+        priv.autoMode = mode === StationEnums.Mode.Auto
+    }
+
+    // The operator switches the automatic mode from the switch or from anywhere on its row.
+    function toggleAutoMode() {
+        priv.autoMode = !priv.autoMode
+        autoModeChanged(priv.autoMode ? StationEnums.Mode.Auto : StationEnums.Mode.Manual)
     }
 
     width: parent ? parent.width : implicitWidth
@@ -58,6 +64,12 @@ Column {
 
     onModeChanged: applyMode()
     Component.onCompleted: applyMode()
+
+    QtObject {
+        id: priv
+        // What the mode switch shows: the host's mode, or the operator's change of it.
+        property bool autoMode: false
+    }
 
     QC2.ItemDelegate {
         id: modeRow
@@ -69,10 +81,7 @@ Column {
         bottomPadding: 8
         implicitHeight: Math.max(root.mode === StationEnums.Mode.None ? 64 : 48, implicitContentHeight + topPadding + bottomPadding)
 
-        onClicked: {
-            modeSwitch.toggle()
-            modeSwitch.toggled()
-        }
+        onClicked: root.toggleAutoMode()
 
         contentItem: RowLayout {
             spacing: 16
@@ -107,10 +116,10 @@ Column {
             }
 
             QC2.Switch {
-                id: modeSwitch
                 objectName: "modeSwitch"
+                checked: priv.autoMode
                 Layout.alignment: Qt.AlignVCenter
-                onToggled: root.autoModeChanged(checked ? StationEnums.Mode.Auto : StationEnums.Mode.Manual)
+                onToggled: root.toggleAutoMode()
             }
         }
 
@@ -125,12 +134,7 @@ Column {
         objectName: "lineRows"
         model: root.status
 
-        delegate: Loader {
-            required property int index
-            required property var modelData
-            width: root.width
-            sourceComponent: root.dimmingEnabled ? dimmingRow : relayRow
-        }
+        delegate: root.dimmingEnabled ? dimmingRow : relayRow
     }
 
     Component {
@@ -138,12 +142,16 @@ Column {
 
         QC2.ItemDelegate {
             id: row
-            readonly property int lineIndex: parent ? parent.index : 0
-            readonly property bool on: parent ? Number(parent.modelData) > 0 : false
+            required property int index
+            required property var modelData
+            readonly property int lineIndex: index
+            readonly property bool on: Number(modelData) > 0
             objectName: "relayRow" + lineIndex
+            width: root.width
             enabled: root.linesEnabled
             leftPadding: 16
-            rightPadding: 16
+            // The switch lies right of the text.
+            rightPadding: 16 + lineSwitch.width + 16
             implicitHeight: 48
 
             onClicked: {
@@ -151,22 +159,22 @@ Column {
                 lineSwitch.toggled()
             }
 
-            contentItem: RowLayout {
-                spacing: 16
-                QC2.Label {
-                    text: qsTr("Линия №%1 включена").arg(row.lineIndex + 1)
-                    font.pixelSize: 16
-                    elide: Text.ElideRight
-                    color: row.enabled ? Material.foreground : Material.hintTextColor
-                    Layout.fillWidth: true
-                }
-                QC2.Switch {
-                    id: lineSwitch
-                    objectName: "lineSwitch"
-                    checked: row.on
-                    Layout.alignment: Qt.AlignVCenter
-                    onToggled: root.lineStateChanged(row.lineIndex, checked ? StationEnums.State.On : StationEnums.State.Off)
-                }
+            contentItem: QC2.Label {
+                text: qsTr("Линия №%1 включена").arg(row.lineIndex + 1)
+                font.pixelSize: 16
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+                color: row.enabled ? Material.foreground : Material.hintTextColor
+            }
+
+            QC2.Switch {
+                id: lineSwitch
+                objectName: "lineSwitch"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                checked: row.on
+                onToggled: root.lineStateChanged(row.lineIndex, checked ? StationEnums.State.On : StationEnums.State.Off)
             }
 
             FLC.ThinDivider {
@@ -182,9 +190,12 @@ Column {
 
         Item {
             id: row
-            readonly property int lineIndex: parent ? parent.index : 0
-            readonly property int lineState: parent ? Number(parent.modelData) : 0
+            required property int index
+            required property var modelData
+            readonly property int lineIndex: index
+            readonly property int lineState: Number(modelData)
             objectName: "dimmingRow" + lineIndex
+            width: root.width
             enabled: root.linesEnabled
             implicitHeight: 48
 
@@ -232,6 +243,10 @@ Column {
         readonly property real trackHeight: 14
         readonly property real handleSize: 20
         readonly property color fillColor: root.fillColorAt(visualPosition)
+        // The filled part of the track (the background spans the slider, which has no padding):
+        // up to the handle's middle between the ends.
+        readonly property real fillWidth: Math.min(width, width * visualPosition
+                                                   + (visualPosition > 0 && visualPosition < 1 ? handleSize / 2 + 2 : 0))
 
         from: 0
         to: 7
@@ -246,7 +261,6 @@ Column {
             implicitHeight: control.trackHeight
 
             Rectangle {
-                id: track
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: control.trackHeight
@@ -256,12 +270,9 @@ Column {
             }
 
             Rectangle {
-                id: fill
                 objectName: "sliderFill"
                 anchors.verticalCenter: parent.verticalCenter
-                readonly property bool between: control.visualPosition > 0 && control.visualPosition < 1
-                width: Math.min(track.width, track.width * control.visualPosition
-                                             + (between ? control.handleSize / 2 + 2 : 0))
+                width: control.fillWidth
                 height: control.trackHeight
                 radius: height / 2
                 color: control.fillColor
@@ -277,13 +288,13 @@ Column {
                 model: 6
                 Rectangle {
                     required property int index
-                    readonly property real dotX: track.width / 7 * (index + 1)
+                    readonly property real dotX: control.width / 7 * (index + 1)
                     x: dotX - width / 2
                     anchors.verticalCenter: parent.verticalCenter
                     width: 4
                     height: 4
                     radius: 2
-                    color: dotX < fill.width ? Qt.rgba(0, 0, 0, 0.3)
+                    color: dotX < control.fillWidth ? Qt.rgba(0, 0, 0, 0.3)
                                              : root.withAlpha(control.Material.primaryTextColor, 0.3)
                 }
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import QtQuick.Window
 import Fluid.Controls 1.1 as FLC
@@ -24,7 +23,8 @@ FLC.ApplicationWindow {
     readonly property bool darkTheme: pirunSettings.darkTheme
     property EM.DatePickerCalendarDialog dateDialog: EM.DatePickerCalendarDialog {
         objectName: "dateDialog"
-        locale: mainWindow.locale
+        // Qt 6.4 has no type information for QLocale, the type of every locale property.
+        locale: mainWindow.locale // qmllint disable type
     }
     // Left of the pages and the app bar: the docked drawer's room.
     readonly property real drawerRoom: leftSidebar.modal ? 0 : leftSidebar.width * leftSidebar.position
@@ -40,7 +40,8 @@ FLC.ApplicationWindow {
     }
 
     title: "Dravin Skelvar " + Qt.application.version
-    locale: Qt.locale("ru_RU")
+    // Qt 6.4 has no type information for QLocale, the type of every locale property.
+    locale: Qt.locale("ru_RU") // qmllint disable type
     width: 1000
     height: 600
     visible: true

@@ -29,8 +29,9 @@ FocusScope {
     property bool powerMode: true
     // The page's "Получить статистику" action for the floating button; the tab's own otherwise.
     property var refreshAction: null
-    // The deferred part, once made.
-    readonly property Item details: detailsLoader.status === Loader.Ready ? detailsLoader.item : null
+    // The deferred part, once made: the Column of detailsComponent, whose parts (graph, table,
+    // dialogs) are its own properties, so it is held untyped.
+    readonly property var details: detailsLoader.status === Loader.Ready ? detailsLoader.item : null
     readonly property alias selector: selector
     readonly property alias flickable: flickable
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls as QC2
-import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtCore
 import StationsListModel 1.0

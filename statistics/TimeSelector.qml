@@ -17,8 +17,10 @@ Item {
     property string type: "day"
     property var locale: Qt.locale("ru_RU")
     property bool compact: width < 640
-    // The calendar dialog of the day picker: the window's shared one.
-    property var dateDialog: QC2.ApplicationWindow.window ? QC2.ApplicationWindow.window.dateDialog : null
+    // The calendar dialog of the day picker: the window's shared one. The window is whichever
+    // main window declares `dateDialog` (the program's or a test's), hence untyped.
+    readonly property var hostWindow: QC2.ApplicationWindow.window
+    property var dateDialog: hostWindow ? hostWindow.dateDialog : null
     // The pickers' range, fixed when the selector is made: 1 February 2018 to the end of the
     // current month.
     readonly property date minimumDate: new Date(2018, 1, 1)

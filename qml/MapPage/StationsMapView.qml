@@ -60,7 +60,8 @@ Map {
     // a row (each run of rows that leaves or enters sends its own notification); the map is
     // fitted once, when the changes are over.
     function filterRowsChanged() {
-        Qt.callLater(map.followFilter)
+        // Qt 6.4's type information declares the method Qt.callLater a property.
+        Qt.callLater(map.followFilter) // qmllint disable type
     }
 
     function followFilter() {

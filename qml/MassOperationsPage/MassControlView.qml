@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import MassControlHelper 1.0

@@ -83,7 +83,8 @@ MassStationsPage {
         objectName: "stationsMenuAction"
         text: qsTr("Меню шкафов")
         icon.name: "navigation/more_vert"
-        onTriggered: source => page.openStationsMenu(source)
+        // Qt 6.4's qmllint checks this handler against triggered() without its source parameter.
+        onTriggered: source => page.openStationsMenu(source) // qmllint disable signal
     }
 
     header: QC2.Pane {

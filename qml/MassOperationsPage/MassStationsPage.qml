@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls as QC2
-import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
 import StationsListModel 1.0

@@ -129,17 +129,20 @@ Column {
         target: StationsListModel
 
         function onRowsInserted() {
-            Qt.callLater(selector.stationsChanged)
+            // Qt 6.4's type information declares the method Qt.callLater a property.
+            Qt.callLater(selector.stationsChanged) // qmllint disable type
         }
 
         function onRowsRemoved() {
-            Qt.callLater(selector.stationsChanged)
+            // Qt 6.4's type information declares the method Qt.callLater a property.
+            Qt.callLater(selector.stationsChanged) // qmllint disable type
         }
 
         // A reloaded list starts with nothing ticked.
         function onModelReset() {
             selector.replaceTicks({})
-            Qt.callLater(selector.stationsChanged)
+            // Qt 6.4's type information declares the method Qt.callLater a property.
+            Qt.callLater(selector.stationsChanged) // qmllint disable type
         }
     }
 

@@ -123,7 +123,7 @@ StationTile {
             x: 4
             y: header.height + 8
             width: parent.width - 4 - 16
-            height: tile.statusRowReady ? statusRowLoader.item.height : 148
+            height: tile.statusRowReady ? (statusRowLoader.item as Item).height : 148
 
             Loader {
                 id: statusRowLoader

@@ -174,7 +174,8 @@ Main.NavigationPage {
             icon.name: page.viewMode === "list" ? "action/view_day"
                                                 : page.viewMode === "table" ? "action/view_module" : "maps/map"
             visible: !priv.searching && page.viewMode !== "map"
-            onTriggered: source => {
+            // Qt 6.4's qmllint checks this handler against triggered() without its source parameter.
+            onTriggered: source => { // qmllint disable signal
                 const button = source && source.mapToItem ? source : page.appBar
                 const corner = button.mapToItem(viewMenu.parent, button.width, 0)
                 viewMenu.x = corner.x - 8 - viewMenu.width

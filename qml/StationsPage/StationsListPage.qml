@@ -8,7 +8,7 @@ StationsBasePage {
     id: stationsPage
 
     // The grid now shown; a change of `viewMode` replaces it with a new one.
-    readonly property Item grid: gridLoader.item
+    readonly property Item grid: gridLoader.item as Item
 
     title: qsTr("Шкафы управления")
     focus: true

@@ -12,7 +12,8 @@ FLC.ApplicationWindow {
     width: 1000
     height: 600
     visible: true
-    locale: Qt.locale("ru_RU")
+    // Qt 6.4 has no type information for QLocale, the type of every locale property.
+    locale: Qt.locale("ru_RU") // qmllint disable type
     font.family: "Roboto"
     color: Material.background
     Material.theme: pirunSettings.darkTheme ? Material.Dark : Material.Light
