@@ -213,8 +213,11 @@ void importFigures(StationFixture &fixture)
                        .toUtf8());
     file.close();
 
-    // Every station's once-a-minute work is no part of the import: start just after it.
+    // Every station's once-a-minute work is no part of the import: tick now, once, and start
+    // just after it.
     QSignalSpy ticked(list.stationObjects().front().get(), &StationObject::currentTimeChanged);
+    list.tickTimer().setSingleShot(true);
+    list.tickTimer().start(0);
     ticked.wait(70000);
 
     QSignalSpy ended(&list, &StationsListModel::importEnded);

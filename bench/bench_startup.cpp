@@ -5,6 +5,8 @@
 // every station), against a raw SQLite read, in the same process, of every table it loads,
 // decoding the same values. Also the first start after the markers are gone (as after a station
 // import or an upgrade) against a start with them. Each figure is the best of a few starts.
+// Last, the stations' one-minute tick at 50,000 stations with the program's own logging: the
+// longest pause of the event loop it causes, against the 200 ms an operator does not notice.
 #include "BenchFigures.h"
 #include "ProfileGenerator.h"
 #include "RawProfileRead.h"
@@ -23,7 +25,11 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <QTimer>
+
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -155,10 +161,51 @@ struct Result
     double startMs = 0;
     double firstStartMs = 0;
     double rawMs = 0;
+    double tickPauseMs = 0;
 };
 
-// One start of the manager over the empty scene; false when it did not come up.
-bool start(const QString &profile, const QUrl &scene, double *elapsedMs)
+// The longest pause of the event loop from one tick of the stations' minute timer until the
+// list has announced its changed rows, with the program's logging rules; its lines go to
+// /dev/null as they would to a file nobody reads.
+double tickPause(PIRUNManager &manager)
+{
+    QTimer &tick = manager.stationsList().tickTimer();
+    QTimer probe;
+    QElapsedTimer sinceProbe;
+    double longest = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, msecs(sinceProbe));
+        sinceProbe.start();
+    });
+    bool ticked = false;
+    const QMetaObject::Connection afterTick = QObject::connect(&tick, &QTimer::timeout, [&ticked] { ticked = true; });
+    QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
+    std::fflush(stdout);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    tick.setSingleShot(true);
+    tick.start(0);
+    probe.start(5);
+    sinceProbe.start();
+    QElapsedTimer whole;
+    whole.start();
+    // The tick, then the turn that announces the rows, then quiet turns.
+    while (!ticked || whole.nsecsElapsed() < 2000000000LL)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    longest = std::max(longest, msecs(sinceProbe));
+    std::fflush(stdout);
+    dup2(savedOut, STDOUT_FILENO);
+    close(devNull);
+    close(savedOut);
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    QObject::disconnect(afterTick);
+    return longest;
+}
+
+// One start of the manager over the empty scene; false when it did not come up. With
+// `tickPauseMs`, the pause of one minute tick once it is up.
+bool start(const QString &profile, const QUrl &scene, double *elapsedMs, double *tickPauseMs = nullptr)
 {
     malloc_trim(0);
     QElapsedTimer timer;
@@ -166,6 +213,12 @@ bool start(const QString &profile, const QUrl &scene, double *elapsedMs)
     auto manager = std::make_unique<PIRUNManager>(QCoreApplication::applicationDirPath(), profile, true, nullptr, scene);
     *elapsedMs = msecs(timer);
     const bool up = manager->sceneLoaded() && !manager->stationsList().stationObjects().empty();
+    if (up && tickPauseMs) {
+        // For profiling the tick: as many more ticks as asked for.
+        const int ticks = std::max(1, qEnvironmentVariableIntValue("DRAVIN_BENCH_TICKS"));
+        for (int tick = 0; tick < ticks; ++tick)
+            *tickPauseMs = tickPause(*manager);
+    }
     manager.reset();
     return up;
 }
@@ -193,8 +246,10 @@ Result run(const QString &profile, int count, const QUrl &scene)
         std::exit(1);
     }
     for (int attempt = 0; attempt < kStarts; ++attempt) {
-        start(profile, scene, &elapsed);
+        double tickMs = 0;
+        start(profile, scene, &elapsed, &tickMs);
         result.startMs = attempt == 0 ? elapsed : std::min(result.startMs, elapsed);
+        result.tickPauseMs = attempt == 0 ? tickMs : std::min(result.tickPauseMs, tickMs);
     }
     for (int attempt = 0; attempt < kStarts; ++attempt) {
         malloc_trim(0);
@@ -240,8 +295,8 @@ int main(int argc, char **argv)
     // For profiling: one size only.
     if (const int only = qEnvironmentVariableIntValue("DRAVIN_BENCH_STATIONS"); only > 0) {
         const Result one = run(QStringLiteral("startonly"), only, scene);
-        std::printf("%d stations: start %.1f ms, first start %.1f ms, raw %.1f ms\n", only, one.startMs,
-                    one.firstStartMs, one.rawMs);
+        std::printf("%d stations: start %.1f ms, first start %.1f ms, raw %.1f ms, tick pause %.1f ms\n", only,
+                    one.startMs, one.firstStartMs, one.rawMs, one.tickPauseMs);
         return 0;
     }
     const Result large = run(QStringLiteral("start10000"), 10000, scene);
@@ -256,5 +311,7 @@ int main(int argc, char **argv)
                       large.firstStartMs / large.startMs, "a start with them", 1.5);
     printTargetFigure("first start without markers, 50000 stations", huge.firstStartMs, "ms",
                       huge.firstStartMs / huge.startMs, "a start with them", 1.5);
+    printTargetFigure("minute tick, 50000 stations, longest event loop pause", huge.tickPauseMs, "ms",
+                      huge.tickPauseMs / 200, "the 200 ms budget", 1);
     return 0;
 }

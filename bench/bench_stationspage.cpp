@@ -201,7 +201,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     PageTestSetup setup;
-    setup.applicationAvailable();
+    setup.prepareApplication();
     // A first page loads fonts, icons and QML types once for the process; the figures leave it out.
     measure(setup, 100, "list");
     measure(setup, 100, "table");

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr std::size_t kQueueLimit = 16;
-constexpr int kEnqueueWaitMs = 5000;
-constexpr int kReopenDelayMs = 5000;
 constexpr int kReadTimeoutMs = 30;
 constexpr quint8 kDongleMode = 1;
 
@@ -30,6 +28,8 @@ qint64 steadyClock()
 }
 
 std::atomic<USBHostDevice::MonotonicClock> monotonicClock{&steadyClock};
+std::atomic_int enqueueWaitMs{USBHostDevice::Timings().enqueueWaitMs};
+std::atomic_int reopenDelayMs{USBHostDevice::Timings().reopenDelayMs};
 
 // Listening windows in units of one 30 ms read.
 int windowFactor(RadioDutyCycle::DutyCycle dutyCycle)
@@ -85,6 +85,12 @@ void USBHostDevice::setMonotonicClock(MonotonicClock clock)
     monotonicClock = clock ? clock : &steadyClock;
 }
 
+void USBHostDevice::setTimings(const Timings &timings)
+{
+    enqueueWaitMs = timings.enqueueWaitMs;
+    reopenDelayMs = timings.reopenDelayMs;
+}
+
 bool USBHostDevice::admits(const PacketData &packet) const
 {
     if (packet.data.size() > MRFDongle::kMaxCommandLength) {
@@ -104,7 +110,7 @@ bool USBHostDevice::enqueuePacket(const PacketData &packet, const MRFRadioConfig
     const auto outcome = std::make_shared<Outcome>(Outcome::Waiting);
     m_txQueue.push_back({packet, config, outcome});
     // The worker wakes every waiter after each packet; each checks its own outcome.
-    const QDeadlineTimer deadline(kEnqueueWaitMs);
+    const QDeadlineTimer deadline(enqueueWaitMs.load());
     while (*outcome == Outcome::Waiting) {
         if (!m_queueCondition.wait(&m_queueMutex, deadline))
             break;
@@ -235,7 +241,7 @@ bool USBHostDevice::openDongle(MRFDongle &dongle)
                 qDebug() << "USB MRF unsupported device version";
             dongle.close();
         }
-        pause(kReopenDelayMs);
+        pause(reopenDelayMs);
     }
 }
 

@@ -34,7 +34,7 @@ public:
 
     QString name() const override;
     bool isAttached() const override;
-    // Queues the packet and waits up to 5000 ms for its transmission: true once it was
+    // Queues the packet and waits up to Timings::enqueueWaitMs for its transmission: true once it was
     // written to the dongle, false when detached, when the queue is full, when the data
     // does not fit the transmit buffer, when the transmission failed, or when the wait
     // ran out (the packet is then withdrawn if it has not been taken yet).
@@ -46,6 +46,16 @@ public:
     // Replaces the clock of every device's listening windows (null restores the steady
     // clock): tests give the clock their fake dongle keeps.
     static void setMonotonicClock(MonotonicClock clock);
+
+    // How long enqueuePacket waits for the transmission, and how long the worker waits
+    // before it tries to open the dongle again.
+    struct Timings
+    {
+        int enqueueWaitMs = 5000;
+        int reopenDelayMs = 5000;
+    };
+    // Replaces the waits of every device (a default Timings restores them): tests shorten them.
+    static void setTimings(const Timings &timings);
 
 public slots:
     void deviceAttachedHandler(ushort vendorId, ushort productId);

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr unsigned long kPollIntervalMs = 500;
 constexpr unsigned long kStopWaitMs = 1500;
+std::atomic_int pollIntervalMs{500};
 
 } // namespace
 
@@ -43,6 +43,11 @@ void UsbNotifier::start()
     notifier->m_pollThread.start(QThread::InheritPriority);
 }
 
+void UsbNotifier::setPollIntervalMs(int ms)
+{
+    pollIntervalMs = ms;
+}
+
 void UsbNotifier::process()
 {
     hid_init();
@@ -52,7 +57,7 @@ void UsbNotifier::process()
             m_pollThread.quit();
             return;
         }
-        QThread::msleep(kPollIntervalMs);
+        QThread::msleep(static_cast<unsigned long>(pollIntervalMs.load()));
         hid_device_info *devices = hid_enumerate(MRFDongle::kVendorId, MRFDongle::kProductId);
         if (devices && !present) {
             emit usbDeviceAttached(devices->vendor_id, devices->product_id);

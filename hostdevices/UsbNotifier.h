@@ -21,6 +21,8 @@ public:
     static UsbNotifier *instance();
     // Starts polling once; later calls do nothing.
     static void start();
+    // The pause before each listing (half a second); tests shorten it.
+    static void setPollIntervalMs(int ms);
 
     // libusb hot-plug callbacks raising the same signals on instance() from the device
     // descriptor; they return 0 so that libusb keeps them registered.

@@ -334,5 +334,5 @@ void MapLampsListModel::updateStationMarkers(bool notify)
             emit dataChanged(changed, changed, {LatitudeRole, LongitudeRole});
         }
     }
-    m_database.changeMapLamps(moved);
+    m_database.moveMapLamps(moved);
 }

@@ -352,6 +352,15 @@ private:
     QString m_storedPhone;
     SyncState m_syncState = StateNeedsUpdate;
     QDateTime m_lastCheckedSchedulePoint;
+    // The last answer of lineStatesMatchSchedule and what it was worked out from: it depends on
+    // the last status and the schedule, not on the time of the tick that asks, and placing the
+    // schedule's points (sun times) was most of every tick's work.
+    struct ScheduleMatch
+    {
+        Station station;  // the fields it read; lists shared with the record's own
+        bool matches = false;
+    };
+    mutable std::optional<ScheduleMatch> m_scheduleMatch;
     SharedDebounce m_rowTimer;
     SharedDebounce m_statusTimer;
     SharedDebounce m_statusReplyTimer;

@@ -114,14 +114,35 @@ StationObject::SyncState StationObject::evaluateSyncState() const
     return lineStatesMatchSchedule() ? StateOk : StateErrorStatus;
 }
 
-bool StationObject::lineStatesMatchSchedule() const
+namespace {
+
+// Whether two lists are the same: a list shared with another is the same list, so the common
+// case costs no comparison of the points.
+template <typename T>
+bool sameList(const QList<T> &a, const QList<T> &b)
 {
-    const StationStatus &status = m_station.status;
+    return a.isSharedWith(b) || a == b;
+}
+
+// Whether everything lineStatesMatchSchedule reads is the same in both.
+bool sameScheduleInputs(const Station &a, const Station &b)
+{
+    const bool sameSchedule = a.schedule.has_value() == b.schedule.has_value()
+        && (!a.schedule || sameList(*a.schedule, *b.schedule));
+    return sameSchedule && a.coordinates == b.coordinates && a.status.mode == b.status.mode
+        && a.status.timezoneHours == b.status.timezoneHours && a.status.lastStatusReply == b.status.lastStatusReply
+        && sameList(a.status.relayState, b.status.relayState);
+}
+
+// Whether the lines of the station's last status are those its schedule prescribes then.
+bool scheduleMatches(const Station &station)
+{
+    const StationStatus &status = station.status;
     // The station's wall-clock time of its last reply, without the measured clock offset.
     const QDateTime t =
         status.lastStatusReply->toUTC().addSecs(qint64(3600.0 * status.timezoneHours.value_or(0.0)));
-    const QList<StationEnums::State> after = prescribedLines(m_station, t.addSecs(scheduleToleranceSecs));
-    const QList<StationEnums::State> before = prescribedLines(m_station, t.addSecs(-scheduleToleranceSecs));
+    const QList<StationEnums::State> after = prescribedLines(station, t.addSecs(scheduleToleranceSecs));
+    const QList<StationEnums::State> before = prescribedLines(station, t.addSecs(-scheduleToleranceSecs));
 
     QList<StationEnums::State> reported = status.relayState;
     if (reported.isEmpty())
@@ -131,6 +152,23 @@ bool StationObject::lineStatesMatchSchedule() const
     if (reported.size() == after.size() && reported == after)
         return true;
     return before.size() == reported.size() && reported == before;
+}
+
+} // namespace
+
+bool StationObject::lineStatesMatchSchedule() const
+{
+    if (!m_scheduleMatch || !sameScheduleInputs(m_scheduleMatch->station, m_station)) {
+        Station inputs;
+        inputs.schedule = m_station.schedule;
+        inputs.coordinates = m_station.coordinates;
+        inputs.status.mode = m_station.status.mode;
+        inputs.status.timezoneHours = m_station.status.timezoneHours;
+        inputs.status.lastStatusReply = m_station.status.lastStatusReply;
+        inputs.status.relayState = m_station.status.relayState;
+        m_scheduleMatch = ScheduleMatch{inputs, scheduleMatches(inputs)};
+    }
+    return m_scheduleMatch->matches;
 }
 
 void StationObject::onTick()

@@ -183,8 +183,15 @@ void StationsListModel::connectStation(StationObject *station)
 {
     // The station travels with its connections: sender() would search every connection made to
     // this list, four per station, on every change of every station.
-    connect(station, &StationObject::syncStateChanged, this,
-            [this, station] { emitRowChanged(station, {StatusTextRole, StatusColorRole}); });
+    // Every evaluation of the state (each minute tick, for every station) announces it; the row's
+    // text and colour change only with the state (new colours reach every row at once through
+    // onSettingsColorsChanged), so only a changed state is passed on to the views.
+    connect(station, &StationObject::syncStateChanged, this, [this, station, shown = station->syncState()]() mutable {
+        if (station->syncState() == shown)
+            return;
+        shown = station->syncState();
+        emitRowChanged(station, {StatusTextRole, StatusColorRole});
+    });
     connect(station, &StationObject::nameChanged, this, [this, station] { emitRowChanged(station, {NameRole}); });
     connect(station, &StationObject::phoneChanged, this, [this, station] { emitRowChanged(station, {PhoneRole}); });
     connect(station, &StationObject::unseenAlertsCountChanged, this,

@@ -131,6 +131,8 @@ public:
     void logErrorMessage(const QByteArray &phone, const QString &message);
     const std::vector<std::unique_ptr<StationObject>> &stationObjects() const { return m_stations; }
     StationDatabaseBatcher &stationBatcher() { return m_stationBatcher; }
+    // The one-minute tick every station follows (benchmarks fire it at once).
+    QTimer &tickTimer() { return m_tickTimer; }
 
     // What stores a chunk of imported stations (PIRUNDatabase::addStations unless replaced):
     // which were stored, or nothing when the storage refused them all.
@@ -165,6 +167,7 @@ private:
                       const QString &unknownName);
     static std::optional<QGeoCoordinate> countedCoordinate(const StationObject &station);
     void startExport(StatisticsExportRequest request);
+    void queueImportChunk();
     void importNextChunk();
     std::optional<QList<bool>> storeImported(const QList<Station> &chunk);
     void appendStoredStations(const QList<Station> &records, const QList<bool> &stored);
@@ -178,7 +181,12 @@ private:
         int stored = 0;
         bool storageFailed = false;
         bool chunkQueued = false;
-        std::optional<TakenAddresses> taken;  // the stored addresses, gathered at the first chunk
+        qsizetype chunkSize = 50;  // of the next chunk: sized by the time the last one took
+        std::optional<TakenAddresses> taken;  // the stored addresses, gathered before the first chunk
+        // While they are gathered: the list's addresses (and modem types) not yet added, and
+        // those added.
+        std::vector<std::pair<QString, int>> listed;
+        std::optional<TakenAddresses> gathering;
     };
 
     RuntimePermissionsManager &m_permissions;

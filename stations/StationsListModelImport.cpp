@@ -1,5 +1,7 @@
 // The stations list's import of a station list file: stored in chunks, each in one transaction,
-// with the event loop running between them, so a long list never freezes the window.
+// with the event loop running between them, so a long list never freezes the window. A chunk
+// is sized by how long the last one took, so that each takes about the same short time on a
+// fast or a loaded machine and in a small or a large list.
 #include "StationsListModel.h"
 
 #include "stations/StationImport.h"
@@ -8,12 +10,26 @@
 #include "storage/PIRUNLogListModel.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace {
-// Stations stored and added to the list in one turn of the event loop.
-constexpr qsizetype kImportChunk = 250;
+// The time one chunk (its transaction and its rows in the list) should take, well under what
+// an operator sees as a freeze.
+constexpr double kChunkBudgetMs = 40;
+// The bounds of a chunk's size; it grows or shrinks at most fourfold from the last.
+constexpr qsizetype kSmallestChunk = 10;
+constexpr qsizetype kLargestChunk = 2000;
+
+qsizetype nextChunkSize(qsizetype size, double elapsedMs)
+{
+    const double fitting = double(size) * kChunkBudgetMs / std::max(elapsedMs, 1.0);
+    const double bounded = std::clamp(fitting, double(size) / 4, double(size) * 4);
+    return std::clamp(qsizetype(bounded), kSmallestChunk, kLargestChunk);
+}
 }
 
 bool StationsListModel::importFromFile(const QUrl &filename)
@@ -38,11 +54,18 @@ bool StationsListModel::importFromFile(const QUrl &filename)
         m_import.pending.append(record);
     }
     m_import.lines += int(entries.size());
-    if (!m_import.chunkQueued) {
-        QMetaObject::invokeMethod(this, &StationsListModel::importNextChunk, Qt::QueuedConnection);
-        m_import.chunkQueued = true;
-    }
+    queueImportChunk();
     return true;
+}
+
+void StationsListModel::queueImportChunk()
+{
+    if (m_import.chunkQueued)
+        return;
+    // A timer rather than a queued call: timers due meanwhile (and the window's own work) come
+    // first, where queued calls could follow one another before them.
+    QTimer::singleShot(0, this, &StationsListModel::importNextChunk);
+    m_import.chunkQueued = true;
 }
 
 void StationsListModel::setStationsWriter(StationsWriter writer)
@@ -55,7 +78,31 @@ void StationsListModel::importNextChunk()
     m_import.chunkQueued = false;
     if (m_import.pending.isEmpty())
         return;
-    const QList<Station> chunk = m_import.pending.first(std::min(kImportChunk, m_import.pending.size()));
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_stationsWriter && !m_import.taken) {
+        // The stored addresses are gathered once per import, from the list that mirrors them as
+        // it is now, within the same time a chunk gets: at tens of thousands of stations their
+        // written forms take longer to work out than a chunk takes to store.
+        if (!m_import.gathering) {
+            m_import.gathering.emplace();
+            m_import.listed.reserve(m_stations.size());
+            for (const auto &station : m_stations)
+                m_import.listed.push_back({station->phone(), int(station->modemType())});
+        }
+        std::vector<std::pair<QString, int>> &listed = m_import.listed;
+        while (!listed.empty() && timer.nsecsElapsed() < qint64(kChunkBudgetMs * 1e6)) {
+            const size_t from = listed.size() - std::min<size_t>(256, listed.size());
+            for (size_t i = from; i < listed.size(); ++i)
+                m_import.gathering->add(listed[i].first, listed[i].second);
+            listed.resize(from);
+        }
+        if (listed.empty())
+            m_import.taken = std::exchange(m_import.gathering, std::nullopt);
+        queueImportChunk();
+        return;
+    }
+    const QList<Station> chunk = m_import.pending.first(std::min(m_import.chunkSize, m_import.pending.size()));
     m_import.pending.remove(0, chunk.size());
     const std::optional<QList<bool>> stored = m_stationsWriter ? m_stationsWriter(chunk) : storeImported(chunk);
     if (!stored) {
@@ -65,22 +112,18 @@ void StationsListModel::importNextChunk()
     } else {
         appendStoredStations(chunk, *stored);
     }
+    m_import.chunkSize = nextChunkSize(chunk.size(), timer.nsecsElapsed() / 1e6);
     if (m_import.pending.isEmpty()) {
         endImport();
         return;
     }
-    QMetaObject::invokeMethod(this, &StationsListModel::importNextChunk, Qt::QueuedConnection);
-    m_import.chunkQueued = true;
+    queueImportChunk();
 }
 
 std::optional<QList<bool>> StationsListModel::storeImported(const QList<Station> &chunk)
 {
-    // The stored addresses are gathered once per import, from the list that mirrors them.
-    if (!m_import.taken) {
-        m_import.taken.emplace();
-        for (const auto &station : m_stations)
-            m_import.taken->add(station->phone(), int(station->modemType()));
-    }
+    if (!m_import.taken)
+        m_import.taken = m_database.takenAddresses();
     std::optional<QList<bool>> stored = m_database.addStations(chunk, &*m_import.taken);
     if (!stored) {
         // The list may lack a station stored meanwhile: once more with the database's own

@@ -122,9 +122,9 @@ public:
                                               int intervalSec) const;
     // The times of the steps of every power series from..to.
     static QList<QDateTime> powerGrid(const QDateTime &from, const QDateTime &to, int intervalSec);
-    // getPowerStatistics of every station that has readings in the range, one station after
-    // the other, in one pass over the readings; a station without gets no call (its series
-    // would be all no-data).
+    // getPowerStatistics of every station that has readings in the range it reads, one station
+    // after the other, in one pass over the readings; a station without gets no call (its
+    // series would be all no-data).
     void forEachPowerStatistics(const QDateTime &from, const QDateTime &to, int intervalSec,
                                 const std::function<void(const QString &phone, const QList<StatisticsPoint> &series)>
                                     &onStation) const;
@@ -141,6 +141,8 @@ public:
     // every row was written.
     bool addMapLamps(const std::vector<MapLamp> &lamps);
     bool changeMapLamps(const std::vector<MapLamp> &lamps);
+    // As changeMapLamps, for rows of which only the place changed: only it is written.
+    bool moveMapLamps(const std::vector<MapLamp> &lamps);
     bool removeMapLamp(const QUuid &uid);
     bool addMapLine(const MapLine &line);
     bool removeMapLine(const MapLine &line);
@@ -225,7 +227,7 @@ private:
     StatisticsPoint closestPoint(const QString &phone, const QDateTime &date, bool later) const;
     QHash<QString, StatisticsPoint> closestPoints(const QDateTime &date, bool later) const;
 
-    enum class LampWrite { Insert, Update };
+    enum class LampWrite { Insert, Update, Move };
     enum class LampWritten { Stored, NoRow, Failed };
     static LampWritten writeMapLamp(DbManager::Client &client, const MapLamp &lamp, LampWrite write);
     bool writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write);

@@ -101,18 +101,29 @@ const QString kUpdateLamp = QStringLiteral(
     " latitude = :latitude, longitude = :longitude, color = :color, power = :power, annotation = :annotation"
     " WHERE uid == :uid");
 
+const QString kMoveLamp = QStringLiteral("UPDATE MapLamps SET latitude = :latitude, longitude = :longitude WHERE uid == :uid");
+
 } // namespace
 
 // One lamp's statement. An update matching no row is no failure: it only announces nothing.
 PIRUNDatabase::LampWritten PIRUNDatabase::writeMapLamp(DbManager::Client &client, const MapLamp &lamp,
                                                        LampWrite write)
 {
-    const std::optional<QString> color = colorText(lamp.color);
-    if (!color)
-        return LampWritten::Failed;
     int rows = 0;
-    const bool ok = client.exec(write == LampWrite::Insert ? kInsertLamp : kUpdateLamp, lampBindings(lamp, *color),
-                                [&rows](QSqlQuery &query) { rows = query.numRowsAffected(); });
+    const auto counted = [&rows](QSqlQuery &query) { rows = query.numRowsAffected(); };
+    bool ok = false;
+    if (write == LampWrite::Move) {
+        ok = client.exec(kMoveLamp,
+                         {{QStringLiteral(":uid"), uidText(lamp.uid)},
+                          {QStringLiteral(":latitude"), lamp.coordinate.latitude()},
+                          {QStringLiteral(":longitude"), lamp.coordinate.longitude()}},
+                         counted);
+    } else {
+        const std::optional<QString> color = colorText(lamp.color);
+        if (!color)
+            return LampWritten::Failed;
+        ok = client.exec(write == LampWrite::Insert ? kInsertLamp : kUpdateLamp, lampBindings(lamp, *color), counted);
+    }
     if (!ok)
         return LampWritten::Failed;
     return rows > 0 ? LampWritten::Stored : LampWritten::NoRow;
@@ -178,6 +189,11 @@ bool PIRUNDatabase::changeMapLamp(const MapLamp &lamp)
 bool PIRUNDatabase::changeMapLamps(const std::vector<MapLamp> &lamps)
 {
     return writeMapLamps(lamps, LampWrite::Update);
+}
+
+bool PIRUNDatabase::moveMapLamps(const std::vector<MapLamp> &lamps)
+{
+    return writeMapLamps(lamps, LampWrite::Move);
 }
 
 bool PIRUNDatabase::removeMapLamp(const QUuid &uid)

@@ -37,6 +37,14 @@ StatisticsPoint toStatisticsPoint(const AccumStatisticsPoint &point, bool measur
     return StatisticsPoint(time, point.values(0), point.values(1), point.values(2), point.numPhases);
 }
 
+// A reading from the query's columns timedate, P1, P2, P3, num_phases from `column` on.
+AccumStatisticsPoint readingAt(const QSqlQuery &query, int column)
+{
+    return AccumStatisticsPoint(QDateTime::fromSecsSinceEpoch(query.value(column).toLongLong(), Qt::UTC),
+                                query.value(column + 1).toDouble(), query.value(column + 2).toDouble(),
+                                query.value(column + 3).toDouble(), static_cast<quint8>(query.value(column + 4).toUInt()));
+}
+
 } // namespace
 
 AccumStatisticsSeries PIRUNDatabase::readAccumStatistics(DbManager::Client &client, qint64 stationId, qint64 fromSecs,
@@ -51,10 +59,7 @@ AccumStatisticsSeries PIRUNDatabase::readAccumStatistics(DbManager::Client &clie
                  {QStringLiteral(":to"), toSecs}},
                 [&series](QSqlQuery &query) {
                     while (query.next())
-                        series.append(AccumStatisticsPoint(
-                            QDateTime::fromSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC),
-                            query.value(1).toDouble(), query.value(2).toDouble(), query.value(3).toDouble(),
-                            static_cast<quint8>(query.value(4).toUInt())));
+                        series.append(readingAt(query, 0));
                 });
     return series;
 }
@@ -201,6 +206,23 @@ QList<StatisticsPoint> PIRUNDatabase::getAccumStatistics(const QString &phone, c
     return points;
 }
 
+namespace {
+
+// The average power per interval of the grid utcFrom..utcTo from a station's readings of
+// that span and one interval more on each side.
+QList<StatisticsPoint> powerPoints(const QDateTime &utcFrom, const QDateTime &utcTo, int intervalSec,
+                                   const AccumStatisticsSeries &series)
+{
+    const AccumStatisticsSeries power = accumToPower(utcFrom, utcTo, qint64(intervalSec) * 1000, series);
+    QList<StatisticsPoint> points;
+    points.reserve(power.size());
+    for (const AccumStatisticsPoint &point : power)
+        points.append(toStatisticsPoint(point, !point.values.empty() && point.values(0) >= 0));
+    return points;
+}
+
+} // namespace
+
 QList<StatisticsPoint> PIRUNDatabase::getPowerStatistics(const QString &phone, const QDateTime &from,
                                                          const QDateTime &to, int intervalSec) const
 {
@@ -213,38 +235,12 @@ QList<StatisticsPoint> PIRUNDatabase::getPowerStatistics(const QString &phone, c
         DbManager::Client client = openClient();
         client.setForwardOnly(true);  // rows are read once: no cached result set
         DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
-        // One interval more on each side than the grid covers.
         if (const std::optional<qint64> id = getStationId(client, phone))
             series = readAccumStatistics(client, *id, utcFrom.toSecsSinceEpoch() - intervalSec,
                                          utcTo.toSecsSinceEpoch() + intervalSec);
     }
-    const AccumStatisticsSeries power = accumToPower(utcFrom, utcTo, qint64(intervalSec) * 1000, series);
-    QList<StatisticsPoint> points;
-    points.reserve(power.size());
-    for (const AccumStatisticsPoint &point : power)
-        points.append(toStatisticsPoint(point, !point.values.empty() && point.values(0) >= 0));
-    return points;
+    return powerPoints(utcFrom, utcTo, intervalSec, series);
 }
-
-namespace {
-
-AccumStatisticsPoint readingAt(const QSqlQuery &query, int column)
-{
-    return AccumStatisticsPoint(QDateTime::fromSecsSinceEpoch(query.value(column).toLongLong(), Qt::UTC),
-                                query.value(column + 1).toDouble(), query.value(column + 2).toDouble(),
-                                query.value(column + 3).toDouble(), static_cast<quint8>(query.value(column + 4).toUInt()));
-}
-
-// A station's readings in one grid interval: the first and the last; `single` when they are one.
-struct IntervalReadings
-{
-    qint64 interval = 0;
-    AccumStatisticsPoint first;
-    AccumStatisticsPoint last;
-    bool single = true;
-};
-
-} // namespace
 
 void PIRUNDatabase::forEachPowerStatistics(const QDateTime &from, const QDateTime &to, int intervalSec,
                                            const std::function<void(const QString &, const QList<StatisticsPoint> &)> &onStation) const
@@ -253,17 +249,9 @@ void PIRUNDatabase::forEachPowerStatistics(const QDateTime &from, const QDateTim
         return;
     const QDateTime utcFrom = utcFields(from);
     const QDateTime utcTo = utcFields(to);
-    // Readings are whole seconds: the first grid time a reading can reach.
-    const qint64 origin = (utcFrom.toMSecsSinceEpoch() + 999) / 1000;
-    const qint64 upper = utcTo.toSecsSinceEpoch() + intervalSec;
-    const qint64 stepMs = qint64(intervalSec) * 1000;
-    const DbManager::Client::Parameters bounds{{QStringLiteral(":origin"), origin},
-                                       {QStringLiteral(":lower"), origin},
-                                       {QStringLiteral(":upper"), upper},
-                                       {QStringLiteral(":step"), intervalSec}};
 
     DbManager::Client client = openClient();
-    client.setForwardOnly(true);
+    client.setForwardOnly(true);  // rows are read once: no cached result set
     DbManager::Transaction transaction(client, DbManager::Transaction::Deferred);
     QHash<qint64, QString> phones;
     client.exec(QStringLiteral("SELECT id, phone_number FROM Stations"), [&phones](QSqlQuery &query) {
@@ -271,73 +259,32 @@ void PIRUNDatabase::forEachPowerStatistics(const QDateTime &from, const QDateTim
             phones.insert(query.value(0).toLongLong(), query.value(1).toString());
     });
 
-    // The power of a grid interval (accumToPower) uses only the first reading at or after its
-    // start, the last up to its end and, after a lone reading, the next one. All are the first
-    // or the last reading of some interval, but for one case: an empty interval whose
-    // successor starts with a reading exactly at its start takes that interval's second
-    // reading as well. So the series is reduced in SQL to the first and last readings of each
-    // interval, one row per station and interval over the station-and-time index, and the few
-    // second readings are asked for one by one.
-    const auto reduced = [&](qint64 stationId, const std::vector<IntervalReadings> &intervals) {
-        AccumStatisticsSeries series;
-        for (size_t i = 0; i < intervals.size(); ++i) {
-            const IntervalReadings &readings = intervals[i];
-            series.append(readings.first);
-            const bool afterEmpty = readings.interval > 0 && (i == 0 || intervals[i - 1].interval != readings.interval - 1);
-            const bool atStart = readings.first.timedate.toSecsSinceEpoch() == origin + readings.interval * intervalSec;
-            if (afterEmpty && atStart && !readings.single) {
-                client.exec(QStringLiteral("SELECT timedate, P1, P2, P3, num_phases FROM AccumStatisticsSum"
-                                           " WHERE station_id = :station_id AND timedate > :after"
-                                           " ORDER BY timedate ASC LIMIT 1"),
-                            {{QStringLiteral(":station_id"), stationId},
-                             {QStringLiteral(":after"), readings.first.timedate.toSecsSinceEpoch()}},
-                            [&series, &readings](QSqlQuery &query) {
-                                if (query.next()) {
-                                    AccumStatisticsPoint second = readingAt(query, 0);
-                                    if (second.timedate < readings.last.timedate)
-                                        series.append(second);
-                                }
-                            });
-            }
-            if (!readings.single)
-                series.append(readings.last);
-        }
-        const AccumStatisticsSeries power = accumToPower(utcFrom, utcTo, stepMs, series);
-        QList<StatisticsPoint> points;
-        points.reserve(power.size());
-        for (const AccumStatisticsPoint &point : power)
-            points.append(toStatisticsPoint(point, !point.values.empty() && point.values(0) >= 0));
-        onStation(phones.value(stationId), points);
+    // The readings getPowerStatistics reads, of every station in one statement: the stations
+    // in the outer loop (CROSS JOIN keeps them there), each station's readings of the span
+    // found over the station-and-time index and already in time order. Grouping in SQL would
+    // sort every reading of the span into a temporary tree instead.
+    const auto flush = [&](qint64 stationId, const AccumStatisticsSeries &series) {
+        onStation(phones.value(stationId), powerPoints(utcFrom, utcTo, intervalSec, series));
     };
-
-    // One row per station and interval: its first and last readings, its number of readings.
-    client.exec(QStringLiteral(
-                    "SELECT g.station_id, g.interval, f.timedate, f.P1, f.P2, f.P3, f.num_phases,"
-                    " l.timedate, l.P1, l.P2, l.P3, l.num_phases, g.readings FROM"
-                    " (SELECT station_id, (timedate - :origin) / :step AS interval, MIN(timedate) AS first,"
-                    "  MAX(timedate) AS last, COUNT(*) AS readings FROM AccumStatisticsSum"
-                    "  WHERE timedate BETWEEN :lower AND :upper GROUP BY station_id, interval) g"
-                    " JOIN AccumStatisticsSum f ON f.station_id = g.station_id AND f.timedate = g.first"
-                    " JOIN AccumStatisticsSum l ON l.station_id = g.station_id AND l.timedate = g.last"
-                    " ORDER BY g.station_id, g.interval"),
-                bounds, [&](QSqlQuery &query) {
+    client.exec(QStringLiteral("SELECT s.id, a.timedate, a.P1, a.P2, a.P3, a.num_phases"
+                               " FROM Stations s CROSS JOIN AccumStatisticsSum a ON a.station_id = s.id"
+                               " WHERE a.timedate BETWEEN :from AND :to ORDER BY s.id, a.timedate"),
+                {{QStringLiteral(":from"), utcFrom.toSecsSinceEpoch() - intervalSec},
+                 {QStringLiteral(":to"), utcTo.toSecsSinceEpoch() + intervalSec}},
+                [&](QSqlQuery &query) {
                     qint64 station = -1;
-                    std::vector<IntervalReadings> intervals;
+                    AccumStatisticsSeries series;
                     while (query.next()) {
                         const qint64 id = query.value(0).toLongLong();
-                        const qint64 interval = query.value(1).toLongLong();
-                        if (id != station && !intervals.empty()) {
-                            reduced(station, intervals);
-                            intervals.clear();
-                        } else if (id == station && !intervals.empty() && intervals.back().interval == interval) {
-                            continue;  // readings of one time stored twice
+                        if (id != station && !series.isEmpty()) {
+                            flush(station, series);
+                            series.clear();
                         }
                         station = id;
-                        intervals.push_back({interval, readingAt(query, 2), readingAt(query, 7),
-                                             query.value(12).toLongLong() == 1});
+                        series.append(readingAt(query, 1));
                     }
-                    if (!intervals.empty())
-                        reduced(station, intervals);
+                    if (!series.isEmpty())
+                        flush(station, series);
                 });
 }
 

@@ -406,6 +406,8 @@ void TestSerialLoRaDevice::reception()
     QFETCH(bool, promiscuous);
     QFETCH(QByteArray, frame);
     QFETCH(int, rssi);
+    LogCapture log;
+    ScopedDebug debug;
     Modem modem;
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath());
@@ -417,9 +419,14 @@ void TestSerialLoRaDevice::reception()
     QVERIFY(attachWith(device, modem, config));
 
     modem.peer->send({{"write", hex(heard)}});
-    // Then a frame that is always taken, so the first one has had its turn.
+    // Then a frame that is always taken, so the first one has had its turn. It goes out once
+    // the device has read the first line on its own, so that the two never arrive as one;
+    // the trace shows every line read as a reception, a pause covers the others.
     const QByteArray sentinel = QByteArray::fromHex("9999003001");
-    QTest::qWait(200);
+    if (heard.startsWith("RX["))
+        QTRY_COMPARE_WITH_TIMEOUT(countLines(log, QStringLiteral(" RX<< ")), 1, Patience);
+    else
+        QTest::qWait(200);
     modem.peer->send({{"write", hex("RX[" + sentinel + "]RSSI=-1")}});
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("received")) > 0 && recorder.of(QStringLiteral("received")).last().packet.data == sentinel,
                              Patience);

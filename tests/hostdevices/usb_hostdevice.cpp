@@ -22,6 +22,15 @@ namespace {
 
 constexpr int kWait = 15000;
 
+// The worker tries the dongle again soon; enqueuePacket keeps the program's wait, as a
+// busy machine may take long to transmit, except where a test waits for it to run out.
+USBHostDevice::Timings testTimings()
+{
+    USBHostDevice::Timings timings;
+    timings.reopenDelayMs = 250;
+    return timings;
+}
+
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
@@ -255,6 +264,7 @@ void TestUSBHostDevice::initTestCase()
 {
     Radio::registerMetaTypes();
     USBHostDevice::setMonotonicClock(&FakeHidApi::now);
+    USBHostDevice::setTimings(testTimings());
 }
 
 void TestUSBHostDevice::init()
@@ -265,6 +275,7 @@ void TestUSBHostDevice::init()
 void TestUSBHostDevice::cleanup()
 {
     FakeHidApi::setReadsHeld(false);
+    USBHostDevice::setTimings(testTimings());
 }
 
 void TestUSBHostDevice::versionRule_data()
@@ -319,7 +330,7 @@ void TestUSBHostDevice::unsupportedVersionRetried()
     FakeHidApi::setVersionAnswer("ver 1");
     FakeHidApi::setPresent(true);
     USBHostDevice device;
-    QTRY_VERIFY_WITH_TIMEOUT(FakeHidApi::count(Call::Open) >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(FakeHidApi::count(Call::Open) >= 2, kWait);
     QVERIFY(!device.isAttached());
     QList<qint64> opens;
     for (const Event &event : FakeHidApi::events()) {
@@ -327,12 +338,12 @@ void TestUSBHostDevice::unsupportedVersionRetried()
             opens.append(event.realMs);
     }
     const qint64 gap = opens.at(1) - opens.at(0);
-    QVERIFY2(gap >= 4500 && gap < 15000, qPrintable(QString::number(gap)));
+    QVERIFY2(gap >= testTimings().reopenDelayMs * 9 / 10 && gap < kWait, qPrintable(QString::number(gap)));
     QVERIFY(FakeHidApi::count(Call::Close) >= 1);
 
     // A newer firmware is taken at the next try.
     FakeHidApi::setVersionAnswer("ver 2");
-    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), kWait);
 }
 
 void TestUSBHostDevice::configurationFailures_data()
@@ -491,6 +502,9 @@ void TestUSBHostDevice::queueLimitAndWithdrawal()
     QVERIFY(dongle);
     USBHostDevice *device = dongle->device.get();
     QVERIFY(stallWorker());
+    USBHostDevice::Timings timings = testTimings();
+    timings.enqueueWaitMs = 500;
+    USBHostDevice::setTimings(timings);
 
     // A caller that waits in vain gets false, and its packet is withdrawn.
     bool result = true;
@@ -499,7 +513,7 @@ void TestUSBHostDevice::queueLimitAndWithdrawal()
     std::thread waiter([&] { result = device->enqueuePacket(PacketData(QUuid(), QByteArray("W"), false), device->config()); });
     waiter.join();
     QVERIFY(!result);
-    QVERIFY2(timer.elapsed() >= 4500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() >= timings.enqueueWaitMs * 9 / 10, qPrintable(QString::number(timer.elapsed())));
 
     QList<QUuid> ids;
     for (int i = 0; i < 16; ++i) {
@@ -784,7 +798,7 @@ void TestUSBHostDevice::unplugDetaches()
     QCOMPARE(failedReads, 1);
 
     FakeHidApi::setPresent(true);
-    QTRY_VERIFY_WITH_TIMEOUT(dongle->device->isAttached(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(dongle->device->isAttached(), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(dongle->log->names(), (QStringList{QStringLiteral("detached"), QStringLiteral("attached")}),
                               kWait);
 }

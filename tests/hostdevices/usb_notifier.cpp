@@ -15,6 +15,8 @@ using FakeHidApi::Call;
 namespace {
 
 constexpr int kWait = 15000;
+// A fifth of the program's half second between listings.
+constexpr int kPollIntervalMs = 100;
 constexpr char kExitChildVariable[] = "DRAVIN_TEST_NOTIFIER_EXIT_CHILD";
 
 struct Announcement
@@ -118,23 +120,24 @@ void TestUsbNotifier::initTestCase()
 {
     Radio::registerMetaTypes();
     FakeHidApi::reset();
+    UsbNotifier::setPollIntervalMs(kPollIntervalMs);
 }
 
 void TestUsbNotifier::pollingFollowsPresence()
 {
     Announcements announcements;
     FakeHidApi::setPresent(true);
-    QTest::qWait(700);
+    QTest::qWait(3 * kPollIntervalMs);
     QVERIFY2(announcements.list.isEmpty(), "nothing polls before start");
     QCOMPARE(FakeHidApi::count(Call::Enumerate), 0);
 
-    // Plugged in before start: one announcement after the first half-second sleep.
+    // Plugged in before start: one announcement after the first sleep.
     const qint64 started = announcements.elapsed();
     UsbNotifier::start();
     QTRY_COMPARE_WITH_TIMEOUT(announcements.list.size(), 1, kWait);
     QCOMPARE(announcements.list.first(), attached());
     const qint64 delay = announcements.list.first().realMs - started;
-    QVERIFY2(delay >= 450 && delay < 5000, qPrintable(QString::number(delay)));
+    QVERIFY2(delay >= kPollIntervalMs * 9 / 10 && delay < 5000, qPrintable(QString::number(delay)));
 
     // Later starts, from any thread, start nothing.
     std::thread([] { UsbNotifier::start(); }).join();

@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
 
     QuickTestSetup setup;
-    setup.applicationAvailable();
+    setup.prepareApplication();
     TileFixture tiles;
     writeTiles(tiles);
     if (!tiles.start()) {

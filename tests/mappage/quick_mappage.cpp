@@ -68,7 +68,11 @@ public slots:
         m_profile->install(*engine, m_tiles.address());
         engine->rootContext()->setContextProperty(QStringLiteral("outside"), &m_outside);
     }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    void cleanupTestCase() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QuickTestSetup::cleanupTestCase();
+    }
 
 private:
     TileFixture m_tiles;

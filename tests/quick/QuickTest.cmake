@@ -8,7 +8,8 @@
 # SPLIT makes each file a CTest test of its own, NAME_<file without tst_>, so that a long
 # executable runs in parallel pieces.
 qt_add_library(dravinquicktest STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/QuickTestSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/QuickTestSetup.h)
+    ${CMAKE_CURRENT_LIST_DIR}/QuickTestSetup.cpp ${CMAKE_CURRENT_LIST_DIR}/QuickTestSetup.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScaledAnimationDriver.cpp ${CMAKE_CURRENT_LIST_DIR}/ScaledAnimationDriver.h)
 target_include_directories(dravinquicktest PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(dravinquicktest PUBLIC dravinqmlmodules Qt6::QuickTest Qt6::QuickControls2)
 

@@ -6,6 +6,7 @@
 #include "storage/PIRUNLogListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -90,6 +91,17 @@ private slots:
     }
 
     // Runs an import to its end; the arguments of importEnded.
+    // A station list file of `count` GSM stations "Шкаф 0", "Шкаф 1", ...
+    static bool writeStationList(QTemporaryFile &file, int count)
+    {
+        if (!file.open())
+            return false;
+        for (int i = 0; i < count; ++i)
+            file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
+        file.close();
+        return true;
+    }
+
     static QVariantList imported(StationsListModel &list, const QString &path)
     {
         QSignalSpy ended(&list, &StationsListModel::importEnded);
@@ -158,36 +170,62 @@ private slots:
         ListFixture fixture;
         auto list = fixture.makeList();
         int calls = 0;
+        int written = 0;
         list->setStationsWriter([&](const QList<Station> &stations) -> std::optional<QList<bool>> {
             if (++calls == 3)
                 return std::nullopt;
+            written += int(stations.size());
             return fixture.database.addStations(stations);
         });
         QTemporaryFile file;
-        QVERIFY(file.open());
-        for (int i = 0; i < 2000; ++i)
-            file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
-        file.close();
+        QVERIFY(writeStationList(file, 2000));
         int turns = 0;
         QTimer turn;
         connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
         turn.start(0);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Station import: 500 of 2000 stations stored"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Station import: \\d+ of 2000 stations stored"));
         const QVariantList ended = imported(*list, file.fileName());
-        QCOMPARE(ended, (QVariantList{500, 2000, true}));
+        QCOMPARE(calls, 3);
+        QVERIFY(written > 0 && written < 2000);
+        QCOMPARE(ended, (QVariantList{written, 2000, true}));
         QVERIFY2(turns >= 2, "the event loop ran between the chunks");
-        QCOMPARE(list->rowCount(), 500);
-        QCOMPARE(fixture.database.getStations().size(), 500);
-        const auto logged = [&fixture] {
+        QCOMPARE(list->rowCount(), written);
+        QCOMPARE(fixture.database.getStations().size(), written);
+        const QString told = QStringLiteral("записано %1 из 2000").arg(written);
+        const auto logged = [&fixture, &told] {
             for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
                 const QModelIndex entry = fixture.logModel.index(row);
                 if (entry.data(PIRUNLogListModel::TypeRole).toString() == QStringLiteral("error")
-                    && entry.data(PIRUNLogListModel::MessageRole).toString().contains(QStringLiteral("записано 500 из 2000")))
+                    && entry.data(PIRUNLogListModel::MessageRole).toString().contains(told))
                     return true;
             }
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(logged(), 10000);
+    }
+
+    // A chunk is sized by the time the last one took: a slow storage gets small chunks, and
+    // every station is still stored, in the file's order.
+    void slowStorageGetsSmallChunks()
+    {
+        ListFixture fixture;
+        auto list = fixture.makeList();
+        QList<qsizetype> chunks;
+        list->setStationsWriter([&](const QList<Station> &stations) -> std::optional<QList<bool>> {
+            chunks.append(stations.size());
+            // At least 2 ms per station, however fast the machine.
+            QThread::usleep(2000 * quint64(stations.size()));
+            return fixture.database.addStations(stations);
+        });
+        QTemporaryFile file;
+        QVERIFY(writeStationList(file, 300));
+        QCOMPARE(imported(*list, file.fileName()), (QVariantList{300, 300, false}));
+        QVERIFY(chunks.size() > 2);
+        // 2 ms a station leaves room for no more than 20 stations in a chunk after the first.
+        for (qsizetype i = 1; i < chunks.size(); ++i)
+            QVERIFY2(chunks.at(i) <= 20, qPrintable(QString::number(chunks.at(i))));
+        QCOMPARE(list->rowCount(), 300);
+        QCOMPARE(list->data(list->index(299), StationsListModel::NameRole).toString(), QStringLiteral("Шкаф 299"));
     }
 
     void addAndRemove()
@@ -347,6 +385,43 @@ private slots:
         }
         QCOMPARE(list->data(list->index(renamed.first()), StationsListModel::NameRole).toString().right(1),
                  QStringLiteral("+"));
+    }
+
+    // Every tick re-evaluates every station's state; only a row whose state changed is announced.
+    void tickAnnouncesOnlyChangedStates()
+    {
+        ListFixture fixture;
+        for (const QString &phone : QStringList{"A", "B", "C"})
+            QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
+        auto list = fixture.makeList();
+        StationObject *changing = list->getStationObject(QStringLiteral("B"));
+        QVERIFY(changing->syncState() != StationObject::StateDisabled);
+        QSignalSpy evaluated(changing, &StationObject::syncStateChanged);
+        QSignalSpy changed(list.get(), &QAbstractItemModel::dataChanged);
+        const auto tick = [&list, &evaluated] {
+            const qsizetype before = evaluated.size();
+            list->tickTimer().setSingleShot(true);
+            list->tickTimer().start(0);
+            QTRY_VERIFY_WITH_TIMEOUT(evaluated.size() > before, 10000);
+            // The rows are announced in a later pass of the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        tick();
+        QCOMPARE(changed.count(), 0);
+
+        changing->setModemType(StationEnums::Type::None);
+        QCOMPARE(changing->syncState(), StationObject::StateDisabled);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
+        const int row = phones(*list).indexOf(QStringLiteral("B"));
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), row);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), row);
+        QVERIFY(changed.at(0).at(2).value<QList<int>>().contains(StationsListModel::StatusTextRole));
+        QCOMPARE(list->data(list->index(row), StationsListModel::StatusTextRole).toString(), changing->syncStateText());
+
+        changed.clear();
+        tick();
+        QCOMPARE(changed.count(), 0);
     }
 
     void copyToCurrentProfileIsRefused()

@@ -165,6 +165,31 @@ private slots:
                                          && expected != StationObject::StateModemUnavailable);
     }
 
+    // The state follows a new schedule at once, and back again, on the same station.
+    void scheduleChangesReachTheState()
+    {
+        ScopedTimeZone zone("UTC");
+        ScopedClock clock(fixedNow());
+        StationFixture fixture;
+        fixture.settings.setMaxTimeSkewMinutes(5);
+        fixture.settings.setStatusUpdateExpirationMinutes(60);
+        auto station = fixture.storedStation(scheduledRecord(QStringLiteral("+7900")));
+        const QVariant stored = station->schedule();
+        station->updateSyncState();
+        QCOMPARE(int(station->syncState()), int(StationObject::StateOk));
+
+        // Lines on all day: the reported lines (off) no longer match.
+        const QVariantMap allDayOn{{QStringLiteral("type"), 0},
+                                   {QStringLiteral("offset"), 6 * 3600000},
+                                   {QStringLiteral("status"), QVariantList{1, 1}}};
+        station->setSchedule(QVariantList{allDayOn});
+        station->updateSyncState();
+        QCOMPARE(int(station->syncState()), int(StationObject::StateErrorStatus));
+        station->setSchedule(stored);
+        station->updateSyncState();
+        QCOMPARE(int(station->syncState()), int(StationObject::StateOk));
+    }
+
     void autoRefreshOfAStaleStatus()
     {
         ScopedClock clock(fixedNow());

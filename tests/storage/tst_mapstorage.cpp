@@ -217,6 +217,20 @@ void TestMapStorage::manyLampsAtOnce()
     QCOMPARE(stored[0], moved[0]);
     QCOMPARE(stored[2], moved[2]);
     QVERIFY(m_db->changeMapLamps({}));
+
+    // Moves write the places alone, and are announced as changes.
+    changed.clear();
+    std::vector<MapLamp> places{stored[0], stored[1], lamp(QStringLiteral("A"))};
+    places[0].coordinate = QGeoCoordinate(11, 21);
+    places[0].annotation = QStringLiteral("not written");
+    places[1].coordinate = QGeoCoordinate(12, 22);
+    QVERIFY(!m_db->moveMapLamps(places));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).value<MapLamp>(), places[1]);
+    std::vector<MapLamp> expected = stored;
+    expected[0].coordinate = places[0].coordinate;
+    expected[1].coordinate = places[1].coordinate;
+    QCOMPARE(m_db->getMapLamps(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMapStorage)

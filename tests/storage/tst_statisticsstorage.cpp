@@ -56,6 +56,8 @@ private slots:
     void intervalQueryUsesUtcFields();
     void closestReadings();
     void gridSeriesFromDatabase();
+    void everyStationsPowerAsEachStations_data();
+    void everyStationsPowerAsEachStations();
     void replaceKeepsInstantsAndRollsBack();
 
 private:
@@ -258,6 +260,69 @@ void TestStatisticsStorage::gridSeriesFromDatabase()
     QVERIFY(nobody[0].noData && nobody[2].noData);
     QVERIFY(m_db->getAccumStatistics("nobody", utc("10:00"), utc("13:00"), 0).isEmpty());
     QCOMPARE(m_db->getAccumStatistics("nobody", utc("10:00"), utc("13:00"), 3600).size(), 3);
+}
+
+void TestStatisticsStorage::everyStationsPowerAsEachStations_data()
+{
+    QTest::addColumn<int>("intervalSec");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    // Ranges starting on a reading, between readings, at midnight; grids finer and coarser than
+    // the readings.
+    QTest::newRow("hourly") << 3600 << utc("00:00", "2026-03-02") << utc("23:59", "2026-03-05");
+    QTest::newRow("half-hourly, odd start") << 1800 << utc("17:20", "2026-03-02") << utc("03:00", "2026-03-06");
+    QTest::newRow("daily") << 86400 << utc("00:00", "2026-03-01") << utc("23:59", "2026-03-07");
+    QTest::newRow("ten minutes") << 600 << utc("09:00", "2026-03-03") << utc("15:00", "2026-03-03");
+}
+
+// The power series of every station read at once are each station's own series read alone,
+// over irregular readings: gaps, readings off the hour, meter replacements, readings on either
+// side of the range. A station without readings gets no series.
+void TestStatisticsStorage::everyStationsPowerAsEachStations()
+{
+    QFETCH(int, intervalSec);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    quint32 state = 777;
+    const auto next = [&state](quint32 range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    const QStringList phones{"A", "B", "C", "D", "E"};
+    for (const QString &phone : phones.mid(2))
+        QVERIFY(m_db->addStation(station(phone)));
+    // "E" keeps no readings.
+    for (const QString &phone : phones.first(4)) {
+        AccumStatisticsSeries readings;
+        double p[3] = {1000, 2000, 3000};
+        QDateTime time = utc("00:00", "2026-03-01");
+        while (time < utc("00:00", "2026-03-08")) {
+            for (double &phase : p)
+                phase = next(40) == 0 ? double(next(500)) : phase + next(900) + next(100) / 7.0;
+            if (next(9) != 0)
+                readings.append(AccumStatisticsPoint(time, p[0], p[1], p[2], quint8(1 + next(3))));
+            const quint32 kind = next(20);
+            time = time.addSecs(kind == 0 ? 3600 * (2 + next(30)) : kind < 4 ? 60 * (5 + next(100)) : 3600);
+        }
+        QVERIFY(m_db->replaceAccumStatistics(phone, readings));
+    }
+
+    QHash<QString, QList<StatisticsPoint>> all;
+    m_db->forEachPowerStatistics(from, to, intervalSec, [&all](const QString &phone, const QList<StatisticsPoint> &series) {
+        QVERIFY2(!all.contains(phone), qPrintable(phone));
+        all.insert(phone, series);
+    });
+    QVERIFY(!all.isEmpty());
+    QVERIFY(!all.contains(QStringLiteral("E")));
+    for (const QString &phone : phones) {
+        const QList<StatisticsPoint> alone = m_db->getPowerStatistics(phone, from, to, intervalSec);
+        QVERIFY(!alone.isEmpty());
+        if (!all.contains(phone)) {
+            QVERIFY(std::all_of(alone.begin(), alone.end(), [](const StatisticsPoint &point) { return point.noData; }));
+            continue;
+        }
+        QVERIFY2(all.value(phone) == alone, qPrintable(phone));
+    }
 }
 
 void TestStatisticsStorage::replaceKeepsInstantsAndRollsBack()

@@ -129,6 +129,16 @@ QList<QByteArray> FakeLoRaModem::commands() const
     return m_commands;
 }
 
+bool FakeLoRaModem::hasRecordedAll()
+{
+    bool recorded = false;
+    m_thread.run([this, &recorded] {
+        m_port->waitForReadyRead(0); // takes in what the port holds
+        recorded = m_buffer.isEmpty() && !m_quietGap->isActive();
+    });
+    return recorded;
+}
+
 QList<QByteArray> FakeLoRaModem::transmitted() const
 {
     QList<QByteArray> result;

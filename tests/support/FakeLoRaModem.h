@@ -56,6 +56,9 @@ public:
     void write(const QByteArray &bytes);
 
     QList<QByteArray> commands() const;
+    // True when every byte that reached the modem is in commands(): none waits in the port
+    // or for the quiet gap that ends a command.
+    bool hasRecordedAll();
     // Contents of the "TX[…]" commands, bytes as sent.
     QList<QByteArray> transmitted() const;
     void clearCommands();

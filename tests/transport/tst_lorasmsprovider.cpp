@@ -368,7 +368,7 @@ private slots:
     void silentModemIsLostAndFoundAgain()
     {
         QVERIFY(start());
-        m_provider->setLivenessCheckIntervalMs(1500);
+        m_provider->setLivenessCheckIntervalMs(500);
         m_provider->setPortSearchIntervalMs(200);
         QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), longWait);
         QTest::ignoreMessage(QtWarningMsg, "LoRa modem disconnected");
@@ -392,6 +392,8 @@ private slots:
         // The run ends and is not started again.
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 2, longWait);
         QVERIFY(!m_provider->isAvailable());
+        // What the run wrote before it ended may still be on its way into the record.
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->hasRecordedAll(), longWait);
         const int commands = int(m_modem->commands().size());
         m_provider.reset();
         QCOMPARE(int(m_modem->commands().size()), commands);

@@ -43,6 +43,13 @@ MapViewTestCase {
         }
     }
 
+    // The glides' lengths are the view's defaults where a test says so; elsewhere shorter ones
+    // prove the same and the test waits less.
+    function shortenGlides(view) {
+        view.zoomGlideMs = 100
+        view.centerGlideMs = 100
+    }
+
     function close(a, b, limit) {
         return Math.abs(a.latitude - b.latitude) < limit && Math.abs(a.longitude - b.longitude) < limit
     }
@@ -51,6 +58,9 @@ MapViewTestCase {
     // take effect at once.
     function test_programmaticMovesGlide() {
         const view = openView(stations())
+        compare(view.centerGlideMs, 400)
+        compare(view.zoomGlideMs, 500)
+        shortenGlides(view)
         settle(view, home, 12)
         const target = QtPositioning.coordinate(55.76, 37.63)
         view.center = target
@@ -270,6 +280,8 @@ MapViewTestCase {
     // The keys step to whole levels (a half goes up) in a 500 ms glide, within the map's limits.
     function test_zoomKeys(data) {
         const view = openView(stations())
+        compare(view.zoomGlideMs, 500)
+        shortenGlides(view)
         const zoomIn = part(view, "zoomInShortcut")
         const zoomOut = part(view, "zoomOutShortcut")
         for (const step of [{key: StandardKey.ZoomIn, expected: data.zoomIn, shortcut: zoomIn},
@@ -311,6 +323,7 @@ MapViewTestCase {
         const stack = createTemporaryObject(stackComponent, testCase)
         const page = createTemporaryObject(pageComponent, null)
         const view = openView(stations(), {}, page)
+        shortenGlides(view)
         settle(view, home, 12)
         stack.push(page, {}, StackView.Immediate)
         keySequence(StandardKey.ZoomIn)
@@ -324,7 +337,7 @@ MapViewTestCase {
         tryVerify(() => !stack.busy, 10000)
         for (const key of [StandardKey.ZoomIn, StandardKey.ZoomOut])
             keySequence(key)
-        wait(600)
+        wait(300) // three glides: a step taken would show
         compare(view.zoomLevel, 13, "no step while another page is current")
 
         stack.pop(null)

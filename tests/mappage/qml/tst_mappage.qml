@@ -46,6 +46,9 @@ MapViewTestCase {
         tryVerify(() => map.width > 0, 10000)
         if (center)
             settle(map, center, zoom)
+        // The map's glides are its input tests' subject; here short ones end the waits sooner.
+        map.zoomGlideMs = 100
+        map.centerGlideMs = 100
         return window
     }
 
@@ -166,7 +169,7 @@ MapViewTestCase {
         compare(window.errors[0].title, "Не заданы координаты")
         compare(window.errors[0].text,
                 "Шкаф управления 'Шкаф В' не имеет координат и не может быть отображен на карте")
-        wait(700)
+        wait(300) // three glides
         compareView(map, {center: pointA, zoom: 15}, "the map stayed")
     }
 
@@ -223,7 +226,7 @@ MapViewTestCase {
         if (data.moves) {
             tryView(map, {center: QtPositioning.coordinate(55.7510, 37.6020), zoom: 17}, "centred")
         } else {
-            wait(700)
+            wait(300) // three glides
             compareView(map, {center: start, zoom: data.zoom}, "the map stayed")
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QGeoRectangle>
 #include <QJSEngine>
+#include <QMetaProperty>
 
 namespace {
 
@@ -80,15 +81,29 @@ QVariantMap FakeStationsListModel::modemStatusOf(const QVariantList &queue, int 
 
 void FakeStationsListModel::reset()
 {
+    // The stations go after the reset, as the program's model does: views still holding them
+    // let go of them on the reset.
+    const auto old = m_stations;
     beginResetModel();
-    qDeleteAll(m_stations);
     m_stations.clear();
     endResetModel();
     emit countChanged();
+    qDeleteAll(old);
 
-    delete m_dummy;
-    m_dummy = new FakeStationObject(this);
-    QJSEngine::setObjectOwnership(m_dummy, QJSEngine::CppOwnership);
+    // One placeholder for the model's life, as the program has: pages made before a reset still
+    // show it. Its values go back to a new station's.
+    if (!m_dummy) {
+        m_dummy = new FakeStationObject(this);
+        QJSEngine::setObjectOwnership(m_dummy, QJSEngine::CppOwnership);
+    } else {
+        const FakeStationObject fresh;
+        const QMetaObject *meta = fresh.metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.isWritable())
+                property.write(m_dummy, property.read(&fresh));
+        }
+    }
     m_dummy->setProperty("modemType", 2);
     m_dummy->setProperty("coordinates", QVariantList{0.0, 0.0});
     m_dummy->log()->clear();

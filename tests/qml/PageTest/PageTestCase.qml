@@ -11,6 +11,10 @@ import QtTest
 //                                  (1000 × 600), destroyed after the test function
 //     loadMainWindow({...})        the program's qrc:/main.qml over the fakes, 1000 × 600 unless
 //                                  given otherwise, once its first page shows
+//     sharedMainWindow()           one such window (1000 × 600) for the test functions of a file
+//                                  that need no fresh start: loaded on first use, back on its
+//                                  first page alone for each caller (its pages made anew), destroyed
+//                                  after the file's last test function (loading it costs most)
 //     waitForFrame(item)           a frame of item's window drawn after this call
 //     shot(window, "name.png")     a picture into DRAVIN_SHOTS_DIR when the tests run to take
 //                                  pictures (see tests/qml/CMakeLists.txt), nothing otherwise
@@ -27,6 +31,12 @@ TestCase {
     }
 
     function init() {
+        // The shared window's pages go before the fakes they show are reset; its first page is
+        // made anew when the test function asks for the window.
+        if (sharedWindowObject !== null) {
+            find(sharedWindowObject, "nav").clear()
+            wait(0)
+        }
         fakes.reset()
         failOnWarning(/.*/)
         setUp()
@@ -45,11 +55,36 @@ TestCase {
     }
 
     function loadMainWindow(properties) {
+        return createMainWindow(properties, true)
+    }
+
+    property var sharedWindowObject: null
+
+    function sharedMainWindow() {
+        if (sharedWindowObject === null)
+            sharedWindowObject = createMainWindow({}, false)
+        const window = sharedWindowObject
+        const nav = find(window, "nav")
+        nav.show(nav.initial)
+        tryVerify(() => !window.pageStack.busy, 10000, "the first page did not show again")
+        compare(window.pageStack.depth, 1)
+        compare(nav.currentLink, nav.initial)
+        return window
+    }
+
+    function cleanupTestCase() {
+        if (sharedWindowObject !== null)
+            sharedWindowObject.destroy()
+        sharedWindowObject = null
+    }
+
+    function createMainWindow(properties, temporary) {
         const component = Qt.createComponent("qrc:/main.qml")
         verify(component.status === Component.Ready, component.errorString())
         const settings = Object.assign({ "visibility": Window.Windowed, "width": 1000, "height": 600 },
                                        properties === undefined ? {} : properties)
-        const window = createTemporaryObject(component, null, settings)
+        const window = temporary ? createTemporaryObject(component, null, settings)
+                                 : component.createObject(null, settings)
         verify(window !== null, "main.qml did not load")
         const nav = find(window, "nav")
         tryVerify(() => nav.currentLink !== "", 10000, "the first page did not show")

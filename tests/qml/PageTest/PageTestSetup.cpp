@@ -41,9 +41,9 @@ void loadRoboto()
 
 } // namespace
 
-void PageTestSetup::applicationAvailable()
+void PageTestSetup::prepareApplication()
 {
-    QuickTestSetup::applicationAvailable();
+    QuickTestSetup::prepareApplication();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(Startup::applicationVersion));
     // As the program's start-up does: pages read their resource texts through the request object.
     qputenv("QML_XHR_ALLOW_FILE_READ", "1");

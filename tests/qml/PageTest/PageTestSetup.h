@@ -10,7 +10,9 @@ class PageTestSetup : public QuickTestSetup
 {
     Q_OBJECT
 
+public:
+    void prepareApplication() override;
+
 public slots:
-    void applicationAvailable() override;
     void qmlEngineAvailable(QQmlEngine *engine) override;
 };

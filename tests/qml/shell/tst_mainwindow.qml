@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtTest
 import PageTest
 
-// The program's main window, loaded from qrc:/main.qml over the fakes.
+// The program's main window, loaded from qrc:/main.qml over the fakes: afresh where the start
+// or the window's size matters, else one window shared by the test functions.
 PageTestCase {
     name: "MainWindow"
 
@@ -40,7 +41,7 @@ PageTestCase {
     }
 
     function test_everyLinkShows(data) {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         const nav = find(window, "nav")
         const station = fakes.addStation({ "name": "Шкаф 1", "phone": "+70000000001" })
         if (data.depth > 1)
@@ -55,7 +56,7 @@ PageTestCase {
     }
 
     function test_unknownLink() {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         const nav = find(window, "nav")
         ignoreWarning("Could not find NAV PAGE 'nowhere'")
         compare(nav.show("nowhere"), null)
@@ -65,7 +66,7 @@ PageTestCase {
 
     // A level-2 page replaces another one of its level.
     function test_profilesReplacesStation() {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         const nav = find(window, "nav")
         nav.show("station", { "object": fakes.addStation({ "name": "A", "phone": "1" }) })
         nav.show("profiles")
@@ -76,7 +77,7 @@ PageTestCase {
 
     // The station page is one instance whose station changes; it starts on the placeholder.
     function test_stationPageKeepsOneInstance() {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         const nav = find(window, "nav")
         const first = fakes.addStation({ "name": "A", "phone": "1" })
         const second = fakes.addStation({ "name": "B", "phone": "2" })
@@ -90,7 +91,7 @@ PageTestCase {
     // The coordinates map is made anew for each showing; shown again while on the stack, it
     // keeps its instance and takes the new values.
     function test_stationMapInstances() {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         const nav = find(window, "nav")
         const station = fakes.addStation({ "name": "A", "phone": "1", "coordinates": [55.7, 37.6] })
         let chosen = null
@@ -116,7 +117,7 @@ PageTestCase {
 
     // The map page is created on its first showing and then kept.
     function test_mapPageIsKept() {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         const nav = find(window, "nav")
         const map = nav.show("map")
         compare(map.viewMode, "map")
@@ -133,7 +134,7 @@ PageTestCase {
     }
 
     function test_showError(data) {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         if (data.button === undefined)
             window.showError("T", "X")
         else
@@ -167,7 +168,7 @@ PageTestCase {
 
     // The theme follows the setting while the program runs.
     function test_theme(data) {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         pirunSettings.darkTheme = data.dark
         // The style's own accent of that colour in that theme.
         const reference = createPage(themeReference)
@@ -238,7 +239,7 @@ PageTestCase {
 
     // The window's shared objects reach the pages by name.
     function test_sharedObjects() {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         verify(find(window, "snackbar") !== null)
         const dateDialog = window.dateDialog
         verify(dateDialog !== null)

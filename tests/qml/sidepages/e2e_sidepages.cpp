@@ -29,7 +29,8 @@ using namespace TestSupport;
 
 // The log, profiles and settings pages in the program itself (its own objects, a fresh data
 // folder, the simulated cabinet), driven through their controls; what they leave on disk is read
-// back by python3 and sqlite.
+// back by python3 and sqlite. The program starts once for all cases: each case shows its page
+// and sets what it reads, and leaves no dialog open and the theme light.
 class TestSidePages : public QObject
 {
     Q_OBJECT
@@ -189,10 +190,6 @@ private slots:
         QCoreApplication::setApplicationVersion(QString::fromLatin1(Startup::applicationVersion));
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         Startup::setEnvironment();
-    }
-
-    void init()
-    {
         m_home = std::make_unique<ScopedDataHome>();
         m_manager = std::make_unique<PIRUNManager>(QCoreApplication::applicationDirPath(), QString(), true);
         QVERIFY(m_manager->sceneLoaded());
@@ -204,7 +201,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!js(QStringLiteral("nav.currentLink")).toString().isEmpty(), 10000);
     }
 
-    void cleanup()
+    void cleanupTestCase()
     {
         m_manager.reset();
         m_home.reset();
@@ -380,6 +377,10 @@ private slots:
         QVERIFY(js(QStringLiteral("mainWindow.darkTheme")).toBool());
         const QColor dark = js(QStringLiteral("mainWindow.color")).value<QColor>();
         QVERIFY2(dark.lightnessF() < light.lightnessF() && dark.lightnessF() < 0.2, qPrintable(dark.name()));
+
+        click(find(QStringLiteral("darkThemeBox")));
+        QTRY_VERIFY_WITH_TIMEOUT(!pythonSettings().value(QStringLiteral("dark_theme")).toBool(), 10000);
+        QCOMPARE(js(QStringLiteral("mainWindow.color")).value<QColor>(), light);
     }
 
     void settingsIntervals_data()

@@ -23,10 +23,23 @@ PageTestCase {
         }
     }
 
+    // One window with the settings page for every test function: the dialogs read the settings
+    // anew each time they open, so only a dialog left open is closed between the functions.
+    property var window: null
+
     function openDialog(name) {
-        const window = createTemporaryObject(shellWindow, null)
-        window.pageStack.push(settingsPage, {}, QC2.StackView.Immediate)
-        waitForFrame(window.contentItem)
+        if (window === null) {
+            window = shellWindow.createObject(null)
+            window.pageStack.push(settingsPage, {}, QC2.StackView.Immediate)
+            waitForFrame(window.contentItem)
+        }
+        for (const other of ["gsmDialog", "loraDialog", "androidDialog"]) {
+            const open = find(window, other)
+            if (open.visible) {
+                open.close()
+                tryCompare(open, "visible", false)
+            }
+        }
         const dialog = find(window, name)
         dialog.open()
         tryCompare(dialog, "opened", true)
@@ -34,6 +47,11 @@ PageTestCase {
     }
 
     // Types into a field as the operator does: with the focus in it.
+    function cleanupTestCase() {
+        if (window !== null)
+            window.destroy()
+    }
+
     function type(field, text) {
         field.textInput.forceActiveFocus()
         field.textInput.text = text
