@@ -1,6 +1,7 @@
 #include "MapCircleLayer.h"
 
 #include <QEasingCurve>
+#include <QGeoRectangle>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -318,6 +319,29 @@ int MapCircleLayer::rowOf(const QString &key) const
             return row;
     }
     return -1;
+}
+
+QVariant MapCircleLayer::placesRegion() const
+{
+    // Read from the records rather than the model: a search refits the map to what it kept.
+    QRectF bounds;
+    bool any = false;
+    m_circles.forEach([&](const Circle &circle) {
+        if (!circle.place)
+            return;
+        const QPointF &place = *circle.place;
+        if (!any)
+            bounds = QRectF(place, place);
+        bounds.setLeft(std::min(bounds.left(), place.x()));
+        bounds.setRight(std::max(bounds.right(), place.x()));
+        bounds.setTop(std::min(bounds.top(), place.y()));
+        bounds.setBottom(std::max(bounds.bottom(), place.y()));
+        any = true;
+    });
+    if (!any)
+        return {};
+    return QVariant::fromValue(
+        QGeoRectangle(WebMercator::fromFraction(bounds.topLeft()), WebMercator::fromFraction(bounds.bottomRight())));
 }
 
 QStringList MapCircleLayer::keys() const

@@ -65,6 +65,9 @@ public:
     Q_INVOKABLE int rowOf(const QString &key) const;
     // The keys of every row, in row order.
     Q_INVOKABLE QStringList keys() const;
+    // The smallest QGeoRectangle holding the place of every row that has one; undefined when none
+    // has (what the map fits after a search).
+    Q_INVOKABLE QVariant placesRegion() const;
     // The key of the circle taking input at the point, empty when none does.
     Q_INVOKABLE QString keyAt(qreal x, qreal y) const;
 

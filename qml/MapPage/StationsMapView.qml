@@ -67,7 +67,7 @@ Map {
     function followFilter() {
         if (!map.filterModel)
             return
-        const region = StationsListModel.getFocusRegionFor(markerLayer.keys())
+        const region = markerLayer.placesRegion()
         if (region !== undefined)
             map.visibleRegion = region
     }

@@ -536,6 +536,39 @@ MapViewTestCase {
         compare(labels.placedKeys(), [phoneA, phoneB, phoneC], "close up all of them have room")
     }
 
+    // A search fits the map to the places of the stations it kept; kept stations without a place
+    // do not count, and a search keeping none with a place leaves the view where it is.
+    function test_searchFitsTheKeptPlaces() {
+        const stations = [
+            {name: "Север 1", phone: "+79030000001", coordinates: [55.80, 37.60]},
+            {name: "Север 2", phone: "+79030000002", coordinates: [55.85, 37.70]},
+            {name: "Север 3", phone: "+79030000003", coordinates: [0, 0]},
+            {name: "Юг 1", phone: "+79030000004", coordinates: [55.60, 37.40]},
+            {name: "Запад", phone: "+79030000005", coordinates: [0, 0]}
+        ]
+        const view = openView({stations: stations})
+        const filter = view.filterModel
+        const markers = part(view, "markerLayer")
+        tryView(view, fitOf(StationsListModel.focusRegion), "fitted to all")
+
+        filter.searchText = "север"
+        compare(markers.count, 3)
+        const region = markers.placesRegion()
+        fuzzyCompare(region.topLeft.latitude, 55.85, 1e-9)
+        fuzzyCompare(region.topLeft.longitude, 37.60, 1e-9)
+        fuzzyCompare(region.bottomRight.latitude, 55.80, 1e-9)
+        fuzzyCompare(region.bottomRight.longitude, 37.70, 1e-9)
+        tryView(view, fitOf(StationsListModel.getFocusRegionFor(["+79030000001", "+79030000002"])),
+                "fitted to the kept stations with a place")
+
+        const fitted = {center: view.center, zoom: view.zoomLevel}
+        filter.searchText = "запад"
+        compare(markers.count, 1)
+        compare(markers.placesRegion(), undefined, "no place among the kept stations")
+        wait(50)
+        compareView(view, fitted, "the view stays")
+    }
+
     // A search that narrows the list and its clearing change which stations the layers show,
     // row by row: the layers are never loaded anew.
     function test_filterChangeKeepsTheLayers() {
