@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kDefaultPort = 23100;
-constexpr int kStopWaitMs = 4000;
 constexpr int kOpenAnswerTimeoutMs = 1000;
 constexpr int kFirstInterval = 500;
 constexpr int kSecondInterval = 1000;
@@ -64,7 +63,7 @@ NetworkedMRFHostDevice::~NetworkedMRFHostDevice()
     } else {
         m_socketThread.quit();
     }
-    if (!m_socketThread.wait(kStopWaitMs)) {
+    if (!m_socketThread.wait(m_stopWarningDelay)) {
         qWarning() << "Networked host device: the socket thread did not stop in time, still waiting";
         m_socketThread.wait();
     }
@@ -163,6 +162,11 @@ QByteArray NetworkedMRFHostDevice::waitForReply(CommandHeader tag, int timeoutMs
 void NetworkedMRFHostDevice::setConfirmationTimeout(int msecs)
 {
     m_confirmationTimeout = msecs;
+}
+
+void NetworkedMRFHostDevice::setStopWarningDelay(int msecs)
+{
+    m_stopWarningDelay = msecs;
 }
 
 int NetworkedMRFHostDevice::statusCheckInterval() const

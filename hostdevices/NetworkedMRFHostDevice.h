@@ -70,6 +70,9 @@ public:
 
     // How long enqueuePacket waits for a confirmation (60000 ms unless changed).
     void setConfirmationTimeout(int msecs);
+    // How long the destructor waits for the socket thread before it warns and waits on
+    // (4000 ms unless changed); tests shorten it.
+    void setStopWarningDelay(int msecs);
     int statusCheckInterval() const;
     bool statusCheckActive() const;
 
@@ -108,4 +111,5 @@ private:
     std::atomic<int> m_failedChecks{0};
     QTimer m_statusTimer;
     std::atomic<int> m_confirmationTimeout{60000};
+    int m_stopWarningDelay = 4000;
 };

@@ -23,10 +23,17 @@ bool isAnswered(int state)
 
 ModemManager::ModemManager(RuntimePermissionsManager *permissions, PIRUNSettings *settings, bool debug,
                            QObject *parent)
+    : ModemManager(permissions, settings, debug, LoRaTimings(), parent)
+{
+}
+
+ModemManager::ModemManager(RuntimePermissionsManager *permissions, PIRUNSettings *settings, bool debug,
+                           const LoRaTimings &loraTimings, QObject *parent)
     : QObject(parent)
     , m_permissions(permissions)
     , m_settings(settings)
     , m_debug(debug)
+    , m_loraTimings(loraTimings)
 {
     setupGsmProviders();
     setupLoraProviders();
@@ -77,7 +84,7 @@ ModemManager::ProviderPtr ModemManager::createLoraProvider() const
     if (m_debug)
         return std::make_shared<DebugSMSProvider>(m_settings->loraSendIntervalMSec(), kDebugLoraTimeoutMs);
     return std::make_shared<LoRaSMSProvider>(m_settings->loraSendIntervalMSec(), m_settings->loraRadioConfig(),
-                                             m_settings->loraPort());
+                                             m_settings->loraPort(), m_loraTimings);
 }
 
 void ModemManager::setupProviders()

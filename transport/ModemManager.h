@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/AbstractSMSProvider.h"
+#include "transport/LoRaSMSProvider.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,9 @@ public:
 
     ModemManager(RuntimePermissionsManager *permissions, PIRUNSettings *settings, bool debug,
                  QObject *parent = nullptr);
+    // The LoRa providers it builds wait as these say; tests shorten them.
+    ModemManager(RuntimePermissionsManager *permissions, PIRUNSettings *settings, bool debug,
+                 const LoRaTimings &loraTimings, QObject *parent = nullptr);
     ~ModemManager() override;
 
     // The first available provider of the side, or an empty pointer.
@@ -83,6 +87,7 @@ private:
     RuntimePermissionsManager *m_permissions;
     PIRUNSettings *m_settings;
     bool m_debug;
+    const LoRaTimings m_loraTimings;
     ProviderList m_gsmProviders;
     ProviderList m_loraProviders;
     ProviderList m_retiredProviders;

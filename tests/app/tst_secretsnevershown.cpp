@@ -31,6 +31,16 @@ namespace {
 constexpr int longWait = 20000;
 const QString secret = QStringLiteral("s3cr3t");
 
+// The fake modem answers at once: a short listen finds its pace, and the reply that never
+// comes is given up sooner, still with room for a busy machine.
+LoRaTimings quickLoRa()
+{
+    LoRaTimings timings;
+    timings.paceWindowMs = 300;
+    timings.answerMarginMs = 1000;
+    return timings;
+}
+
 // Every message while it lives: kept for the test, then written as the program writes it
 // (the console and the log file).
 class MessageRecorder
@@ -184,7 +194,7 @@ void TestSecretsNeverShown::passwordChangeShowsOnlyOnTheWire()
 
         RuntimePermissionsManager permissions;
         PIRUNLogListModel logModel(database, nullptr);
-        auto modems = std::make_unique<ModemManager>(&permissions, &settings, simulated, nullptr);
+        auto modems = std::make_unique<ModemManager>(&permissions, &settings, simulated, quickLoRa(), nullptr);
         auto list = std::make_unique<StationsListModel>(permissions, database, settings, *modems, logModel, profiles,
                                                         nullptr);
         StationObject *station = list->getStationObject(record.phone);

@@ -490,8 +490,8 @@ void TestHostDeviceRegistry::waitIgnoresStoredPackets()
 
     // Count -1 collects until the time is up; nothing arrives meanwhile. An empty
     // predicate accepts everything.
-    QVERIFY(listener.waitForPackets(1000, {}, -1).empty());
-    QVERIFY(listener.waitForPackets(1000, {}, 1).empty());
+    QVERIFY(listener.waitForPackets(300, {}, -1).empty());
+    QVERIFY(listener.waitForPackets(300, {}, 1).empty());
 }
 
 void TestHostDeviceRegistry::emptyPacketWakesNoWaiter()
@@ -532,7 +532,7 @@ void TestHostDeviceRegistry::burstsNeverReturnAPacketTwice()
         return true;
     };
     QFuture<std::vector<ReceivedPacket>> waiting =
-        QtConcurrent::run([&] { return listener.waitForPackets(4000, all, -1); });
+        QtConcurrent::run([&] { return listener.waitForPackets(1000, all, -1); });
     QVERIFY(waiterListening(listener, lora.get(), tested));
     for (int burst = 0; burst < 2000 && !waiting.isFinished(); ++burst) {
         QList<PacketData> packets;

@@ -380,7 +380,7 @@ print(json.dumps({'v': json.dumps(config, indent=4, sort_keys=True) + '\n'}))
 void TestNetworkedMRFHostDevice::confirmedPacket()
 {
     AttachedDevice attached;
-    QVERIFY(attached.start(1.0));
+    QVERIFY(attached.start(0.3));
     NetworkedMRFHostDevice &device = *attached.device;
     NetworkLog &log = *attached.log;
     RadioHost &host = attached.host;
@@ -391,7 +391,7 @@ void TestNetworkedMRFHostDevice::confirmedPacket()
     timer.start();
     QVERIFY(!device.enqueuePacket(packet, MRFRadioConfig()));
     const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= 900 && waited < 20000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 250 && waited < 20000, qPrintable(QString::number(waited)));
     QCOMPARE(log.count(QStringLiteral("sent")), 1);
     QCOMPARE(log.of(QStringLiteral("sent")).first().packet.id, packet.id);
     QVERIFY(host.waitFor([&] { return !host.messagesTagged(0x09).isEmpty(); }));
@@ -405,13 +405,13 @@ void TestNetworkedMRFHostDevice::unconfirmedPacket()
     NetworkedMRFHostDevice &device = *attached.device;
     NetworkLog &log = *attached.log;
     RadioHost &host = attached.host;
-    device.setConfirmationTimeout(1500);
+    device.setConfirmationTimeout(500);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device.send(PacketData(QUuid::createUuid(), hex("0102"))));
     const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= 1400 && waited < 15000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 450 && waited < 15000, qPrintable(QString::number(waited)));
     QCOMPARE(log.count(QStringLiteral("sent")), 0);
     QVERIFY(host.waitFor([&] { return host.messagesTagged(0x09).size() == 1; }));
 }
@@ -548,15 +548,19 @@ void TestNetworkedMRFHostDevice::destructionWaitsForTheSocketThread()
     QVERIFY(attached.start());
     std::unique_ptr<NetworkedMRFHostDevice> &device = attached.device;
     RadioHost &host = attached.host;
+    const int stopWarningDelay = 100;
+    device->setStopWarningDelay(stopWarningDelay);
 
-    // A receiver in the socket thread that keeps it busy past the destructor's wait.
+    // A receiver in the socket thread that keeps it busy well past the destructor's first wait.
     std::atomic<bool> busy{false};
+    std::atomic<bool> done{false};
     connect(
         device.get(), &NetworkedMRFHostDevice::messageReceived, this,
-        [&busy](NetworkedMRFHostDevice::CommandHeader tag) {
+        [&busy, &done](NetworkedMRFHostDevice::CommandHeader tag) {
             if (tag == NetworkedMRFHostDevice::Raw) {
                 busy = true;
-                QThread::msleep(5000);
+                QThread::msleep(1500);
+                done = true;
             }
         },
         Qt::DirectConnection);
@@ -566,7 +570,8 @@ void TestNetworkedMRFHostDevice::destructionWaitsForTheSocketThread()
     QElapsedTimer timer;
     timer.start();
     device.reset();
-    QVERIFY(timer.elapsed() >= 3000);
+    QVERIFY(timer.elapsed() >= stopWarningDelay);
+    QVERIFY(done); // it waited on after the warning
     QVERIFY(capture.contains(QtWarningMsg,
                              QStringLiteral("Networked host device: the socket thread did not stop in time, still waiting")));
     // The socket was closed on the way out.
