@@ -297,8 +297,10 @@ private slots:
         QCOMPARE(station->localTimeOffsetSec(), offset);
         QCOMPARE(station->timezoneHours(), QVariant(3.0));
 
-        // A marker entry shows when the log has caught up.
+        // A marker entry shows when the log has caught up; the drain stores it without waiting
+        // for the log's next periodic write.
         fixture.logModel.logInfo(station->phone(), station->name(), QStringLiteral("marker"));
+        fixture.logModel.drainPending();
         QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("marker")), 10000);
         QStringList lines = fixture.logLines().mid(rowsBefore);
         lines.removeAll(QStringLiteral("marker"));
@@ -416,8 +418,10 @@ private slots:
         QCOMPARE(changed.at(0).at(1).toDateTime(), first.addSecs(3 * 3600));
         QCOMPARE(station->lastStatisticsReply(), QVariant(fixedNow().toLocalTime()));
         QCOMPARE(fixture.database.queryAccumStatistics(QStringLiteral("+7900"), first, first.addDays(1)).size(), 4);
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(
-                                     QStringLiteral("Обновлена статистика за период 2026-05-19 10:00 - 2026-05-19 13:00")), 10000);
+        // Drained while waiting: the entry may be made after the reply's own storing.
+        QTRY_VERIFY_WITH_TIMEOUT((fixture.logModel.drainPending(),
+                                  fixture.logLines().contains(QStringLiteral(
+                                      "Обновлена статистика за период 2026-05-19 10:00 - 2026-05-19 13:00"))), 10000);
     }
 
     void sentMessagesInterval_data()
