@@ -31,6 +31,14 @@ private:
         return points;
     }
 
+    // The stored record of a phone once the change writer has written what it holds, without
+    // waiting for its periodic write.
+    static std::optional<Station> drainedRecord(StationFixture &fixture, const QString &phone)
+    {
+        fixture.batcher->drain();
+        return fixture.storedRecord(phone);
+    }
+
 private slots:
     void writes_data()
     {
@@ -259,7 +267,7 @@ private slots:
         QCOMPARE(station->lastStatusReply(), QVariant(fixedNow().toLocalTime()));
         QCOMPARE(station->electricalData(), QVariant(QVariantMap{{"p1", 1.5}, {"p2", 0.0}, {"p3", 0.0}}));
 
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->status.lastStatusReply.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7900"))->status.lastStatusReply.has_value(), 10000);
         const Station stored = *fixture.storedRecord(QStringLiteral("+7900"));
         QCOMPARE(stored.status.lastStatusReply->toSecsSinceEpoch(), fixedNow().toSecsSinceEpoch());
         QCOMPARE(stored.status.temperature, std::optional<qint32>(17));
@@ -338,8 +346,8 @@ private slots:
         station->setName(QStringLiteral("Новое имя"));
         station->setTemperature(25);
         station.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->name, QStringLiteral("Новое имя"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900")).value_or(Station()).status.temperature,
+        QTRY_COMPARE_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7900"))->name, QStringLiteral("Новое имя"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7900")).value_or(Station()).status.temperature,
                                   std::optional<qint32>(25), 10000);
     }
 
@@ -355,7 +363,7 @@ private slots:
         QVERIFY(station->setPhone(QStringLiteral("+7901")));
         QVERIFY(station->setPhone(QStringLiteral("+7901")));
         QCOMPARE(RecordingStationSync::instances().at(0)->phone(), QStringLiteral("+7901"));
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7901"))
+        QTRY_VERIFY_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7901"))
                                      && fixture.storedRecord(QStringLiteral("+7901"))->status.temperature
                                             == std::optional<qint32>(30), 10000);
         QCOMPARE(fixture.storedRecord(QStringLiteral("+7901"))->name, QStringLiteral("До смены"));

@@ -508,6 +508,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("the old export"));
         QCOMPARE(QDir(fixture.out.path()).entryList(QDir::Files).size(), 1);
         const auto logged = [&fixture, &path] {
+            fixture.logModel.drainPending();  // rather than wait for the log's periodic write
             for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
                 const QModelIndex entry = fixture.logModel.index(row);
                 if (entry.data(PIRUNLogListModel::TypeRole).toString() == QStringLiteral("error")
