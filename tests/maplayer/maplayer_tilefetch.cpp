@@ -100,10 +100,13 @@ void MapLayerTileFetchTest::boundedAnswers()
     QVERIFY(server.start());
 
     // The server streams the endless answer for two minutes and the large ones for 80 s: an
-    // end within the waits below is the fetcher's, by the time-out or by the size.
+    // end within the waits below is the fetcher's, by the time-out or by the size. The limits
+    // are small so that either comes soon (the endless answer sends 20 KiB/s, the large ones
+    // 640 KiB/s); the tiles that load stay well below the size limit.
     const QSharedPointer<TileFetcher> fetcher = TileFetcher::shared();
     TileFetcher::Limits limits;
-    limits.transferTimeoutMs = path.startsWith(QLatin1String("endless")) ? 2000 : 60 * 60 * 1000;
+    limits.transferTimeoutMs = path.startsWith(QLatin1String("endless")) ? 500 : 60 * 60 * 1000;
+    limits.maxTileBytes = 128 * 1024;
     fetcher->setLimits(limits);
     const QString url = server.address() + path;
     QSignalSpy settled(fetcher.data(), &TileFetcher::tileSettled);
@@ -175,7 +178,7 @@ void MapLayerTileFetchTest::failedTileComesBack()
 
     const QSharedPointer<TileFetcher> fetcher = TileFetcher::shared();
     TileFetcher::Limits limits;
-    limits.retryAfterMs = 1500;
+    limits.retryAfterMs = 300;
     fetcher->setLimits(limits);
     fetcher->want(&owner, {url});
     QTRY_VERIFY_WITH_TIMEOUT(fetcher->isSettled(url), 20000);

@@ -31,6 +31,14 @@ private:
         return points;
     }
 
+    // The stored record of a phone once the change writer has written what it holds, without
+    // waiting for its periodic write.
+    static std::optional<Station> drainedRecord(StationFixture &fixture, const QString &phone)
+    {
+        fixture.batcher->drain();
+        return fixture.storedRecord(phone);
+    }
+
 private slots:
     void writes_data()
     {
@@ -259,7 +267,7 @@ private slots:
         QCOMPARE(station->lastStatusReply(), QVariant(fixedNow().toLocalTime()));
         QCOMPARE(station->electricalData(), QVariant(QVariantMap{{"p1", 1.5}, {"p2", 0.0}, {"p3", 0.0}}));
 
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->status.lastStatusReply.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7900"))->status.lastStatusReply.has_value(), 10000);
         const Station stored = *fixture.storedRecord(QStringLiteral("+7900"));
         QCOMPARE(stored.status.lastStatusReply->toSecsSinceEpoch(), fixedNow().toSecsSinceEpoch());
         QCOMPARE(stored.status.temperature, std::optional<qint32>(17));
@@ -297,8 +305,10 @@ private slots:
         QCOMPARE(station->localTimeOffsetSec(), offset);
         QCOMPARE(station->timezoneHours(), QVariant(3.0));
 
-        // A marker entry shows when the log has caught up.
+        // A marker entry shows when the log has caught up; the drain stores it without waiting
+        // for the log's next periodic write.
         fixture.logModel.logInfo(station->phone(), station->name(), QStringLiteral("marker"));
+        fixture.logModel.drainPending();
         QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(QStringLiteral("marker")), 10000);
         QStringList lines = fixture.logLines().mid(rowsBefore);
         lines.removeAll(QStringLiteral("marker"));
@@ -336,8 +346,8 @@ private slots:
         station->setName(QStringLiteral("Новое имя"));
         station->setTemperature(25);
         station.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900"))->name, QStringLiteral("Новое имя"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7900")).value_or(Station()).status.temperature,
+        QTRY_COMPARE_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7900"))->name, QStringLiteral("Новое имя"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7900")).value_or(Station()).status.temperature,
                                   std::optional<qint32>(25), 10000);
     }
 
@@ -353,7 +363,7 @@ private slots:
         QVERIFY(station->setPhone(QStringLiteral("+7901")));
         QVERIFY(station->setPhone(QStringLiteral("+7901")));
         QCOMPARE(RecordingStationSync::instances().at(0)->phone(), QStringLiteral("+7901"));
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.storedRecord(QStringLiteral("+7901"))
+        QTRY_VERIFY_WITH_TIMEOUT(drainedRecord(fixture, QStringLiteral("+7901"))
                                      && fixture.storedRecord(QStringLiteral("+7901"))->status.temperature
                                             == std::optional<qint32>(30), 10000);
         QCOMPARE(fixture.storedRecord(QStringLiteral("+7901"))->name, QStringLiteral("До смены"));
@@ -416,8 +426,10 @@ private slots:
         QCOMPARE(changed.at(0).at(1).toDateTime(), first.addSecs(3 * 3600));
         QCOMPARE(station->lastStatisticsReply(), QVariant(fixedNow().toLocalTime()));
         QCOMPARE(fixture.database.queryAccumStatistics(QStringLiteral("+7900"), first, first.addDays(1)).size(), 4);
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.logLines().contains(
-                                     QStringLiteral("Обновлена статистика за период 2026-05-19 10:00 - 2026-05-19 13:00")), 10000);
+        // Drained while waiting: the entry may be made after the reply's own storing.
+        QTRY_VERIFY_WITH_TIMEOUT((fixture.logModel.drainPending(),
+                                  fixture.logLines().contains(QStringLiteral(
+                                      "Обновлена статистика за период 2026-05-19 10:00 - 2026-05-19 13:00"))), 10000);
     }
 
     void sentMessagesInterval_data()

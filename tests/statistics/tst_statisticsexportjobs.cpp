@@ -195,13 +195,15 @@ private:
         QTemporaryDir out;
     };
 
-    static void checkFile(const QString &path, int format, const Table &expected)
+    void checkFile(const QString &path, int format, const Table &expected)
     {
         if (format == 0)
             QCOMPARE(QString::fromUtf8(readAll(path)), QString::fromUtf8(expectedCsv(expected)));
         else
-            QCOMPARE(probedRows(path), expectedCells(expected));
+            QCOMPARE(xlsx.rows(path), expectedCells(expected));
     }
+
+    XlsxProbeServer xlsx;
 
     static void addZonesAndFormats()
     {
@@ -331,9 +333,13 @@ private slots:
                                                           : QStringLiteral("2023-12-01")}
                             + (gap ? zeros : north) + zeros + north2);
         }
-        checkFile(fixture.path("power", format), format, expected);
-        if (format == 1)
-            QCOMPARE(probeXlsx(fixture.path("power", format)).value("height").toDouble(), 28.0);
+        if (format == 0) {
+            checkFile(fixture.path("power", format), format, expected);
+            return;
+        }
+        const QJsonObject probed = xlsx.probe(fixture.path("power", format));
+        QCOMPARE(probed.value("rows").toArray(), expectedCells(expected));
+        QCOMPARE(probed.value("height").toDouble(), 28.0);
     }
 
     // The readings export bounds the day by the local midnight that follows it.
@@ -377,7 +383,7 @@ private slots:
             list.exportConsumption(fixture.url("empty", 1), {QStringLiteral("+7999")}, 1, local(12, 1, 0),
                                    local(12, 1, 0), false);
         }));
-        QCOMPARE(probedRows(fixture.path("empty", 1)), (QJsonArray{QJsonArray{"Устройство"}}));
+        QCOMPARE(xlsx.rows(fixture.path("empty", 1)), (QJsonArray{QJsonArray{"Устройство"}}));
 
         // Each failure still ends with exportEnded(false) and leaves no file.
         QVERIFY(!fixture.run([&](StationsListModel &list) {
@@ -465,7 +471,7 @@ private slots:
                 QVERIFY(fixture.run([&](StationsListModel &list) { call(list, fixture.url(name, format), format); }));
                 const QString expected = recorded + name + (format == 0 ? QStringLiteral(".csv") : QStringLiteral(".json"));
                 const QByteArray written = format == 0 ? readAll(fixture.path(name, format))
-                                                       : QJsonDocument(probedRows(fixture.path(name, format))).toJson();
+                                                       : QJsonDocument(xlsx.rows(fixture.path(name, format))).toJson();
                 if (record) {
                     QFile file(expected);
                     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
@@ -502,6 +508,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("the old export"));
         QCOMPARE(QDir(fixture.out.path()).entryList(QDir::Files).size(), 1);
         const auto logged = [&fixture, &path] {
+            fixture.logModel.drainPending();  // rather than wait for the log's periodic write
             for (int row = 0; row < fixture.logModel.rowCount(); ++row) {
                 const QModelIndex entry = fixture.logModel.index(row);
                 if (entry.data(PIRUNLogListModel::TypeRole).toString() == QStringLiteral("error")
