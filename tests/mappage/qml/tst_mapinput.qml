@@ -278,6 +278,8 @@ MapViewTestCase {
     }
 
     // The keys step to whole levels (a half goes up) in a 500 ms glide, within the map's limits.
+    // That the step glides is seen in a glide stretched to a minute, which a loaded machine
+    // cannot finish before the level is looked at; the step's target is then reached in a short one.
     function test_zoomKeys(data) {
         const view = openView(stations())
         compare(view.zoomGlideMs, 500)
@@ -288,9 +290,18 @@ MapViewTestCase {
                             {key: StandardKey.ZoomOut, expected: data.zoomOut, shortcut: zoomOut}]) {
             settle(view, home, data.zoom)
             compare(step.shortcut.enabled, step.expected !== data.zoom, "enabled")
+            if (step.expected !== data.zoom) {
+                const shortGlide = view.zoomGlideMs
+                view.zoomGlideMs = 60000
+                keySequence(step.key)
+                const way = step.expected - data.zoom
+                tryVerify(() => (view.zoomLevel - data.zoom) / way > 0, 10000, "the step glides")
+                verify((view.zoomLevel - data.zoom) / way < 0.1,
+                       "the step glides, not jumps: at " + view.zoomLevel)
+                settle(view, home, data.zoom)
+                view.zoomGlideMs = shortGlide
+            }
             keySequence(step.key)
-            if (step.expected !== data.zoom)
-                fuzzyCompare(view.zoomLevel, data.zoom, 1e-9, "the step glides")
             tryVerify(() => Math.abs(view.zoomLevel - step.expected) < 1e-9, 10000,
                       "reached " + step.expected + ", at " + view.zoomLevel)
             wait(50)
