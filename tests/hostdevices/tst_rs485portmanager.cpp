@@ -443,7 +443,8 @@ void TestRS485PortManager::reopensOnceAfterMissedReplies()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 30, Patience);
     sendUnanswered(1);
     QTRY_COMPARE_WITH_TIMEOUT(countLines(log, reopenLine), 1, Patience);
-    QCOMPARE(recorder.count(QStringLiteral("notReceived")), 31);
+    // The log line is captured at once, the queued report may come after it.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 31, Patience);
 
     // Thirty-one more within the guard time: no second reopen.
     sendUnanswered(31);
