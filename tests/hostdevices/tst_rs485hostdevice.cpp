@@ -352,16 +352,22 @@ void TestRS485HostDevice::silenceAndPacketsWithoutId()
     QVERIFY(recorder.of(QStringLiteral("timedOut")).first().packet.replyExpected);
 
     // Without an id the packet goes under the device's own; what comes back for it
-    // meets no recorded configuration and is dropped.
+    // meets no recorded configuration and is dropped. The answered one gets the long
+    // wait, so its reply is read (and anon2 written) only after the slave framed it;
+    // the silent one goes out with the short wait again.
     bus.slave->send({{"replies", QJsonArray{QJsonObject{{"hex", replyHex(DeviceAddress, "x")}, {"crc", "high-first"}}}}});
+    device.setConfig(busConfig());
     QVERIFY(device.send(PacketData(QUuid(), request("anon"))));
+    device.setConfig(config);
     QVERIFY(device.send(PacketData(QUuid(), request("anon2"))));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("timedOut")), 2, Patience);
     QCOMPARE(recorder.of(QStringLiteral("timedOut")).last().packet.id, device.id());
+    QCOMPARE(recorder.of(QStringLiteral("timedOut")).last().packet.data, RS485HostDevice::wireData(config, request("anon2")));
     QCOMPARE(recorder.count(QStringLiteral("sent")), 3);
     QCOMPARE(recorder.of(QStringLiteral("sent")).at(1).packet.id, device.id());
     QCOMPARE(recorder.count(QStringLiteral("received")), 0);
-    QCOMPARE(bus.requests().size(), 3);
+    // The slave reports what it heard from its own process, in its own time.
+    QTRY_COMPARE_WITH_TIMEOUT(bus.requests().size(), 3, Patience);
 }
 
 void TestRS485HostDevice::setPortMovesTheDevice()

@@ -419,7 +419,8 @@ void TestRS485PortManager::settingsThatCannotBeAppliedDropTheRequest()
     QCOMPARE(recorder.count(QStringLiteral("closed")), 1);
     QVERIFY(manager.enqueueRequest(portId, QUuid::createUuid(), "next", 50, false, SerialSettings()));
     QTRY_COMPARE_WITH_TIMEOUT(slaveRequests(*port.slave), QStringList{QByteArray("next").toHex()}, Patience);
-    QCOMPARE(recorder.count(QStringLiteral("sent")), 1);
+    // "sent" follows the bytes' time on the line, so the slave may report them first.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 1, Patience);
     QCOMPARE(recorder.count(QStringLiteral("notReceived")), 0);
 }
 
@@ -442,7 +443,8 @@ void TestRS485PortManager::reopensOnceAfterMissedReplies()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 30, Patience);
     sendUnanswered(1);
     QTRY_COMPARE_WITH_TIMEOUT(countLines(log, reopenLine), 1, Patience);
-    QCOMPARE(recorder.count(QStringLiteral("notReceived")), 31);
+    // The log line is captured at once, the queued report may come after it.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("notReceived")), 31, Patience);
 
     // Thirty-one more within the guard time: no second reopen.
     sendUnanswered(31);
