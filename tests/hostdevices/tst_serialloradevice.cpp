@@ -552,7 +552,8 @@ void TestSerialLoRaDevice::newConfigurationOrPortReconnects()
     device.setConfig(next);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), detachedBefore + 1, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), attachedBefore + 1, Patience);
-    QVERIFY(first.sawSetRfWithFrequency(433175000));
+    // The device announces the modem before its configuration has reached the modem.
+    QTRY_VERIFY_WITH_TIMEOUT(first.sawSetRfWithFrequency(433175000), Patience);
     QCOMPARE(first.setRfs().last().value(QStringLiteral("fields")).toObject().value(QStringLiteral("FREQ")).toString(),
              QStringLiteral("433175000"));
 
@@ -562,7 +563,7 @@ void TestSerialLoRaDevice::newConfigurationOrPortReconnects()
     QCOMPARE(recorder.count(QStringLiteral("detached")), detachedBefore + 2);
     QCOMPARE(device.currentPortName(), second.pty.devicePath());
     QCOMPARE(device.name(), QStringLiteral("Serial LoRa (%1)").arg(second.pty.devicePath()));
-    QVERIFY(second.sawSetRfWithFrequency(433175000));
+    QTRY_VERIFY_WITH_TIMEOUT(second.sawSetRfWithFrequency(433175000), Patience);
     QVERIFY(device.tryEnqueuePacket(PacketData(QUuid::createUuid(), QByteArray("moved"), false), next));
     // The packet waits for the listen of the present cycle; another setConfig cuts it short.
     device.setConfig(next);
