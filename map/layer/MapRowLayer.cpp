@@ -377,6 +377,15 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     auto *node = static_cast<QSGImageNode *>(oldNode);
     const double shownScale = std::exp2(m_view.zoom() - m_pictureZoom);
-    node->setRect(QRectF(m_pictureArea.topLeft() * shownScale - m_view.topLeftPixel(), m_pictureArea.size() * shownScale));
+    QRectF rect(m_pictureArea.topLeft() * shownScale - m_view.topLeftPixel(), m_pictureArea.size() * shownScale);
+    // A picture at its own zoom stands pixel for pixel on the screen's pixels: off the grid, or
+    // stretched to the fractional size of its area, it is sampled unevenly and lines and circles
+    // get a doubled column or row of pixels.
+    if (shownScale == 1) {
+        const qreal ratio = m_image.devicePixelRatio();
+        rect = QRectF(QPointF(std::round(rect.x() * ratio), std::round(rect.y() * ratio)) / ratio,
+                      QSizeF(m_image.size()) / ratio);
+    }
+    node->setRect(rect);
     return node;
 }
