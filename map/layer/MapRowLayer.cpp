@@ -337,7 +337,8 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         QMetaObject::invokeMethod(&m_rest, &QTimer::stop, Qt::QueuedConnection);
         m_contentDirty = false;
         m_pictureZoom = m_view.zoom();
-        const QSizeF margin = m_view.size() * pictureMargin;
+        // Whole pixels, so that the picture's pixels fall on the view's.
+        const QSizeF margin(std::ceil(m_view.size().width() * pictureMargin), std::ceil(m_view.size().height() * pictureMargin));
         const MapViewport area(m_view.zoom(), m_view.fromView(QPointF(width() / 2, height() / 2)),
                                m_view.size() + 2 * margin);
         m_pictureArea = QRectF(area.topLeftPixel(), area.size());
