@@ -21,18 +21,18 @@
 
 namespace {
 
+// A 400 x 300 white map over the centre at the zoom, holding the items.
+QByteArray scene(double zoom, const char *items)
+{
+    return QByteArrayLiteral("import QtQuick\nimport QtPositioning\nimport MapLayer 1.0\nMap {\n"
+                             "    width: 400\n    height: 300\n    center: QtPositioning.coordinate(55.7558, 37.6173)\n"
+                             "    color: \"white\"\n    zoomLevel: ")
+        + QByteArray::number(zoom) + '\n' + items + "}\n";
+}
+
 // At zoom 16 over the centre the path runs from (100, 150) right to (300, 150) and up to
 // (300, 50) in the 400 x 300 view.
-const char sceneQml[] = R"(
-import QtQuick
-import QtPositioning
-import MapLayer 1.0
-Map {
-    width: 400
-    height: 300
-    zoomLevel: 16
-    center: QtPositioning.coordinate(55.7558, 37.6173)
-    color: "white"
+const char lineQml[] = R"(
     MapPolyline {
         objectName: "line"
         line.width: 6
@@ -40,21 +40,11 @@ Map {
         path: [QtPositioning.coordinate(55.7558, 37.615154233), QtPositioning.coordinate(55.7558, 37.619445767),
                QtPositioning.coordinate(55.75700745, 37.619445767)]
     }
-}
 )";
 
 // One circle on the centre, 10 pixels across at zoom 16 and left out below 9, so that at zoom
 // 15.8 (8.7 pixels) nothing is drawn.
 const char circleQml[] = R"(
-import QtQuick
-import QtPositioning
-import MapLayer 1.0
-Map {
-    width: 400
-    height: 300
-    zoomLevel: 15.8
-    center: QtPositioning.coordinate(55.7558, 37.6173)
-    color: "white"
     MapCircleLayer {
         objectName: "circles"
         model: ListModel {
@@ -69,20 +59,10 @@ Map {
         borderWidth: 0
         minimumDiameter: 9
     }
-}
 )";
 
 // A layer of labels on the centre, without a second line.
 const char labelQml[] = R"(
-import QtQuick
-import QtPositioning
-import MapLayer 1.0
-Map {
-    width: 400
-    height: 300
-    zoomLevel: 16
-    center: QtPositioning.coordinate(55.7558, 37.6173)
-    color: "white"
     MapLabelLayer {
         objectName: "labels"
         keyRole: "key"
@@ -90,7 +70,6 @@ Map {
         placeRole: "place"
         lift: 0
     }
-}
 )";
 
 bool isRed(QRgb pixel)
@@ -117,10 +96,10 @@ private slots:
 
 private:
     // Shows the map of the scene in the view, drawn by the software renderer.
-    static void show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map);
+    static void show(QQuickView &view, std::unique_ptr<QObject> &root, const QByteArray &qml, MapView *&map);
 };
 
-void MapLayerSoftwareTest::show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map)
+void MapLayerSoftwareTest::show(QQuickView &view, std::unique_ptr<QObject> &root, const QByteArray &qml, MapView *&map)
 {
     QQmlComponent component(view.engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
@@ -145,7 +124,7 @@ void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()
     QQuickView view;
     std::unique_ptr<QObject> root;
     MapView *map = nullptr;
-    show(view, root, sceneQml, map);
+    show(view, root, scene(16, lineQml), map);
     if (QTest::currentTestFailed())
         return;
     auto *line = map->findChild<MapPolyline *>(QStringLiteral("line"));
@@ -189,7 +168,7 @@ void MapLayerSoftwareTest::smallZoomStepIsDrawnAnewAtRest()
     QQuickView view;
     std::unique_ptr<QObject> root;
     MapView *map = nullptr;
-    show(view, root, circleQml, map);
+    show(view, root, scene(15.8, circleQml), map);
     if (QTest::currentTestFailed())
         return;
     auto *circles = map->findChild<MapCircleLayer *>(QStringLiteral("circles"));
@@ -218,7 +197,7 @@ void MapLayerSoftwareTest::labelIsDrawnInInheritedFamily()
     QQuickView view;
     std::unique_ptr<QObject> root;
     MapView *map = nullptr;
-    show(view, root, labelQml, map);
+    show(view, root, scene(16, labelQml), map);
     if (QTest::currentTestFailed())
         return;
     auto *labels = map->findChild<MapLabelLayer *>(QStringLiteral("labels"));
