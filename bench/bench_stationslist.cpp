@@ -2,7 +2,9 @@
 // rows and columns that decodes the same values, at 1,000, 10,000 and 50,000 stations; the
 // memory each loaded station takes; and a status refresh of every station queued on the
 // simulated modem. Profiles come from the shared generator: every station has a phone, a
-// schedule, a status with a sent-SMS counter and its history, and tariffs.
+// schedule, a status with a sent-SMS counter and its history, and tariffs. The sizes are loaded
+// in turn for a few rounds, and each figure is the median of its rounds (DRAVIN_BENCH_VERBOSE=1
+// prints every round's time).
 #include "BenchFigures.h"
 #include "BenchProcess.h"
 #include "ProcessMemory.h"
@@ -134,12 +136,12 @@ double timedLoad(Profile &profile)
     return msecs(timer);
 }
 
-double timedRawLoad(Profile &profile, RawStations *raw)
+double timedRawLoad(Profile &profile)
 {
     malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
-    *raw = profile.rawLoad();
+    const RawStations raw = profile.rawLoad();
     return msecs(timer);
 }
 
@@ -157,6 +159,15 @@ double timedRefresh(Profile &profile)
     return msecs(timer);
 }
 
+// For a look at how the machine's load drifted: every round's time.
+void printRounds(int count, const char *what, const std::vector<double> &times)
+{
+    std::fprintf(stderr, "%d stations, %s:", count, what);
+    for (double ms : times)
+        std::fprintf(stderr, " %.0f", ms);
+    std::fprintf(stderr, "\n");
+}
+
 // The sizes' loads and raw reads, then their refreshes, taken in turn round after round, so that
 // whatever else the machine does meanwhile slows each alike; each figure is the median of its
 // rounds.
@@ -165,22 +176,21 @@ std::vector<Result> run(const std::vector<Profile *> &profiles, const std::vecto
     const size_t sizes = profiles.size();
     std::vector<std::vector<double>> loads(sizes), raws(sizes), refreshMs(sizes);
     std::vector<Result> results(sizes);
-    std::vector<RawStations> raw(sizes);
     // First what a loaded list keeps and that it agrees with the raw read, before the rounds'
     // loads have left the heap in pieces.
     for (size_t i = 0; i < sizes; ++i) {
-        raw[i] = profiles[i]->rawLoad();
+        const RawStations raw = profiles[i]->rawLoad();
         malloc_trim(0);
         const double before = processMemoryKiB();
         const auto list = profiles[i]->load();
         // What the loaded stations keep, not the load's freed temporaries the allocator still holds.
         malloc_trim(0);
         results[i].kibPerStation = double(processMemoryKiB() - before) / profiles[i]->count();
-        results[i].sameResults = sameResults(*list, raw[i]);
+        results[i].sameResults = sameResults(*list, raw);
     }
     for (int round = 0; round < kRounds; ++round) {
         for (size_t i = 0; i < sizes; ++i) {
-            raws[i].push_back(timedRawLoad(*profiles[i], &raw[i]));
+            raws[i].push_back(timedRawLoad(*profiles[i]));
             loads[i].push_back(timedLoad(*profiles[i]));
         }
     }
@@ -190,13 +200,8 @@ std::vector<Result> run(const std::vector<Profile *> &profiles, const std::vecto
     }
     if (qEnvironmentVariableIsSet("DRAVIN_BENCH_VERBOSE")) {
         for (size_t i = 0; i < sizes; ++i) {
-            std::fprintf(stderr, "%d stations, loads:", profiles[i]->count());
-            for (double ms : loads[i])
-                std::fprintf(stderr, " %.0f", ms);
-            std::fprintf(stderr, "; raw reads:");
-            for (double ms : raws[i])
-                std::fprintf(stderr, " %.0f", ms);
-            std::fprintf(stderr, "\n");
+            printRounds(profiles[i]->count(), "loads", loads[i]);
+            printRounds(profiles[i]->count(), "raw reads", raws[i]);
         }
     }
     for (int round = 0; round < kRounds; ++round) {

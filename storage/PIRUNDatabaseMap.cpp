@@ -6,9 +6,6 @@
 #include <QDebug>
 #include <QSqlQuery>
 
-#include <algorithm>
-#include <numeric>
-
 namespace {
 
 QString uidText(const QUuid &uid)
@@ -136,27 +133,19 @@ bool PIRUNDatabase::writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite w
 {
     if (lamps.empty())
         return true;
-    // Changes are written in uid order, the order of the table's uid index, so that each statement
-    // finds its row beside the last one's and many rows stay within SQLite's page cache. New rows
-    // keep the order given: it is the order a read gives them back in. Either is announced in the
-    // order given.
-    std::vector<size_t> order(lamps.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    if (write != LampWrite::Insert) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&lamps](size_t x, size_t y) { return lamps[x].uid < lamps[y].uid; });
-    }
-    std::vector<bool> stored(lamps.size(), false);
+    std::vector<const MapLamp *> stored;
+    stored.reserve(lamps.size());
     bool committed = false;
     if (lamps.size() > 1) {
         // Every row in one transaction: one sync of the file for the lot rather than one per row.
         DbManager::Client client = openClient();
         DbManager::Transaction transaction(client);
         bool ok = transaction.isActive();
-        for (size_t i = 0; ok && i < order.size(); ++i) {
-            const LampWritten result = writeMapLamp(client, lamps[order[i]], write);
+        for (size_t i = 0; ok && i < lamps.size(); ++i) {
+            const LampWritten result = writeMapLamp(client, lamps[i], write);
             ok = result != LampWritten::Failed;
-            stored[order[i]] = result == LampWritten::Stored;
+            if (result == LampWritten::Stored)
+                stored.push_back(&lamps[i]);
         }
         if (ok)
             committed = transaction.commit();
@@ -166,22 +155,20 @@ bool PIRUNDatabase::writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite w
     if (!committed) {
         // One row, or a refused one among many (say, of a station gone meanwhile), which must not
         // cost the others: each row on its own.
-        for (const size_t row : order) {
+        stored.clear();
+        for (const MapLamp &lamp : lamps) {
             DbManager::Client client = openClient();
-            stored[row] = writeMapLamp(client, lamps[row], write) == LampWritten::Stored;
+            if (writeMapLamp(client, lamp, write) == LampWritten::Stored)
+                stored.push_back(&lamp);
         }
     }
-    bool all = true;
-    for (size_t row = 0; row < lamps.size(); ++row) {
-        all = all && stored[row];
-        if (!stored[row])
-            continue;
+    for (const MapLamp *lamp : stored) {
         if (write == LampWrite::Insert)
-            emit mapLampAdded(lamps[row]);
+            emit mapLampAdded(*lamp);
         else
-            emit mapLampChanged(lamps[row]);
+            emit mapLampChanged(*lamp);
     }
-    return all;
+    return stored.size() == lamps.size();
 }
 
 bool PIRUNDatabase::addMapLamp(const MapLamp &lamp)

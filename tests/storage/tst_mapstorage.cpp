@@ -5,8 +5,6 @@
 #include "storage/PIRUNDatabase.h"
 
 #include <QSignalSpy>
-
-#include <algorithm>
 #include <QtTest>
 
 using TestSupport::SqliteProbe;
@@ -233,17 +231,6 @@ void TestMapStorage::manyLampsAtOnce()
     expected[0].coordinate = places[0].coordinate;
     expected[1].coordinate = places[1].coordinate;
     QCOMPARE(m_db->getMapLamps(), expected);
-
-    // Whatever order the rows are written in, they are announced in the order given.
-    changed.clear();
-    std::vector<MapLamp> descending = m_db->getMapLamps();
-    std::sort(descending.begin(), descending.end(), [](const MapLamp &x, const MapLamp &y) { return y.uid < x.uid; });
-    for (MapLamp &item : descending)
-        item.coordinate = QGeoCoordinate(item.coordinate.latitude() + 1, item.coordinate.longitude());
-    QVERIFY(m_db->moveMapLamps(descending));
-    QCOMPARE(changed.size(), qsizetype(descending.size()));
-    for (size_t i = 0; i < descending.size(); ++i)
-        QCOMPARE(changed.at(qsizetype(i)).at(0).value<MapLamp>(), descending[i]);
 }
 
 QTEST_GUILESS_MAIN(TestMapStorage)
