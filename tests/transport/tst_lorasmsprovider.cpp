@@ -440,18 +440,18 @@ private slots:
         // a reader held up by a loaded machine hears less of it: the pause is long enough that
         // it is still heard far above the burst gap, and the silence after the answer (the
         // rest of the listening window) is far longer than the pause, so counting it shows.
-        modem.setGetRfPauseMs(500);
+        modem.setGetRfPauseMs(400);
         // It keeps its own spreading factor: worth a warning, not a refusal.
         modem.setGetRfAnswer("GETRF FREQ=868000000;PWR=14;BW=9;SF=12;CR=1;PRL=8;MODE=N;ADDR=EMPTY;\r\n");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("other radio settings.*SF=12")));
         // The pace is listened to long enough to hear the modem's pause.
         LoRaTimings timings = quickTimings();
-        timings.paceWindowMs = 2000;
+        timings.paceWindowMs = 1600;
         LoRaSMSProvider provider(50, fastLoRaRadio(), pty.devicePath(), timings);
         QTRY_VERIFY_WITH_TIMEOUT(provider.isAvailable(), longWait);
         static const QRegularExpression breakTime(QStringLiteral("break: (\\d+)ms"));
         QTRY_VERIFY_WITH_TIMEOUT(breakTime.match(provider.name()).captured(1).toInt() >= 100, longWait);
-        QVERIFY(breakTime.match(provider.name()).captured(1).toInt() < 1200);
+        QVERIFY(breakTime.match(provider.name()).captured(1).toInt() < 1000);
         // A message goes out only after the read-back (through the slow reader) and its warning.
         provider.send("0030", QByteArray(), "GETSTATUS");
         QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, longWait);
