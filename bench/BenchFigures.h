@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 // One figure of a benchmark, in the line format bench/run collects:
 //   <figure>: <value> <unit> (ratio <x> to <reference>)
@@ -21,4 +23,14 @@ inline bool printTargetFigure(const char *figure, double value, const char *unit
                 maxRatio, met ? "met" : "NOT MET");
     std::fflush(stdout);
     return met;
+}
+
+// The middle one of a few timings: a run slowed by the rest of the machine moves it little, and
+// timings of different lengths taken in turn are slowed alike, so their ratio stays true.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
 }

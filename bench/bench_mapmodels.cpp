@@ -3,7 +3,8 @@
 // station was moved (N marker writes, each reaching the lines model), for N = 1,000 and 10,000.
 // The pass is held to the same N marker moves written straight to the file with sqlite3 in one
 // transaction, as the pass writes them. Wall-clock figures follow the disk's load; the processor
-// time beside them shows the work itself.
+// time beside them shows the work itself. The sizes are built and moved in turn for a few rounds,
+// and each figure is the median of its rounds.
 #include "BenchFigures.h"
 
 #include "map/MapLampsListModel.h"
@@ -114,34 +115,37 @@ private:
     std::clock_t m_cpu = std::clock();
 };
 
-struct Result
+constexpr int kRounds = 5;
+
+// A profile of one size, filled once.
+struct Profile
+{
+    Profile(const QString &name, int count)
+        : count(count)
+        , profiles(name)
+        , database(profiles)
+    {
+        if (!fillProfile(database.path(), count)) {
+            std::fprintf(stderr, "could not build the profile of %d stations\n", count);
+            std::exit(1);
+        }
+    }
+
+    const int count;
+    ProfilesManager profiles;
+    ProfileDatabase database;
+};
+
+struct Round
 {
     Timing construct;
     Timing pass;
     Timing storageOnly;  // as many moves of markers written straight to the file, one transaction
 };
 
-Result run(const QString &profile, int count)
+// Every station half a degree further north.
+void moveStations(PIRUNDatabase &database)
 {
-    QString path;
-    {
-        ProfilesManager profiles(profile);
-        ProfileDatabase schema(profiles);
-        path = schema.path();
-    }
-    if (!fillProfile(path, count)) {
-        std::fprintf(stderr, "could not build the profile of %d stations\n", count);
-        std::exit(1);
-    }
-
-    Result result;
-    ProfilesManager profiles(profile);
-    ProfileDatabase database(profiles);
-    const Stopwatch construction;
-    MapLampsListModel lamps(database);
-    MapLinesListModel lines(database);
-    result.construct = construction.elapsed();
-
     QList<QPair<QString, Station>> moved;
     for (const Station &station : database.getStations()) {
         Station record = station;
@@ -149,24 +153,20 @@ Result run(const QString &profile, int count)
         moved.append({station.phone, record});
     }
     database.updateStations(moved);
-    // The pass the settled station signals start, run at once rather than after its delay.
-    const Stopwatch pass;
-    QMetaObject::invokeMethod(&lamps, "onStationsChanged", Qt::DirectConnection);
-    result.pass = pass.elapsed();
+}
 
-    const QGeoCoordinate end = lines.data(lines.index(0), MapLinesListModel::ToPointRole).value<QGeoCoordinate>();
-    if (lines.rowCount() != count || std::abs(end.latitude() - (placeOf(0, 0.5).first)) > 1e-9) {
-        std::fprintf(stderr, "the lines did not follow the markers (%d lines)\n", lines.rowCount());
-        std::exit(1);
-    }
-
-    std::vector<MapLamp> markers = database.getMapLamps();
+// The N marker moves of a pass, half a degree further, written straight to the file with sqlite3
+// in one transaction.
+Timing storageOnlyMoves(Profile &profile)
+{
+    std::vector<MapLamp> markers = profile.database.getMapLamps();
     markers.erase(std::remove_if(markers.begin(), markers.end(),
                                  [](const MapLamp &lamp) { return lamp.type != MapLamp::StationMarker; }),
                   markers.end());
     const Stopwatch storageOnly;
     sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK && exec(db, "BEGIN IMMEDIATE");
+    bool ok = sqlite3_open(QFile::encodeName(profile.database.path()).constData(), &db) == SQLITE_OK
+        && exec(db, "BEGIN IMMEDIATE");
     sqlite3_stmt *update = nullptr;
     ok = ok
         && sqlite3_prepare_v2(db, "UPDATE MapLamps SET latitude = ?, longitude = ? WHERE uid == ?", -1, &update,
@@ -181,12 +181,74 @@ Result run(const QString &profile, int count)
     sqlite3_finalize(update);
     ok = ok && exec(db, "COMMIT");
     sqlite3_close(db);
-    result.storageOnly = storageOnly.elapsed();
+    const Timing elapsed = storageOnly.elapsed();
     if (!ok) {
         std::fprintf(stderr, "the reference could not write the markers\n");
         std::exit(1);
     }
-    return result;
+    return elapsed;
+}
+
+// Builds both models, moves every station and times the marker pass that follows, then the same
+// moves straight to the file; last the stations follow their markers there, so that the next
+// round's models find every marker in place. `passShift` is how far the stations are from their
+// first places at the pass.
+Round runRound(Profile &profile, double passShift)
+{
+    Round round;
+    PIRUNDatabase &database = profile.database;
+    const Stopwatch construction;
+    MapLampsListModel lamps(database);
+    MapLinesListModel lines(database);
+    round.construct = construction.elapsed();
+
+    moveStations(database);
+    // The pass the settled station signals start, run at once rather than after its delay.
+    const Stopwatch pass;
+    QMetaObject::invokeMethod(&lamps, "onStationsChanged", Qt::DirectConnection);
+    round.pass = pass.elapsed();
+
+    const QGeoCoordinate end = lines.data(lines.index(0), MapLinesListModel::ToPointRole).value<QGeoCoordinate>();
+    if (lines.rowCount() != profile.count || std::abs(end.latitude() - placeOf(0, passShift).first) > 1e-9) {
+        std::fprintf(stderr, "the lines did not follow the markers (%d lines)\n", lines.rowCount());
+        std::exit(1);
+    }
+    round.storageOnly = storageOnlyMoves(profile);
+    moveStations(database);
+    return round;
+}
+
+struct Result
+{
+    Timing construct;
+    Timing pass;
+    Timing storageOnly;
+};
+
+Timing medianTiming(const std::vector<Round> &rounds, Timing Round::*field)
+{
+    std::vector<double> wall, cpu;
+    for (const Round &round : rounds) {
+        wall.push_back((round.*field).wallMs);
+        cpu.push_back((round.*field).cpuMs);
+    }
+    return {median(wall), median(cpu)};
+}
+
+// The sizes' rounds taken in turn, so that whatever else the machine does meanwhile slows each
+// alike; each figure is the median of its rounds. Every round moves the stations somewhere new.
+std::vector<Result> run(const std::vector<Profile *> &profiles)
+{
+    std::vector<std::vector<Round>> rounds(profiles.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < profiles.size(); ++i)
+            rounds[i].push_back(runRound(*profiles[i], 0.5 + round));
+    }
+    std::vector<Result> results;
+    for (const std::vector<Round> &sized : rounds)
+        results.push_back({medianTiming(sized, &Round::construct), medianTiming(sized, &Round::pass),
+                           medianTiming(sized, &Round::storageOnly)});
+    return results;
 }
 
 } // namespace
@@ -200,11 +262,22 @@ int main(int argc, char **argv)
     // As the program runs: SQL tracing off (its text would be built for every statement).
     QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false"));
 
-    const Result small = run(QStringLiteral("map1000"), 1000);
-    const Result large = run(QStringLiteral("map10000"), 10000);
+    // For profiling: one size only.
+    if (const int only = qEnvironmentVariableIntValue("DRAVIN_BENCH_STATIONS"); only > 0) {
+        Profile profile(QStringLiteral("maponly"), only);
+        const Result one = run({&profile}).front();
+        std::printf("%d stations: construction %.1f ms, pass %.1f ms, storage only %.1f ms\n", only,
+                    one.construct.wallMs, one.pass.wallMs, one.storageOnly.wallMs);
+        return 0;
+    }
+    Profile smallProfile(QStringLiteral("map1000"), 1000);
+    Profile largeProfile(QStringLiteral("map10000"), 10000);
+    const std::vector<Result> results = run({&smallProfile, &largeProfile});
+    const Result &small = results[0];
+    const Result &large = results[1];
 
     auto print = [](const char *figure, double large, double small) {
-        std::printf("%s: %.1f ms (ratio %.2f to 1000; target at most 12)\n", figure, large, large / small);
+        printTargetFigure(figure, large, "ms", large / small, "1000 stations", 12.0);
     };
     print("map models construction, 10000 stations, lamps and lines", large.construct.wallMs, small.construct.wallMs);
     print("map models construction, processor time", large.construct.cpuMs, small.construct.cpuMs);

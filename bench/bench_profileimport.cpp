@@ -57,12 +57,6 @@ qint64 walkEntries(const QString &path)
     return entries;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -4,9 +4,10 @@
 // tariffs, scattered coordinates, 100,000 log entries, 2,000 lamps, 200 lines and the marker of
 // every station), against a raw SQLite read, in the same process, of every table it loads,
 // decoding the same values. Also the first start after the markers are gone (as after a station
-// import or an upgrade) against a start with them. Each figure is the best of a few starts.
-// Last, the stations' one-minute tick at 50,000 stations with the program's own logging: the
-// longest pause of the event loop it causes, against the 200 ms an operator does not notice.
+// import or an upgrade) against a start with them. The read, the start and the first start are
+// taken in turn for a few rounds; each figure is the median of its rounds. Last, the stations'
+// one-minute tick at 50,000 stations with the program's own logging: the longest pause of the
+// event loop it causes (the least of the rounds), against the 200 ms an operator does not notice.
 #include "BenchFigures.h"
 #include "ProfileGenerator.h"
 #include "RawProfileRead.h"
@@ -40,7 +41,7 @@ using namespace RawProfileRead;
 
 namespace {
 
-constexpr int kStarts = 3;
+constexpr int kRounds = 5;
 constexpr int kLogEntries = 100000;
 constexpr int kLampStations = 1000;  // two lamps each
 constexpr int kLines = 200;
@@ -223,6 +224,15 @@ bool start(const QString &profile, const QUrl &scene, double *elapsedMs, double 
     return up;
 }
 
+void checkRaw(const RawProfile &raw, int count)
+{
+    if (raw.stations.stations.size() != size_t(count) || raw.lamps.size() != size_t(2 * kLampStations + count)) {
+        std::fprintf(stderr, "the raw read found %zu stations and %zu lamps\n", raw.stations.stations.size(),
+                     raw.lamps.size());
+        std::exit(1);
+    }
+}
+
 Result run(const QString &profile, int count, const QUrl &scene)
 {
     QString path;
@@ -238,40 +248,40 @@ Result run(const QString &profile, int count, const QUrl &scene)
             std::exit(1);
         }
     }
-    Result result;
     double elapsed = 0;
     // The first start ever makes the markers: the profile is then as one start leaves it.
     if (!start(profile, scene, &elapsed)) {
         std::fprintf(stderr, "the program did not start on %d stations\n", count);
         std::exit(1);
     }
-    for (int attempt = 0; attempt < kStarts; ++attempt) {
-        double tickMs = 0;
-        start(profile, scene, &elapsed, &tickMs);
-        result.startMs = attempt == 0 ? elapsed : std::min(result.startMs, elapsed);
-        result.tickPauseMs = attempt == 0 ? tickMs : std::min(result.tickPauseMs, tickMs);
-    }
-    for (int attempt = 0; attempt < kStarts; ++attempt) {
+    // The three kinds of run in turn, so that whatever else the machine does meanwhile slows
+    // each alike; each figure is the median of its rounds.
+    std::vector<double> starts, firstStarts, raws, tickPauses;
+    for (int round = 0; round < kRounds; ++round) {
         malloc_trim(0);
         QElapsedTimer timer;
         timer.start();
         const RawProfile raw = rawRead(path, intervalStart);
-        const double rawMs = msecs(timer);
-        result.rawMs = attempt == 0 ? rawMs : std::min(result.rawMs, rawMs);
-        if (raw.stations.stations.size() != size_t(count) || raw.lamps.size() != size_t(2 * kLampStations + count)) {
-            std::fprintf(stderr, "the raw read found %zu stations and %zu lamps\n", raw.stations.stations.size(),
-                         raw.lamps.size());
-            std::exit(1);
-        }
-    }
-    for (int attempt = 0; attempt < kStarts; ++attempt) {
+        raws.push_back(msecs(timer));
+        checkRaw(raw, count);
+
+        double tickMs = 0;
+        start(profile, scene, &elapsed, &tickMs);
+        starts.push_back(elapsed);
+        tickPauses.push_back(tickMs);
+
         if (!removeMarkers(path)) {
             std::fprintf(stderr, "could not remove the markers\n");
             std::exit(1);
         }
         start(profile, scene, &elapsed);
-        result.firstStartMs = attempt == 0 ? elapsed : std::min(result.firstStartMs, elapsed);
+        firstStarts.push_back(elapsed);
     }
+    Result result;
+    result.startMs = median(starts);
+    result.firstStartMs = median(firstStarts);
+    result.rawMs = median(raws);
+    result.tickPauseMs = *std::min_element(tickPauses.begin(), tickPauses.end());
     return result;
 }
 

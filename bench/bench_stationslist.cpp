@@ -2,7 +2,9 @@
 // rows and columns that decodes the same values, at 1,000, 10,000 and 50,000 stations; the
 // memory each loaded station takes; and a status refresh of every station queued on the
 // simulated modem. Profiles come from the shared generator: every station has a phone, a
-// schedule, a status with a sent-SMS counter and its history, and tariffs.
+// schedule, a status with a sent-SMS counter and its history, and tariffs. The sizes are loaded
+// in turn for a few rounds, and each figure is the median of its rounds (DRAVIN_BENCH_VERBOSE=1
+// prints every round's time).
 #include "BenchFigures.h"
 #include "BenchProcess.h"
 #include "ProcessMemory.h"
@@ -38,7 +40,7 @@ using namespace RawProfileRead;
 
 namespace {
 
-constexpr int kLoadAttempts = 3;
+constexpr int kRounds = 5;
 
 double msecs(const QElapsedTimer &timer)
 {
@@ -74,60 +76,143 @@ bool sameResults(const StationsListModel &list, const RawStations &raw)
     return true;
 }
 
-Result run(const QString &profile, int count, bool refresh)
+// A generated profile of one size, and what the list needs beside it.
+class Profile
 {
-    Result result;
-    RuntimePermissionsManager permissions;
-    ProfilesManager profiles(profile, nullptr);
-    ProfileDatabase database(profiles);
-    PIRUNSettings settings(profiles, nullptr);
-    settings.setLoraEnabled(false);
-    if (!TestSupport::ProfileGenerator::fill(database, count)) {
-        std::fprintf(stderr, "could not generate %d stations\n", count);
-        return result;
+public:
+    Profile(const QString &name, int count)
+        : m_count(count)
+        , m_profiles(name, nullptr)
+        , m_database(m_profiles)
+        , m_settings(m_profiles, nullptr)
+    {
+        m_settings.setLoraEnabled(false);
+        if (!TestSupport::ProfileGenerator::fill(m_database, count)) {
+            std::fprintf(stderr, "could not generate %d stations\n", count);
+            std::exit(1);
+        }
+        m_logModel = std::make_unique<PIRUNLogListModel>(m_database, nullptr);
+        renewModem();
     }
-    PIRUNLogListModel logModel(database, nullptr);
-    ModemManager modemManager(&permissions, &settings, true, nullptr);
 
-    const QString path = profiles.currentProfileDir().filePath(ProfilesManager::databaseFileName());
-    const qint64 intervalStart = StationObject::sentMessagesIntervalStartTime(&settings).toSecsSinceEpoch();
+    int count() const { return m_count; }
+
+    // A modem with an empty queue.
+    void renewModem()
+    {
+        m_modemManager.reset();
+        m_modemManager = std::make_unique<ModemManager>(&m_permissions, &m_settings, true, nullptr);
+    }
+
+    std::unique_ptr<StationsListModel> load()
+    {
+        return std::make_unique<StationsListModel>(m_permissions, m_database, m_settings, *m_modemManager, *m_logModel,
+                                                   m_profiles);
+    }
+
+    RawStations rawLoad()
+    {
+        const QString path = m_profiles.currentProfileDir().filePath(ProfilesManager::databaseFileName());
+        return RawProfileRead::rawLoad(path, StationObject::sentMessagesIntervalStartTime(&m_settings).toSecsSinceEpoch());
+    }
+
+private:
+    const int m_count;
+    RuntimePermissionsManager m_permissions;
+    ProfilesManager m_profiles;
+    ProfileDatabase m_database;
+    PIRUNSettings m_settings;
+    std::unique_ptr<PIRUNLogListModel> m_logModel;
+    std::unique_ptr<ModemManager> m_modemManager;
+};
+
+// Each load starts from a trimmed heap: what earlier loads left to the allocator does not count.
+double timedLoad(Profile &profile)
+{
+    malloc_trim(0);
     QElapsedTimer timer;
-    RawStations raw;
-    // Each side's best of a few loads, every one started from a trimmed heap: a single load swings
-    // with whatever else the machine does and with what earlier loads left to the allocator.
-    for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
-        malloc_trim(0);
-        timer.restart();
-        raw = rawLoad(path, intervalStart);
-        result.rawMs = attempt == 0 ? msecs(timer) : std::min(result.rawMs, msecs(timer));
-    }
-    for (int attempt = 1; attempt < kLoadAttempts; ++attempt) {
-        malloc_trim(0);
-        timer.restart();
-        StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
-        const double loadMs = msecs(timer);
-        result.loadMs = attempt == 1 ? loadMs : std::min(result.loadMs, loadMs);
-    }
+    timer.start();
+    const auto list = profile.load();
+    return msecs(timer);
+}
 
+double timedRawLoad(Profile &profile)
+{
     malloc_trim(0);
-    const double before = processMemoryKiB();
-    timer.restart();
-    StationsListModel list(permissions, database, settings, modemManager, logModel, profiles);
-    result.loadMs = std::min(result.loadMs, msecs(timer));
-    // What the loaded stations keep, not the load's freed temporaries the allocator still holds.
-    malloc_trim(0);
-    result.kibPerStation = double(processMemoryKiB() - before) / count;
-    result.sameResults = sameResults(list, raw);
+    QElapsedTimer timer;
+    timer.start();
+    const RawStations raw = profile.rawLoad();
+    return msecs(timer);
+}
 
-    if (refresh) {
-        QStringList phones;
-        for (const auto &station : list.stationObjects())
-            phones.append(station->phone());
-        timer.restart();
-        list.refreshStations(phones, StationsListModel::RefreshStatus);
-        result.refreshMs = msecs(timer);
+// A status refresh of every station of a freshly loaded list, queued on an empty modem queue.
+double timedRefresh(Profile &profile)
+{
+    profile.renewModem();
+    const auto list = profile.load();
+    QStringList phones;
+    for (const auto &station : list->stationObjects())
+        phones.append(station->phone());
+    QElapsedTimer timer;
+    timer.start();
+    list->refreshStations(phones, StationsListModel::RefreshStatus);
+    return msecs(timer);
+}
+
+// For a look at how the machine's load drifted: every round's time.
+void printRounds(int count, const char *what, const std::vector<double> &times)
+{
+    std::fprintf(stderr, "%d stations, %s:", count, what);
+    for (double ms : times)
+        std::fprintf(stderr, " %.0f", ms);
+    std::fprintf(stderr, "\n");
+}
+
+// The sizes' loads and raw reads, then their refreshes, taken in turn round after round, so that
+// whatever else the machine does meanwhile slows each alike; each figure is the median of its
+// rounds.
+std::vector<Result> run(const std::vector<Profile *> &profiles, const std::vector<bool> &refreshes)
+{
+    const size_t sizes = profiles.size();
+    std::vector<std::vector<double>> loads(sizes), raws(sizes), refreshMs(sizes);
+    std::vector<Result> results(sizes);
+    // First what a loaded list keeps and that it agrees with the raw read, before the rounds'
+    // loads have left the heap in pieces.
+    for (size_t i = 0; i < sizes; ++i) {
+        const RawStations raw = profiles[i]->rawLoad();
+        malloc_trim(0);
+        const double before = processMemoryKiB();
+        const auto list = profiles[i]->load();
+        // What the loaded stations keep, not the load's freed temporaries the allocator still holds.
+        malloc_trim(0);
+        results[i].kibPerStation = double(processMemoryKiB() - before) / profiles[i]->count();
+        results[i].sameResults = sameResults(*list, raw);
     }
-    return result;
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < sizes; ++i) {
+            raws[i].push_back(timedRawLoad(*profiles[i]));
+            loads[i].push_back(timedLoad(*profiles[i]));
+        }
+    }
+    for (size_t i = 0; i < sizes; ++i) {
+        results[i].loadMs = median(loads[i]);
+        results[i].rawMs = median(raws[i]);
+    }
+    if (qEnvironmentVariableIsSet("DRAVIN_BENCH_VERBOSE")) {
+        for (size_t i = 0; i < sizes; ++i) {
+            printRounds(profiles[i]->count(), "loads", loads[i]);
+            printRounds(profiles[i]->count(), "raw reads", raws[i]);
+        }
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < sizes; ++i) {
+            if (refreshes[i])
+                refreshMs[i].push_back(timedRefresh(*profiles[i]));
+        }
+    }
+    for (size_t i = 0; i < sizes; ++i)
+        results[i].refreshMs = median(refreshMs[i]);
+    return results;
 }
 
 } // namespace
@@ -141,14 +226,19 @@ int main(int argc, char **argv)
 
     // For profiling: one size only, its own figures.
     if (const int only = qEnvironmentVariableIntValue("DRAVIN_BENCH_STATIONS"); only > 0) {
-        const Result one = run(QStringLiteral("benchonly"), only, true);
+        Profile profile(QStringLiteral("benchonly"), only);
+        const Result one = run({&profile}, {true}).front();
         std::printf("%d stations: load %.1f ms, raw %.1f ms, %.2f KiB per station, refresh %.1f ms%s\n", only,
                     one.loadMs, one.rawMs, one.kibPerStation, one.refreshMs, one.sameResults ? "" : ", DIFFER");
         return 0;
     }
-    const Result small = run(QStringLiteral("bench1000"), 1000, true);
-    const Result large = run(QStringLiteral("bench10000"), 10000, true);
-    const Result huge = run(QStringLiteral("bench50000"), 50000, false);
+    Profile smallProfile(QStringLiteral("bench1000"), 1000);
+    Profile largeProfile(QStringLiteral("bench10000"), 10000);
+    Profile hugeProfile(QStringLiteral("bench50000"), 50000);
+    const std::vector<Result> results = run({&smallProfile, &largeProfile, &hugeProfile}, {true, true, false});
+    const Result &small = results[0];
+    const Result &large = results[1];
+    const Result &huge = results[2];
 
     for (const Result *result : {&small, &large, &huge})
         if (!result->sameResults)

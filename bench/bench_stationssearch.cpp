@@ -32,12 +32,6 @@ namespace {
 
 constexpr int kStations = 50000;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The rows of a LIKE over names and phones, read to the end.
 int likeRows(sqlite3 *db, const QString &text)
 {

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kStationsSettleMs = 100;
@@ -17,10 +19,10 @@ QColor storableColor(const QColor &color)
     return color.isValid() ? color : QColor(Qt::black);
 }
 
-MapLamp newItem(int type, const QString &phone)
+MapLamp newItem(int type, const QString &phone, const QUuid &uid = QUuid::createUuid())
 {
     MapLamp lamp;
-    lamp.uid = QUuid::createUuid();
+    lamp.uid = uid;
     lamp.type = type;
     lamp.stationPhone = phone;
     return lamp;
@@ -299,12 +301,23 @@ void MapLampsListModel::addMissingStationMarkers(bool notify)
         if (lamp.type == MapLamp::StationMarker)
             marked.insert(lamp.stationPhone);
     }
-    std::vector<MapLamp> markers;
+    QStringList phones;
     for (auto station = m_stations.cbegin(); station != m_stations.cend(); ++station) {
-        if (marked.contains(station.key()) || !*station)
-            continue;
-        MapLamp marker = newItem(MapLamp::StationMarker, station.key());
-        marker.coordinate = toCoordinate(**station);
+        if (!marked.contains(station.key()) && *station)
+            phones.append(station.key());
+    }
+    // Phones and uids both ascending, as the table's indexes keep them: each insert then lands
+    // beside the one before in both, so that markers for a whole profile (its first start, an
+    // import) are written within SQLite's page cache rather than all over the file.
+    std::sort(phones.begin(), phones.end());
+    std::vector<QUuid> uids(size_t(phones.size()));
+    std::generate(uids.begin(), uids.end(), [] { return QUuid::createUuid(); });
+    std::sort(uids.begin(), uids.end());
+    std::vector<MapLamp> markers;
+    markers.reserve(uids.size());
+    for (qsizetype i = 0; i < phones.size(); ++i) {
+        MapLamp marker = newItem(MapLamp::StationMarker, phones.at(i), uids[size_t(i)]);
+        marker.coordinate = toCoordinate(**m_stations.constFind(phones.at(i)));
         marker.color = storableColor(QColor());
         markers.push_back(marker);
     }

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 constexpr int tickIntervalMSecs = 60000;
@@ -147,12 +148,20 @@ QHash<int, QByteArray> StationsListModel::roleNames() const
 
 void StationsListModel::repopulateFromDb()
 {
-    QList<Station> records = m_database.getStations();
+    const QList<Station> records = m_database.getStations();
     const QHash<QString, int> positions = m_database.getStationsSortOrder();
     // Stations with a stored position first, by position; the others after them in storage order.
-    std::stable_sort(records.begin(), records.end(), [&positions](const Station &x, const Station &y) {
-        const int px = positions.value(x.phone, -1);
-        const int py = positions.value(y.phone, -1);
+    // The records stay put and their indexes are sorted: each position is looked up once, and
+    // no whole record is moved at every step of the sort.
+    std::vector<int> keys;
+    keys.reserve(size_t(records.size()));
+    for (const Station &record : records)
+        keys.push_back(positions.value(record.phone, -1));
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int x, int y) {
+        const int px = keys[size_t(x)];
+        const int py = keys[size_t(y)];
         return px >= 0 && (py < 0 || px < py);
     });
 
@@ -167,9 +176,9 @@ void StationsListModel::repopulateFromDb()
     std::vector<std::unique_ptr<StationObject>> old;
     old.swap(m_stations);
     m_stations.reserve(size_t(records.size()));
-    for (const Station &record : records) {
+    for (const int row : order) {
         auto station = StationObject::fromRecord(&m_database, &m_stationBatcher, &m_modemManager, &m_logModel,
-                                                 &m_tickTimer, &m_settings, record, &sentMessages);
+                                                 &m_tickTimer, &m_settings, records.at(row), &sentMessages);
         QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
         connectStation(station.get());
         m_stations.push_back(std::move(station));
