@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,17 @@ constexpr int kWait = 15000;
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
+}
+
+// Status checks that come quickly, in the program's proportions; the open-state answer
+// keeps the program's wait, as a busy machine may take long to answer.
+NetworkedMRFTimings quickChecks()
+{
+    NetworkedMRFTimings timings;
+    timings.firstCheckMs = 50;
+    timings.secondCheckMs = 100;
+    timings.longCheckMs = 1000;
+    return timings;
 }
 
 // The python3-websockets stand-in for the remote radio host, on 127.0.0.1.
@@ -285,10 +297,11 @@ void TestNetworkedMRFHostDevice::nothingBeforeReinit()
     RadioHost host;
     QVERIFY(host.start());
     host.setAnswers(QStringLiteral("0102"));
-    NetworkedMRFHostDevice device(host.address());
+    NetworkedMRFHostDevice device(host.address(), quickChecks());
     NetworkLog log(&device);
     device.setConfig(MRFRadioConfig());
-    QTest::qWait(1000);
+    // Long enough for many status checks, had anything started them.
+    QTest::qWait(10 * quickChecks().firstCheckMs);
     QCOMPARE(host.count(QStringLiteral("connected")), 0);
     QVERIFY(!device.isAttached());
     QVERIFY(!device.queryIsOpen());
@@ -405,13 +418,13 @@ void TestNetworkedMRFHostDevice::unconfirmedPacket()
     NetworkedMRFHostDevice &device = *attached.device;
     NetworkLog &log = *attached.log;
     RadioHost &host = attached.host;
-    device.setConfirmationTimeout(500);
+    device.setConfirmationTimeout(250);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device.send(PacketData(QUuid::createUuid(), hex("0102"))));
     const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= 450 && waited < 15000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 225 && waited < 15000, qPrintable(QString::number(waited)));
     QCOMPARE(log.count(QStringLiteral("sent")), 0);
     QVERIFY(host.waitFor([&] { return host.messagesTagged(0x09).size() == 1; }));
 }
@@ -434,7 +447,7 @@ void TestNetworkedMRFHostDevice::storedConfirmation()
     QVERIFY2(timer.elapsed() < 20000, "the stored confirmation ends the wait at once");
     QCOMPARE(log.count(QStringLiteral("sent")), 1);
     // Taken once: the next packet waits its time-out.
-    device.setConfirmationTimeout(500);
+    device.setConfirmationTimeout(250);
     QVERIFY(!device.enqueuePacket(packet, MRFRadioConfig()));
     QCOMPARE(log.count(QStringLiteral("sent")), 1);
 }
@@ -525,7 +538,7 @@ void TestNetworkedMRFHostDevice::reconnectsByItself()
 {
     const quint16 port = vacatedPort();
     QVERIFY(port != 0);
-    NetworkedMRFHostDevice device(QStringLiteral("127.0.0.1:%1").arg(port));
+    NetworkedMRFHostDevice device(QStringLiteral("127.0.0.1:%1").arg(port), quickChecks());
     NetworkLog log(&device);
     device.reinit();
     // The error starts the status timer, which keeps trying.
@@ -538,7 +551,7 @@ void TestNetworkedMRFHostDevice::reconnectsByItself()
     QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), 30000);
     // Usable again after failures: the count starts afresh and the checks stop.
     QTRY_VERIFY_WITH_TIMEOUT(!device.statusCheckActive(), kWait);
-    QCOMPARE(device.statusCheckInterval(), 500);
+    QCOMPARE(device.statusCheckInterval(), quickChecks().firstCheckMs);
     QVERIFY(device.isAttached());
 }
 
@@ -551,29 +564,32 @@ void TestNetworkedMRFHostDevice::destructionWaitsForTheSocketThread()
     const int stopWarningDelay = 100;
     device->setStopWarningDelay(stopWarningDelay);
 
-    // A receiver in the socket thread that keeps it busy well past the destructor's first wait.
+    // A receiver in the socket thread that keeps it busy past the destructor's first wait,
+    // until the destructor has warned.
+    const QString warning = QStringLiteral("Networked host device: the socket thread did not stop in time, still waiting");
+    LogCapture capture;
     std::atomic<bool> busy{false};
     std::atomic<bool> done{false};
     connect(
         device.get(), &NetworkedMRFHostDevice::messageReceived, this,
-        [&busy, &done](NetworkedMRFHostDevice::CommandHeader tag) {
+        [&](NetworkedMRFHostDevice::CommandHeader tag) {
             if (tag == NetworkedMRFHostDevice::Raw) {
                 busy = true;
-                QThread::msleep(1500);
+                const QDeadlineTimer deadline(kWait);
+                while (!capture.contains(QtWarningMsg, warning) && !deadline.hasExpired())
+                    QThread::msleep(5);
                 done = true;
             }
         },
         Qt::DirectConnection);
     host.send(hex("03"));
     QTRY_VERIFY_WITH_TIMEOUT(busy, kWait);
-    LogCapture capture;
     QElapsedTimer timer;
     timer.start();
     device.reset();
     QVERIFY(timer.elapsed() >= stopWarningDelay);
     QVERIFY(done); // it waited on after the warning
-    QVERIFY(capture.contains(QtWarningMsg,
-                             QStringLiteral("Networked host device: the socket thread did not stop in time, still waiting")));
+    QVERIFY(capture.contains(QtWarningMsg, warning));
     // The socket was closed on the way out.
     QVERIFY(host.waitFor([&] { return host.count(QStringLiteral("disconnected")) == 1; }));
 }
