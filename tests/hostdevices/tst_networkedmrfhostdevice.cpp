@@ -39,7 +39,9 @@ NetworkedMRFTimings quickChecks()
     return timings;
 }
 
-// The python3-websockets stand-in for the remote radio host, on 127.0.0.1.
+// The python3-websockets stand-in for the remote radio host, on 127.0.0.1. Python takes a
+// good part of a second to start it: a host on an ephemeral port is started ahead, while the
+// test before runs.
 class RadioHost
 {
 public:
@@ -47,12 +49,14 @@ public:
 
     bool start(quint16 port = 0)
     {
-        const QString script = TestSupport::sourceDir() + QStringLiteral("/tests/hostdevices/radio_host_server.py");
-        QStringList arguments{script};
-        if (port)
-            arguments.append(QString::number(port));
-        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        if (!m_process.waitForStarted(10000))
+        if (port) {
+            m_process = spawn(port);
+        } else {
+            startNext();
+            m_process = std::move(s_next);
+            startNext();
+        }
+        if (!m_process->waitForStarted(10000))
             return false;
         if (!waitFor([this] { return count(QStringLiteral("listening")) == 1; }))
             return false;
@@ -60,15 +64,17 @@ public:
         return m_port != 0;
     }
     // Ends the host process; its port is free again afterwards.
-    void stop()
+    void stop() { finish(m_process.get()); }
+    // Starts the next host ahead, or ends it.
+    static void startNext()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
+        if (!s_next)
+            s_next = spawn(0);
+    }
+    static void stopNext()
+    {
+        finish(s_next.get());
+        s_next.reset();
     }
 
     quint16 port() const { return m_port; }
@@ -76,8 +82,8 @@ public:
 
     void command(const QJsonObject &command)
     {
-        m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-        m_process.waitForBytesWritten(10000);
+        m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+        m_process->waitForBytesWritten(10000);
     }
     // How the host answers IsOpen (hex payload, or none) and Command (after a delay, or never).
     void setAnswers(const QVariant &isOpen, const QVariant &confirmDelay = QVariant())
@@ -94,7 +100,8 @@ public:
 
     QList<QJsonObject> events()
     {
-        m_buffer += m_process.readAllStandardOutput();
+        if (m_process)
+            m_buffer += m_process->readAllStandardOutput();
         int end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
             m_events.append(QJsonDocument::fromJson(m_buffer.left(end)).object());
@@ -134,14 +141,36 @@ public:
     {
         return QTest::qWaitFor(
             [&] {
-                m_process.waitForReadyRead(10);
+                m_process->waitForReadyRead(10);
                 return condition();
             },
             timeout);
     }
 
 private:
-    QProcess m_process;
+    static std::unique_ptr<QProcess> spawn(quint16 port)
+    {
+        const QString script = TestSupport::sourceDir() + QStringLiteral("/tests/hostdevices/radio_host_server.py");
+        QStringList arguments{script};
+        if (port)
+            arguments.append(QString::number(port));
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral("/usr/bin/python3"), arguments);
+        return process;
+    }
+    static void finish(QProcess *process)
+    {
+        if (!process || process->state() == QProcess::NotRunning)
+            return;
+        process->closeWriteChannel();
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+
+    static inline std::unique_ptr<QProcess> s_next;
+    std::unique_ptr<QProcess> m_process;
     QByteArray m_buffer;
     QList<QJsonObject> m_events;
     quint16 m_port = 0;
@@ -201,6 +230,7 @@ class TestNetworkedMRFHostDevice : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void commandHeaderMetaType();
     void makeUrl_data();
     void makeUrl();
@@ -221,6 +251,12 @@ private slots:
 void TestNetworkedMRFHostDevice::initTestCase()
 {
     Radio::registerMetaTypes();
+    RadioHost::startNext();
+}
+
+void TestNetworkedMRFHostDevice::cleanupTestCase()
+{
+    RadioHost::stopNext();
 }
 
 void TestNetworkedMRFHostDevice::commandHeaderMetaType()
