@@ -103,7 +103,7 @@ bool MRFDongle::SetMode(quint8 mode)
     return zero >= 0 && zero + 1 < answer.size() && quint8(answer.at(zero + 1)) == mode;
 }
 
-bool MRFDongle::WriteHostConfig(const MRFRadioConfig &config, bool hostFiltering)
+bool MRFDongle::WriteHostConfig(const MRFRadioConfig &config, bool hostFiltering, int settleMs)
 {
     qDebug() << "Writing USB-host config" << config.toJson();
     MRFRadioConfig record = config;
@@ -114,7 +114,7 @@ bool MRFDongle::WriteHostConfig(const MRFRadioConfig &config, bool hostFiltering
         return false;
     }
     // The dongle needs a moment to take the record before its registers are written.
-    QThread::msleep(100);
+    QThread::msleep(settleMs);
     const bool promiscuous = config.promiscuous || hostFiltering;
     return WriteShort(kReceiveMacControl, promiscuous ? kPromiscuousReception : 0x00);
 }

@@ -37,9 +37,9 @@ public:
     // answer is missing or carries no version.
     int ReadVersion();
     bool SetMode(quint8 mode);
-    // The host configuration record, then the receive control register: promiscuous
-    // reception when the configuration asks for it or the host filters addresses itself.
-    bool WriteHostConfig(const MRFRadioConfig &config, bool hostFiltering);
+    // The host configuration record, then, settleMs later, the receive control register:
+    // promiscuous reception when the configuration asks for it or the host filters addresses itself.
+    bool WriteHostConfig(const MRFRadioConfig &config, bool hostFiltering, int settleMs);
     bool WriteShort(quint8 address, quint8 value);
     // The data in chunks of 60 bytes, then the commit. Callers keep data within kMaxCommandLength.
     bool SendRawCommand(const QByteArray &data);

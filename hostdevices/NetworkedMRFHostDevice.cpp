@@ -11,10 +11,6 @@
 namespace {
 
 constexpr int kDefaultPort = 23100;
-constexpr int kOpenAnswerTimeoutMs = 1000;
-constexpr int kFirstInterval = 500;
-constexpr int kSecondInterval = 1000;
-constexpr int kLongInterval = 10000;
 // The host's messages are a tag and a radio frame; anything far larger is refused unread, and
 // the socket closes, rather than gathered in memory.
 constexpr qint64 kMaxIncomingMessageBytes = 64 * 1024;
@@ -33,7 +29,13 @@ bool saysOpen(const QByteArray &answer)
 } // namespace
 
 NetworkedMRFHostDevice::NetworkedMRFHostDevice(const QString &url, QObject *parent)
+    : NetworkedMRFHostDevice(url, NetworkedMRFTimings(), parent)
+{
+}
+
+NetworkedMRFHostDevice::NetworkedMRFHostDevice(const QString &url, const NetworkedMRFTimings &timings, QObject *parent)
     : HostDeviceBase<MRFRadioConfig>(parent)
+    , m_timings(timings)
 {
     connect(&m_socketThread, &QThread::started, this, &NetworkedMRFHostDevice::createSocket, Qt::DirectConnection);
     connect(&m_statusTimer, &QTimer::timeout, this, &NetworkedMRFHostDevice::onStatusCheck);
@@ -41,7 +43,7 @@ NetworkedMRFHostDevice::NetworkedMRFHostDevice(const QString &url, QObject *pare
             Qt::QueuedConnection);
     m_url = makeUrl(url);
     m_socketThread.start(QThread::InheritPriority);
-    m_statusTimer.setInterval(kFirstInterval);
+    m_statusTimer.setInterval(m_timings.firstCheckMs);
     // Returns with a socket, so that a reinit right away opens it.
     m_socketReady.acquire();
 }
@@ -135,7 +137,7 @@ bool NetworkedMRFHostDevice::queryIsOpen()
 {
     requestOpenState();
     bool answered = false;
-    const QByteArray answer = waitForReply(IsOpen, kOpenAnswerTimeoutMs, &answered);
+    const QByteArray answer = waitForReply(IsOpen, m_timings.openAnswerMs, &answered);
     return answered && saysOpen(answer);
 }
 
@@ -285,17 +287,17 @@ void NetworkedMRFHostDevice::onStatusCheck()
         // The link is usable: after failures the count starts afresh and checking stops.
         if (failed > 0) {
             m_failedChecks = 0;
-            m_statusTimer.setInterval(kFirstInterval);
+            m_statusTimer.setInterval(m_timings.firstCheckMs);
             m_statusTimer.stop();
         }
         return;
     }
     if (failed == 10)
-        m_statusTimer.setInterval(kLongInterval);
+        m_statusTimer.setInterval(m_timings.longCheckMs);
     else if (failed == 3)
-        m_statusTimer.setInterval(kSecondInterval);
+        m_statusTimer.setInterval(m_timings.secondCheckMs);
     else if (failed == 0)
-        m_statusTimer.setInterval(kFirstInterval);
+        m_statusTimer.setInterval(m_timings.firstCheckMs);
     m_failedChecks = failed + 1;
 }
 

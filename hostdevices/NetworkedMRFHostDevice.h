@@ -15,6 +15,17 @@
 
 class QWebSocket;
 
+// How long the device waits for the host's open-state answer, and the intervals of its
+// status checks: the first ones, the ones after three failures, and after ten. Tests
+// shorten them.
+struct NetworkedMRFTimings
+{
+    int openAnswerMs = 1000;
+    int firstCheckMs = 500;
+    int secondCheckMs = 1000;
+    int longCheckMs = 10000;
+};
+
 // An IEEE 802.15.4 radio behind a remote radio host reached over a WebSocket. Every
 // message either way is one binary message: a tag byte, then a payload. The device
 // writes its configuration to the host as JSON, asks whether the host's radio is open,
@@ -44,6 +55,7 @@ public:
 
     // Nothing connects until reinit or setUrl.
     Q_INVOKABLE explicit NetworkedMRFHostDevice(const QString &url = QString(), QObject *parent = nullptr);
+    NetworkedMRFHostDevice(const QString &url, const NetworkedMRFTimings &timings, QObject *parent = nullptr);
     // Waits for the socket thread to end; never leaves it running.
     ~NetworkedMRFHostDevice() override;
 
@@ -62,7 +74,7 @@ public:
     // Writes the present configuration to the host.
     void applyConfig() override;
 
-    // Asks the host and waits up to 1000 ms for its answer.
+    // Asks the host and waits up to NetworkedMRFTimings::openAnswerMs for its answer.
     bool queryIsOpen();
     // The payload of the next message with this tag (one stored earlier counts), or
     // nothing when none came within timeoutMs. Not to be called from the socket thread.
@@ -97,6 +109,7 @@ private:
     void requestOpenState();
     void startStatusTimer();
 
+    const NetworkedMRFTimings m_timings;
     QThread m_socketThread;
     QSemaphore m_socketReady; // released by createSocket in the socket thread
     mutable QMutex m_urlMutex;

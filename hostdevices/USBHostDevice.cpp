@@ -30,6 +30,7 @@ qint64 steadyClock()
 std::atomic<USBHostDevice::MonotonicClock> monotonicClock{&steadyClock};
 std::atomic_int enqueueWaitMs{USBHostDevice::Timings().enqueueWaitMs};
 std::atomic_int reopenDelayMs{USBHostDevice::Timings().reopenDelayMs};
+std::atomic_int configSettleMs{USBHostDevice::Timings().configSettleMs};
 
 // Listening windows in units of one 30 ms read.
 int windowFactor(RadioDutyCycle::DutyCycle dutyCycle)
@@ -89,6 +90,7 @@ void USBHostDevice::setTimings(const Timings &timings)
 {
     enqueueWaitMs = timings.enqueueWaitMs;
     reopenDelayMs = timings.reopenDelayMs;
+    configSettleMs = timings.configSettleMs;
 }
 
 bool USBHostDevice::admits(const PacketData &packet) const
@@ -211,7 +213,7 @@ void USBHostDevice::workLoop()
     MRFRadioConfig current = config();
     MRFDongle dongle;
     if (openDongle(dongle)) {
-        if (dongle.SetMode(kDongleMode) && dongle.WriteHostConfig(current, m_hardwareFiltersDisabled)) {
+        if (dongle.SetMode(kDongleMode) && dongle.WriteHostConfig(current, m_hardwareFiltersDisabled, configSettleMs)) {
             m_attached = true;
             emit deviceAttached(this);
             serve(dongle, current);
@@ -254,7 +256,7 @@ void USBHostDevice::serve(MRFDongle &dongle, MRFRadioConfig &current)
         if (hasPacket) {
             // The packet's identity becomes the dongle's; only a channel change needs the record rewritten.
             if (taken.config.channel != current.channel)
-                dongle.WriteHostConfig(taken.config, m_hardwareFiltersDisabled);
+                dongle.WriteHostConfig(taken.config, m_hardwareFiltersDisabled, configSettleMs);
             current = taken.config;
             if (hasData) {
                 if (m_debug)

@@ -47,12 +47,14 @@ public:
     // clock): tests give the clock their fake dongle keeps.
     static void setMonotonicClock(MonotonicClock clock);
 
-    // How long enqueuePacket waits for the transmission, and how long the worker waits
-    // before it tries to open the dongle again.
+    // How long enqueuePacket waits for the transmission, how long the worker waits before
+    // it tries to open the dongle again, and how long the dongle is given to take a
+    // configuration record before its registers are written.
     struct Timings
     {
         int enqueueWaitMs = 5000;
         int reopenDelayMs = 5000;
+        int configSettleMs = 100;
     };
     // Replaces the waits of every device (a default Timings restores them): tests shorten them.
     static void setTimings(const Timings &timings);

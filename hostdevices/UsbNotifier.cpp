@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr unsigned long kStopWaitMs = 1500;
 std::atomic_int pollIntervalMs{500};
+std::atomic_int stopWaitMs{1500};
 
 } // namespace
 
@@ -23,7 +23,7 @@ UsbNotifier::UsbNotifier(QObject *parent)
 UsbNotifier::~UsbNotifier()
 {
     m_pollThread.requestInterruption();
-    if (!m_pollThread.wait(kStopWaitMs)) {
+    if (!m_pollThread.wait(static_cast<unsigned long>(stopWaitMs.load()))) {
         qWarning() << "USB notifier: the poll thread did not stop in time, still waiting";
         m_pollThread.wait();
     }
@@ -46,6 +46,11 @@ void UsbNotifier::start()
 void UsbNotifier::setPollIntervalMs(int ms)
 {
     pollIntervalMs = ms;
+}
+
+void UsbNotifier::setStopWaitMs(int ms)
+{
+    stopWaitMs = ms;
 }
 
 void UsbNotifier::process()

@@ -23,6 +23,9 @@ public:
     static void start();
     // The pause before each listing (half a second); tests shorten it.
     static void setPollIntervalMs(int ms);
+    // How long the destructor waits for the poll thread before it warns and waits on
+    // (1.5 s); tests shorten it.
+    static void setStopWaitMs(int ms);
 
     // libusb hot-plug callbacks raising the same signals on instance() from the device
     // descriptor; they return 0 so that libusb keeps them registered.

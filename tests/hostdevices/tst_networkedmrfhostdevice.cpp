@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +28,20 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// The python3-websockets stand-in for the remote radio host, on 127.0.0.1.
+// Status checks that come quickly, in the program's proportions; the open-state answer
+// keeps the program's wait, as a busy machine may take long to answer.
+NetworkedMRFTimings quickChecks()
+{
+    NetworkedMRFTimings timings;
+    timings.firstCheckMs = 50;
+    timings.secondCheckMs = 100;
+    timings.longCheckMs = 1000;
+    return timings;
+}
+
+// The python3-websockets stand-in for the remote radio host, on 127.0.0.1. Python takes a
+// good part of a second to start it: a host on an ephemeral port is started ahead, while the
+// test before runs.
 class RadioHost
 {
 public:
@@ -35,12 +49,14 @@ public:
 
     bool start(quint16 port = 0)
     {
-        const QString script = TestSupport::sourceDir() + QStringLiteral("/tests/hostdevices/radio_host_server.py");
-        QStringList arguments{script};
-        if (port)
-            arguments.append(QString::number(port));
-        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        if (!m_process.waitForStarted(10000))
+        if (port) {
+            m_process = spawn(port);
+        } else {
+            startNext();
+            m_process = std::move(s_next);
+            startNext();
+        }
+        if (!m_process->waitForStarted(10000))
             return false;
         if (!waitFor([this] { return count(QStringLiteral("listening")) == 1; }))
             return false;
@@ -48,15 +64,17 @@ public:
         return m_port != 0;
     }
     // Ends the host process; its port is free again afterwards.
-    void stop()
+    void stop() { finish(m_process.get()); }
+    // Starts the next host ahead, or ends it.
+    static void startNext()
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
+        if (!s_next)
+            s_next = spawn(0);
+    }
+    static void stopNext()
+    {
+        finish(s_next.get());
+        s_next.reset();
     }
 
     quint16 port() const { return m_port; }
@@ -64,8 +82,8 @@ public:
 
     void command(const QJsonObject &command)
     {
-        m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-        m_process.waitForBytesWritten(10000);
+        m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+        m_process->waitForBytesWritten(10000);
     }
     // How the host answers IsOpen (hex payload, or none) and Command (after a delay, or never).
     void setAnswers(const QVariant &isOpen, const QVariant &confirmDelay = QVariant())
@@ -82,7 +100,8 @@ public:
 
     QList<QJsonObject> events()
     {
-        m_buffer += m_process.readAllStandardOutput();
+        if (m_process)
+            m_buffer += m_process->readAllStandardOutput();
         int end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
             m_events.append(QJsonDocument::fromJson(m_buffer.left(end)).object());
@@ -122,14 +141,36 @@ public:
     {
         return QTest::qWaitFor(
             [&] {
-                m_process.waitForReadyRead(10);
+                m_process->waitForReadyRead(10);
                 return condition();
             },
             timeout);
     }
 
 private:
-    QProcess m_process;
+    static std::unique_ptr<QProcess> spawn(quint16 port)
+    {
+        const QString script = TestSupport::sourceDir() + QStringLiteral("/tests/hostdevices/radio_host_server.py");
+        QStringList arguments{script};
+        if (port)
+            arguments.append(QString::number(port));
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral("/usr/bin/python3"), arguments);
+        return process;
+    }
+    static void finish(QProcess *process)
+    {
+        if (!process || process->state() == QProcess::NotRunning)
+            return;
+        process->closeWriteChannel();
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+
+    static inline std::unique_ptr<QProcess> s_next;
+    std::unique_ptr<QProcess> m_process;
     QByteArray m_buffer;
     QList<QJsonObject> m_events;
     quint16 m_port = 0;
@@ -189,6 +230,7 @@ class TestNetworkedMRFHostDevice : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void commandHeaderMetaType();
     void makeUrl_data();
     void makeUrl();
@@ -209,6 +251,12 @@ private slots:
 void TestNetworkedMRFHostDevice::initTestCase()
 {
     Radio::registerMetaTypes();
+    RadioHost::startNext();
+}
+
+void TestNetworkedMRFHostDevice::cleanupTestCase()
+{
+    RadioHost::stopNext();
 }
 
 void TestNetworkedMRFHostDevice::commandHeaderMetaType()
@@ -285,10 +333,11 @@ void TestNetworkedMRFHostDevice::nothingBeforeReinit()
     RadioHost host;
     QVERIFY(host.start());
     host.setAnswers(QStringLiteral("0102"));
-    NetworkedMRFHostDevice device(host.address());
+    NetworkedMRFHostDevice device(host.address(), quickChecks());
     NetworkLog log(&device);
     device.setConfig(MRFRadioConfig());
-    QTest::qWait(1000);
+    // Long enough for many status checks, had anything started them.
+    QTest::qWait(10 * quickChecks().firstCheckMs);
     QCOMPARE(host.count(QStringLiteral("connected")), 0);
     QVERIFY(!device.isAttached());
     QVERIFY(!device.queryIsOpen());
@@ -405,13 +454,13 @@ void TestNetworkedMRFHostDevice::unconfirmedPacket()
     NetworkedMRFHostDevice &device = *attached.device;
     NetworkLog &log = *attached.log;
     RadioHost &host = attached.host;
-    device.setConfirmationTimeout(500);
+    device.setConfirmationTimeout(250);
 
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device.send(PacketData(QUuid::createUuid(), hex("0102"))));
     const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= 450 && waited < 15000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 225 && waited < 15000, qPrintable(QString::number(waited)));
     QCOMPARE(log.count(QStringLiteral("sent")), 0);
     QVERIFY(host.waitFor([&] { return host.messagesTagged(0x09).size() == 1; }));
 }
@@ -434,7 +483,7 @@ void TestNetworkedMRFHostDevice::storedConfirmation()
     QVERIFY2(timer.elapsed() < 20000, "the stored confirmation ends the wait at once");
     QCOMPARE(log.count(QStringLiteral("sent")), 1);
     // Taken once: the next packet waits its time-out.
-    device.setConfirmationTimeout(500);
+    device.setConfirmationTimeout(250);
     QVERIFY(!device.enqueuePacket(packet, MRFRadioConfig()));
     QCOMPARE(log.count(QStringLiteral("sent")), 1);
 }
@@ -525,7 +574,7 @@ void TestNetworkedMRFHostDevice::reconnectsByItself()
 {
     const quint16 port = vacatedPort();
     QVERIFY(port != 0);
-    NetworkedMRFHostDevice device(QStringLiteral("127.0.0.1:%1").arg(port));
+    NetworkedMRFHostDevice device(QStringLiteral("127.0.0.1:%1").arg(port), quickChecks());
     NetworkLog log(&device);
     device.reinit();
     // The error starts the status timer, which keeps trying.
@@ -538,7 +587,7 @@ void TestNetworkedMRFHostDevice::reconnectsByItself()
     QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), 30000);
     // Usable again after failures: the count starts afresh and the checks stop.
     QTRY_VERIFY_WITH_TIMEOUT(!device.statusCheckActive(), kWait);
-    QCOMPARE(device.statusCheckInterval(), 500);
+    QCOMPARE(device.statusCheckInterval(), quickChecks().firstCheckMs);
     QVERIFY(device.isAttached());
 }
 
@@ -551,29 +600,32 @@ void TestNetworkedMRFHostDevice::destructionWaitsForTheSocketThread()
     const int stopWarningDelay = 100;
     device->setStopWarningDelay(stopWarningDelay);
 
-    // A receiver in the socket thread that keeps it busy well past the destructor's first wait.
+    // A receiver in the socket thread that keeps it busy past the destructor's first wait,
+    // until the destructor has warned.
+    const QString warning = QStringLiteral("Networked host device: the socket thread did not stop in time, still waiting");
+    LogCapture capture;
     std::atomic<bool> busy{false};
     std::atomic<bool> done{false};
     connect(
         device.get(), &NetworkedMRFHostDevice::messageReceived, this,
-        [&busy, &done](NetworkedMRFHostDevice::CommandHeader tag) {
+        [&](NetworkedMRFHostDevice::CommandHeader tag) {
             if (tag == NetworkedMRFHostDevice::Raw) {
                 busy = true;
-                QThread::msleep(1500);
+                const QDeadlineTimer deadline(kWait);
+                while (!capture.contains(QtWarningMsg, warning) && !deadline.hasExpired())
+                    QThread::msleep(5);
                 done = true;
             }
         },
         Qt::DirectConnection);
     host.send(hex("03"));
     QTRY_VERIFY_WITH_TIMEOUT(busy, kWait);
-    LogCapture capture;
     QElapsedTimer timer;
     timer.start();
     device.reset();
     QVERIFY(timer.elapsed() >= stopWarningDelay);
     QVERIFY(done); // it waited on after the warning
-    QVERIFY(capture.contains(QtWarningMsg,
-                             QStringLiteral("Networked host device: the socket thread did not stop in time, still waiting")));
+    QVERIFY(capture.contains(QtWarningMsg, warning));
     // The socket was closed on the way out.
     QVERIFY(host.waitFor([&] { return host.count(QStringLiteral("disconnected")) == 1; }));
 }

@@ -22,12 +22,14 @@ namespace {
 
 constexpr int kWait = 15000;
 
-// The worker tries the dongle again soon; enqueuePacket keeps the program's wait, as a
-// busy machine may take long to transmit, except where a test waits for it to run out.
+// The worker tries the dongle again soon and the fake takes a configuration record at
+// once; enqueuePacket keeps the program's wait, as a busy machine may take long to
+// transmit, except where a test waits for it to run out.
 USBHostDevice::Timings testTimings()
 {
     USBHostDevice::Timings timings;
     timings.reopenDelayMs = 250;
+    timings.configSettleMs = 0;
     return timings;
 }
 
@@ -842,6 +844,10 @@ void TestUSBHostDevice::secondDeviceNeverOpens()
 {
     auto owner = attachedDongle();
     QVERIFY(owner);
+    // A device that held the dongle would try it many times over while this test waits.
+    USBHostDevice::Timings timings = testTimings();
+    timings.reopenDelayMs = 50;
+    USBHostDevice::setTimings(timings);
     const int opens = FakeHidApi::count(Call::Open);
     auto second = std::make_unique<USBHostDevice>();
     DeviceSignalLog log(second.get());
@@ -854,9 +860,9 @@ void TestUSBHostDevice::secondDeviceNeverOpens()
     owner.reset();
     const int opensAfterOwner = FakeHidApi::count(Call::Open);
     QCOMPARE(opensAfterOwner, opens);
-    QTest::qWait(1500);
+    QTest::qWait(10 * timings.reopenDelayMs);
     second->setConfig(MRFRadioConfig());
-    QTest::qWait(500);
+    QTest::qWait(5 * timings.reopenDelayMs);
     QCOMPARE(FakeHidApi::count(Call::Open), opens);
     QVERIFY(!second->isAttached());
     QVERIFY(log.entries.isEmpty());

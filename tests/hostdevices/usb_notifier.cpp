@@ -18,6 +18,9 @@ constexpr int kWait = 15000;
 // A fifth of the program's half second between listings.
 constexpr int kPollIntervalMs = 100;
 constexpr char kExitChildVariable[] = "DRAVIN_TEST_NOTIFIER_EXIT_CHILD";
+// The child's slow listing outlasts its notifier's shortened wait at exit several times over.
+constexpr int kSlowEnumerationMs = 1000;
+constexpr int kChildStopWaitMs = 200;
 
 struct Announcement
 {
@@ -81,7 +84,8 @@ int runExitChild(int argc, char **argv)
     QCoreApplication app(argc, argv);
     FakeHidApi::reset();
     FakeHidApi::setPresent(true);
-    FakeHidApi::setEnumerateDelay(3000);
+    FakeHidApi::setEnumerateDelay(kSlowEnumerationMs);
+    UsbNotifier::setStopWaitMs(kChildStopWaitMs);
     UsbNotifier::start();
     while (FakeHidApi::count(Call::Init) == 0)
         QThread::msleep(10);
@@ -216,7 +220,7 @@ void TestUsbNotifier::exitWaitsForASlowPoll()
     QVERIFY2(errors.contains(QLatin1String("USB notifier: the poll thread did not stop in time, still waiting")),
              qPrintable(errors));
     QVERIFY2(!errors.contains(QLatin1String("Destroyed while thread")), qPrintable(errors));
-    QVERIFY(timer.elapsed() >= 2000);
+    QVERIFY(timer.elapsed() >= kSlowEnumerationMs - 200);
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include "storage/PIRUNDatabase.h"
 
 #include <QTemporaryDir>
@@ -13,7 +15,7 @@ class StorageFixture
 public:
     StorageFixture();
 
-    QTemporaryDir folder;
+    QTemporaryDir folder{dataFolderTemplate()};
     PIRUNDatabase database{folder.path()};
 };
 

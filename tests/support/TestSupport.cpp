@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <ctime>
 
@@ -10,8 +12,17 @@
 
 namespace TestSupport {
 
+QString dataFolderTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    const QString name = QCoreApplication::applicationName();
+    return base + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("dravin-test") : name) + QStringLiteral("-XXXXXX");
+}
+
 ScopedDataHome::ScopedDataHome()
-    : m_oldData(qgetenv("XDG_DATA_HOME"))
+    : m_dir(dataFolderTemplate())
+    , m_oldData(qgetenv("XDG_DATA_HOME"))
     , m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("data"));

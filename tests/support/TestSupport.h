@@ -8,6 +8,11 @@
 // Helpers shared by the tests: a private data folder, a fixed time zone and a fixed "now".
 namespace TestSupport {
 
+// The template of a temporary folder for databases and data files: in memory where the machine
+// has /dev/shm, as SQLite's syncs to a disk that other builds keep busy cost more than the work
+// itself. (Not for serial devices: Qt names a port under /dev by its path below /dev.)
+QString dataFolderTemplate();
+
 // Points the generic data and config locations at a fresh temporary folder for its lifetime.
 class ScopedDataHome
 {

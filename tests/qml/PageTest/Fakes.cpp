@@ -11,12 +11,14 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 
 Fakes::Fakes(QQmlEngine *engine)
     : QObject(engine)
     , m_engine(engine)
     , m_lamps(newFakeLampsModel(this))
     , m_lines(newFakeLinesModel(this))
+    , m_pressAndHoldInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval())
 {
     reset();
 }
@@ -103,6 +105,12 @@ void Fakes::reset()
     m_pageStack.reset();
     qDeleteAll(m_looseStations);
     m_looseStations.clear();
+    QGuiApplication::styleHints()->setMousePressAndHoldInterval(m_pressAndHoldInterval);
+}
+
+void Fakes::setPressAndHoldInterval(int msecs)
+{
+    QGuiApplication::styleHints()->setMousePressAndHoldInterval(msecs);
 }
 
 QObject *Fakes::addStation(const QVariantMap &properties)

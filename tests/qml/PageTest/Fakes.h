@@ -23,6 +23,8 @@ class QQuickWindow;
 //     fakes.sendKey(window, Qt.Key_Back)     a key click in another window than the test's
 //                                            (TestCase's key functions reach only its own);
 //                                            "press" or "release" as third argument for half
+//     fakes.setPressAndHoldInterval(300)     a press-and-hold after that many ms, until the
+//                                            next reset
 // and each fake by its role: fakes.settings, fakes.stations, fakes.nav, …
 class Fakes : public QObject
 {
@@ -75,6 +77,7 @@ public:
     Q_INVOKABLE QObject *findObject(QObject *root, const QString &objectName) const;
     Q_INVOKABLE bool grab(QObject *window, const QString &fileName) const;
     Q_INVOKABLE void sendKey(QObject *window, int key, const QString &phase = QStringLiteral("click")) const;
+    Q_INVOKABLE void setPressAndHoldInterval(int msecs);
 
 private:
     QQmlEngine *m_engine;
@@ -97,4 +100,5 @@ private:
     FakeDateDialog m_dateDialog;
     FakePageStack m_pageStack;
     QList<FakeStationObject *> m_looseStations;
+    const int m_pressAndHoldInterval;
 };

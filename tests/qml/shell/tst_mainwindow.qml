@@ -5,12 +5,12 @@ import QtTest
 import PageTest
 
 // The program's main window, loaded from qrc:/main.qml over the fakes: afresh where the start
-// or the window's size matters, else one window shared by the test functions.
+// matters, else one window shared by the test functions.
 PageTestCase {
     name: "MainWindow"
 
     function test_title() {
-        const window = loadMainWindow()
+        const window = sharedMainWindow()
         compare(window.title, "Dravin Skelvar 1.10.1")
         compare(window.locale.name, "ru_RU")
     }
@@ -223,7 +223,9 @@ PageTestCase {
     }
 
     function test_refreshMenuPlacement(data) {
-        const window = loadMainWindow({ "width": data.width, "height": data.height })
+        const window = sharedMainWindow()
+        window.width = data.width
+        window.height = data.height
         const menu = find(window, "refreshMenu")
         menu.open()
         tryCompare(menu, "opened", true)
@@ -235,6 +237,12 @@ PageTestCase {
         window.width = data.width + 200
         tryCompare(menu, "width", Math.min(480, data.width + 200 - 96))
         tryCompare(menu, "x", Math.floor((window.contentItem.width - menu.width) / 2))
+
+        // The shared window as it was for the next test.
+        menu.close()
+        tryCompare(menu, "visible", false)
+        window.width = 1000
+        window.height = 600
     }
 
     // The window's shared objects reach the pages by name.

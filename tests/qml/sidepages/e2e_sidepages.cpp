@@ -1,5 +1,6 @@
 #include "ObjectFinder.h"
 #include "PythonCheck.h"
+#include "ScaledAnimationDriver.h"
 #include "SqliteProbe.h"
 #include "TestSupport.h"
 
@@ -30,7 +31,8 @@ using namespace TestSupport;
 // The log, profiles and settings pages in the program itself (its own objects, a fresh data
 // folder, the simulated cabinet), driven through their controls; what they leave on disk is read
 // back by python3 and sqlite. The program starts once for all cases: each case shows its page
-// and sets what it reads, and leaves no dialog open and the theme light.
+// and sets what it reads, and leaves no dialog open and the theme light. Its transitions run
+// ten times faster than the clock once it shows.
 class TestSidePages : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ class TestSidePages : public QObject
 private:
     std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<PIRUNManager> m_manager;
+    std::unique_ptr<ScaledAnimationDriver> m_fastAnimations;
 
     QQuickWindow *window() const
     {
@@ -199,10 +202,14 @@ private slots:
         window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         QTRY_VERIFY_WITH_TIMEOUT(!js(QStringLiteral("nav.currentLink")).toString().isEmpty(), 10000);
+        m_fastAnimations = std::make_unique<ScaledAnimationDriver>(10);
+        m_fastAnimations->install();
     }
 
     void cleanupTestCase()
     {
+        m_fastAnimations->uninstall();
+        m_fastAnimations.reset();
         m_manager.reset();
         m_home.reset();
         qInstallMessageHandler(nullptr);
@@ -229,6 +236,7 @@ private slots:
             model->addEntry(LogMessage(entry[1], entry[2], LogMessage::typeFromString(entry[0]),
                                        entry[3].split(QLatin1Char('\n')), QDateTime::currentDateTime()));
         }
+        model->drainPending(); // rather than wait for the log's periodic write
         QTRY_VERIFY_WITH_TIMEOUT(rowCount(logModel) >= before + 3, 10000);
 
         click(find(QStringLiteral("errorsBox")));
@@ -277,6 +285,7 @@ private slots:
         QMetaObject::invokeMethod(logModel, "logMessage", Q_ARG(QString, QStringLiteral("error")),
                                   Q_ARG(QString, QStringLiteral("+70000000001")), Q_ARG(QString, QStringLiteral("Шкаф")),
                                   Q_ARG(QString, QStringLiteral("Запись")));
+        qobject_cast<PIRUNLogListModel *>(logModel)->drainPending(); // rather than wait for the periodic write
         // Waits for the entry itself: the start-up's entry may be listed while this one still
         // waits in the writer's batch, and would then come after the clearing, as it should.
         QTRY_VERIFY_WITH_TIMEOUT(listsMessage(logModel, QStringLiteral("Запись")), 10000);

@@ -8,7 +8,8 @@ import colors 1.0
 import StationsPage 1.0 as Stations
 
 // The stations list page over the fake list: its grids, tiles, placeholder, add button and the
-// drag that reorders the stations.
+// drag that reorders the stations. A press-and-hold test holds for 300 ms rather than the
+// platform's 800.
 PageTestCase {
     name: "StationsListPage"
 
@@ -216,6 +217,7 @@ PageTestCase {
 
     // A press-and-hold without moving neither opens the station nor moves it.
     function test_pressAndHold(data) {
+        fakes.setPressAndHoldInterval(300)
         addStations(3)
         const window = showPage(data.mode)
         const tile = tileAt(window.page.grid, 1)
@@ -387,6 +389,7 @@ PageTestCase {
     }
 
     function test_drag(data) {
+        fakes.setPressAndHoldInterval(300)
         const stations = addStations(8)
         const window = showPage(data.mode, data.size)
         const grid = window.page.grid
@@ -405,6 +408,7 @@ PageTestCase {
 
     // While a search shows part of the list, the moves name the stations' own rows.
     function test_dragDuringSearch() {
+        fakes.setPressAndHoldInterval(300)
         for (let i = 0; i < 8; ++i)
             fakes.addStation({ "name": (i % 2 ? "нечет " : "чет ") + i, "phone": "+7100000000" + i })
         const window = showPage("table", { width: 1000, height: 600 })
