@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <ctime>
 
@@ -14,8 +15,12 @@ namespace TestSupport {
 
 QString dataFolderTemplate()
 {
+    // A container's small /dev/shm (64 MiB by default) would fill up under a parallel run.
+    constexpr qint64 enoughMemory = qint64(1) << 30;
     const QFileInfo memory(QStringLiteral("/dev/shm"));
-    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    const bool roomy = memory.isDir() && memory.isWritable()
+                       && QStorageInfo(memory.filePath()).bytesAvailable() >= enoughMemory;
+    const QString base = roomy ? memory.filePath() : QDir::tempPath();
     const QString name = QCoreApplication::applicationName();
     return base + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("dravin-test") : name) + QStringLiteral("-XXXXXX");
 }
