@@ -390,7 +390,9 @@ QVariantMap MapCircleLayer::circleAt(int row) const
 const QImage &MapCircleLayer::sprite(const Look &look, double ratio, int shade)
 {
     const double pixels = look.diameter * scale() * ratio;
-    const double border = look.borderWidth * scale() * ratio;
+    // A frame stays at least a pixel wide (or fills a smaller disc), as Qt Quick draws a scaled
+    // frame: a disc a few pixels across still shows its frame.
+    const double border = look.borderWidth > 0 ? std::max(look.borderWidth * scale() * ratio, std::min(1.0, pixels / 2)) : 0;
     const SpriteKey key{std::lround(pixels * 4), look.fill.rgba(), look.border.rgba(), std::lround(border * 4), shade};
     auto found = m_sprites.constFind(key);
     if (found != m_sprites.constEnd())
@@ -410,7 +412,12 @@ const QImage &MapCircleLayer::sprite(const Look &look, double ratio, int shade)
     ring.addEllipse(middle, outer, outer);
     ring.addEllipse(middle, inner, inner);
     painter.setBrush(look.border);
-    painter.drawPath(ring);
+    // Under an opaque fill the frame is a whole disc: a ring's inner edge and the fill's edge,
+    // each smoothed, would leave a faint seam between them.
+    if (look.fill.alpha() == 255)
+        painter.drawEllipse(middle, outer, outer);
+    else
+        painter.drawPath(ring);
     painter.setBrush(look.fill);
     painter.drawEllipse(middle, inner, inner);
     if (shade > 0) {

@@ -288,6 +288,9 @@ QImage MapLabelLayer::render(const Label &label, bool selected, double ratio) co
         painter.drawText(at, text);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setPen(color);
+        // Twice, as Qt Quick draws an outlined text: a translucent text colour reads as dark,
+        // and the glyphs' edges as firm, as in the program's other outlined labels.
+        painter.drawText(at, text);
         painter.drawText(at, text);
     };
     line(label.text, nameWidth, m_font, top, outline, selected ? m_selectedColor : m_color);

@@ -109,10 +109,13 @@ private:
     }
     void readRow(int row, Label &label);
     QSizeF measure(const Label &label) const;
-    // Text laid out as Qt Quick lays out its text, without hinting.
+    // Text laid out as Qt Quick lays out its text, without hinting. Every attribute counts as
+    // set: a painter takes the ones a font leaves unset (a family inherited in QML) from its
+    // device's default font.
     static QFont unhinted(QFont font)
     {
         font.setHintingPreference(QFont::PreferNoHinting);
+        font.setResolveMask(QFont::AllPropertiesResolved);
         return font;
     }
     // The width of the text as a painter draws it on a picture.

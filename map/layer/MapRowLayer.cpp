@@ -349,7 +349,8 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!reusable) {
         m_contentDirty = false;
         m_pictureZoom = m_view.zoom();
-        const QSizeF margin = m_view.size() * pictureMargin;
+        // Whole pixels, so that the picture's pixels fall on the view's.
+        const QSizeF margin(std::ceil(m_view.size().width() * pictureMargin), std::ceil(m_view.size().height() * pictureMargin));
         const MapViewport area(m_view.zoom(), m_view.fromView(QPointF(width() / 2, height() / 2)),
                                m_view.size() + 2 * margin);
         m_pictureArea = QRectF(area.topLeftPixel(), area.size());
@@ -389,6 +390,15 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     auto *node = static_cast<QSGImageNode *>(oldNode);
     const double shownScale = std::exp2(m_view.zoom() - m_pictureZoom);
-    node->setRect(QRectF(m_pictureArea.topLeft() * shownScale - m_view.topLeftPixel(), m_pictureArea.size() * shownScale));
+    QRectF rect(m_pictureArea.topLeft() * shownScale - m_view.topLeftPixel(), m_pictureArea.size() * shownScale);
+    // A picture at its own zoom stands pixel for pixel on the screen's pixels: off the grid, or
+    // stretched to the fractional size of its area, it is sampled unevenly and lines and circles
+    // get a doubled column or row of pixels.
+    if (shownScale == 1) {
+        const qreal ratio = m_image.devicePixelRatio();
+        rect = QRectF(QPointF(std::round(rect.x() * ratio), std::round(rect.y() * ratio)) / ratio,
+                      QSizeF(m_image.size()) / ratio);
+    }
+    node->setRect(rect);
     return node;
 }

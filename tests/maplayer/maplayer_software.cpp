@@ -1,14 +1,19 @@
 // A polyline drawn by Qt's software renderer: the drawing follows changes of its path, its pen
 // and the view, the renderer's pieces of the line being kept and changed in place. A layer of
-// circles, whose picture a small zoom step only scales, is drawn anew once the view rests.
+// circles, whose picture a small zoom step only scales, is drawn anew once the view rests. A label
+// is drawn in the family its font names, also when the family is inherited rather than set.
 #include "map/layer/MapCircleLayer.h"
+#include "map/layer/MapLabelLayer.h"
 #include "map/layer/MapPolyline.h"
 #include "map/layer/MapView.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QSGRendererInterface>
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include <algorithm>
@@ -16,18 +21,18 @@
 
 namespace {
 
+// A 400 x 300 white map over the centre at the zoom, holding the items.
+QByteArray scene(double zoom, const char *items)
+{
+    return QByteArrayLiteral("import QtQuick\nimport QtPositioning\nimport MapLayer 1.0\nMap {\n"
+                             "    width: 400\n    height: 300\n    center: QtPositioning.coordinate(55.7558, 37.6173)\n"
+                             "    color: \"white\"\n    zoomLevel: ")
+        + QByteArray::number(zoom) + '\n' + items + "}\n";
+}
+
 // At zoom 16 over the centre the path runs from (100, 150) right to (300, 150) and up to
 // (300, 50) in the 400 x 300 view.
-const char sceneQml[] = R"(
-import QtQuick
-import QtPositioning
-import MapLayer 1.0
-Map {
-    width: 400
-    height: 300
-    zoomLevel: 16
-    center: QtPositioning.coordinate(55.7558, 37.6173)
-    color: "white"
+const char lineQml[] = R"(
     MapPolyline {
         objectName: "line"
         line.width: 6
@@ -35,21 +40,11 @@ Map {
         path: [QtPositioning.coordinate(55.7558, 37.615154233), QtPositioning.coordinate(55.7558, 37.619445767),
                QtPositioning.coordinate(55.75700745, 37.619445767)]
     }
-}
 )";
 
 // One circle on the centre, 10 pixels across at zoom 16 and left out below 9, so that at zoom
 // 15.8 (8.7 pixels) nothing is drawn.
 const char circleQml[] = R"(
-import QtQuick
-import QtPositioning
-import MapLayer 1.0
-Map {
-    width: 400
-    height: 300
-    zoomLevel: 15.8
-    center: QtPositioning.coordinate(55.7558, 37.6173)
-    color: "white"
     MapCircleLayer {
         objectName: "circles"
         model: ListModel {
@@ -64,7 +59,17 @@ Map {
         borderWidth: 0
         minimumDiameter: 9
     }
-}
+)";
+
+// A layer of labels on the centre, without a second line.
+const char labelQml[] = R"(
+    MapLabelLayer {
+        objectName: "labels"
+        keyRole: "key"
+        textRole: "name"
+        placeRole: "place"
+        lift: 0
+    }
 )";
 
 bool isRed(QRgb pixel)
@@ -87,13 +92,14 @@ private slots:
     void initTestCase();
     void lineFollowsItsPathPenAndView();
     void smallZoomStepIsDrawnAnewAtRest();
+    void labelIsDrawnInInheritedFamily();
 
 private:
     // Shows the map of the scene in the view, drawn by the software renderer.
-    static void show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map);
+    static void show(QQuickView &view, std::unique_ptr<QObject> &root, const QByteArray &qml, MapView *&map);
 };
 
-void MapLayerSoftwareTest::show(QQuickView &view, std::unique_ptr<QObject> &root, const char *qml, MapView *&map)
+void MapLayerSoftwareTest::show(QQuickView &view, std::unique_ptr<QObject> &root, const QByteArray &qml, MapView *&map)
 {
     QQmlComponent component(view.engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
@@ -118,7 +124,7 @@ void MapLayerSoftwareTest::lineFollowsItsPathPenAndView()
     QQuickView view;
     std::unique_ptr<QObject> root;
     MapView *map = nullptr;
-    show(view, root, sceneQml, map);
+    show(view, root, scene(16, lineQml), map);
     if (QTest::currentTestFailed())
         return;
     auto *line = map->findChild<MapPolyline *>(QStringLiteral("line"));
@@ -162,7 +168,7 @@ void MapLayerSoftwareTest::smallZoomStepIsDrawnAnewAtRest()
     QQuickView view;
     std::unique_ptr<QObject> root;
     MapView *map = nullptr;
-    show(view, root, circleQml, map);
+    show(view, root, scene(15.8, circleQml), map);
     if (QTest::currentTestFailed())
         return;
     auto *circles = map->findChild<MapCircleLayer *>(QStringLiteral("circles"));
@@ -175,6 +181,60 @@ void MapLayerSoftwareTest::smallZoomStepIsDrawnAnewAtRest()
     map->setZoomLevel(16);
     view.grabWindow();
     QTRY_VERIFY_WITH_TIMEOUT(isRed(view.grabWindow().pixel(middle)), 10000);
+}
+
+// A font inherited in QML names its family without marking it set; a painter left to fill the
+// unset attributes from its picture's default font drew such labels in the application's font.
+void MapLayerSoftwareTest::labelIsDrawnInInheritedFamily()
+{
+    const QString family = QStringLiteral("Roboto");
+    if (QFontInfo(QFont(family)).family() != family)
+        QSKIP("the Roboto font is not installed");
+    const QFont applicationFont = QGuiApplication::font();
+    QGuiApplication::setFont(QFont(QStringLiteral("monospace")));
+    auto restoreFont = qScopeGuard([&applicationFont] { QGuiApplication::setFont(applicationFont); });
+
+    QQuickView view;
+    std::unique_ptr<QObject> root;
+    MapView *map = nullptr;
+    show(view, root, scene(16, labelQml), map);
+    if (QTest::currentTestFailed())
+        return;
+    auto *labels = map->findChild<MapLabelLayer *>(QStringLiteral("labels"));
+    QVERIFY(labels);
+    QFont inherited(family);
+    inherited.setPixelSize(32);
+    inherited.setResolveMask(QFont::SizeResolved);
+    labels->setFont(inherited);
+    const QString name = QStringLiteral("Станция на Таганке");
+    QStandardItemModel model(1, 1);
+    model.setItemRoleNames({{Qt::UserRole, "key"}, {Qt::UserRole + 1, "name"}, {Qt::UserRole + 2, "place"}});
+    model.setData(model.index(0, 0), QStringLiteral("a"), Qt::UserRole);
+    model.setData(model.index(0, 0), name, Qt::UserRole + 1);
+    model.setData(model.index(0, 0), QVariantList{55.7558, 37.6173}, Qt::UserRole + 2);
+    labels->setModel(&model);
+
+    // The dark columns of the picture: the name's ink.
+    auto inkWidth = [&view] {
+        const QImage picture = view.grabWindow();
+        int left = picture.width();
+        int right = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right - left + 1;
+    };
+    QFont named(family);
+    named.setPixelSize(32);
+    const double expected = QFontMetricsF(named).boundingRect(name).width();
+    QTRY_VERIFY_WITH_TIMEOUT(inkWidth() > 0, 10000);
+    QVERIFY2(std::abs(inkWidth() - expected) <= 4,
+             qPrintable(QStringLiteral("ink %1 pixels wide, %2 in %3").arg(inkWidth()).arg(expected).arg(family)));
 }
 
 QTEST_MAIN(MapLayerSoftwareTest)
