@@ -16,7 +16,6 @@ const QByteArray GetRf = QByteArrayLiteral("GETRF");
 constexpr int FirstBytesMs = 1000;
 constexpr int AnswerDeadlineMs = 1000;
 constexpr int ProbeSilenceMs = 10;
-constexpr int GapWindowMs = 3000;
 constexpr int SilenceMs = 2;
 
 } // namespace
@@ -60,14 +59,14 @@ bool probeModem(QSerialPort &port)
     return answer.startsWith(GetRf);
 }
 
-int measureReplyGap(QSerialPort &port)
+int measureReplyGap(QSerialPort &port, int windowMs)
 {
     port.readAll();
     port.clear(QSerialPort::Input);
     int largestGap = SilenceMs;
     if (!writeToPort(port, GetRf) || !SerialLine::waitForFirstBytes(port, FirstBytesMs))
         return largestGap;
-    const QDeadlineTimer window(GapWindowMs);
+    const QDeadlineTimer window(windowMs);
     while (!window.hasExpired() && !SerialLine::stopRequested()) {
         const QByteArray chunk = port.readAll();
         if (!chunk.isEmpty())

@@ -18,7 +18,7 @@ bool writeToPort(QSerialPort &port, const QByteArray &bytes);
 std::optional<QByteArray> exchange(QSerialPort &port, const QByteArray &request, int timeoutMs);
 // Whether a modem answers "GETRF" on the port.
 bool probeModem(QSerialPort &port);
-// The longest pause inside the modem's answer to "GETRF", at least 2 ms.
-int measureReplyGap(QSerialPort &port);
+// The longest pause inside the modem's answer to "GETRF" within windowMs, at least 2 ms.
+int measureReplyGap(QSerialPort &port, int windowMs = 3000);
 
 } // namespace LoRaModemLine

@@ -286,7 +286,8 @@ void SerialLoRaHostDevice::serve(QSerialPort &port, LoRaRadioConfig &current)
         }
 
         const bool sentWithoutReply = hasData && !entry.packet.replyExpected;
-        const int window = clampedMs(listenWindowMs(current, sentWithoutReply, m_timings.listenMarginMs));
+        const int window = clampedMs(listenWindowMs(current, sentWithoutReply, m_timings.listenMarginMs)
+                                     * m_timings.listenPercent / 100);
         const std::optional<QByteArray> heard = LoRaModemLine::exchange(port, QByteArray(), window);
         if (heard && heard->startsWith("RX[")) {
             receive(*heard, current, hasEntry ? entry.packet.id : id());

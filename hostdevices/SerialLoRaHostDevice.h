@@ -22,6 +22,7 @@ struct SerialLoRaTimings
     int transmitExtraMs = 2000;  // beyond the time on air, for the modem's "READY"
     int retryPauseMs = 100;      // between two attempts at one transmission
     int listenMarginMs = 5;      // added to the longest reply's time on air when listening
+    int listenPercent = 100;     // of the listen window after a cycle
 };
 
 // The host device for a LoRa modem on a serial port, driven by its text protocol at

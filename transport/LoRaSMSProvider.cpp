@@ -17,7 +17,6 @@ constexpr int LoRaModemType = 1;
 constexpr int LoRaSendNextThreshold = 6;
 constexpr int LoRaResponseTimeoutMs = 300000;
 constexpr int ShortAnswerMs = 500;
-constexpr int IdleListenMs = 1000;
 constexpr int PortSearchIntervalMs = 5000;
 const QByteArray GetRf = QByteArrayLiteral("GETRF");
 
@@ -135,11 +134,11 @@ void LoRaSMSProvider::serve(LoRaSerialLink &link)
     sinceLastCheck.start();
 
     while (!leaving()) {
-        // Idle until a message is handed over, a second at most; frames that come meanwhile
+        // Idle until a message is handed over, one turn at most; frames that come meanwhile
         // wait in the port and are read before the modem is spoken to.
-        const std::optional<Message> message = takeHandedOver(IdleListenMs);
+        const std::optional<Message> message = takeHandedOver(m_timings.idleListenMs);
         if (link.waitForInput(1)) {
-            if (const std::optional<QByteArray> heard = link.read(QByteArray(), IdleListenMs))
+            if (const std::optional<QByteArray> heard = link.read(QByteArray(), m_timings.idleListenMs))
                 emit encodedReplyReceived(parseRxLine(*heard));
         }
         if (message && !exchange.exchange(*message))

@@ -17,6 +17,7 @@ struct LoRaTimings
 {
     int paceWindowMs = 3000;   // listening to one "GETRF" answer for the modem's pauses
     int answerMarginMs = 2000; // beyond the time on air, for "READY" and for each reply
+    int idleListenMs = 1000;   // one idle turn: a frame that came unasked waits this long at most
 };
 
 // Station commands over a LoRa radio modem on a serial port. A run finds the modem (it

@@ -12,9 +12,9 @@ Reports on stdout, one JSON object a line:
   {"cmd": "other", "hex": ...}
 Commands on stdin, one JSON object a line:
   {"silent": bool}            hear everything, answer nothing
+  {"unansweredGetrfs": n}     the next n "GETRF" go unanswered
   {"txAnswers": [text | null, ...]}  answers to the next TX commands (null: none);
                               "READY" once they are used up
-  {"afterTx": [hex, ...]}     written after the next TX answer, 200 ms apart
   {"write": hex}              written now
   {"getrfPieces": [text, ...], "pieceGap": s}  answer "GETRF" in pieces, the gap apart
 """
@@ -25,7 +25,6 @@ import time
 from pty_peer import open_line, report, run
 
 QUIET_S = 0.010
-AFTER_TX_PAUSE_S = 0.2
 GETRF_ANSWER = b'GETRF FREQ=868100000;PWR=14;BW=7;SF=12;CR=1;PRL=8;\r\n'
 
 
@@ -33,8 +32,8 @@ class Modem:
     def __init__(self, line):
         self.line = line
         self.silent = False
+        self.unanswered_getrfs = 0
         self.tx_answers = []
-        self.after_tx = []
         self.due = []  # (time, bytes) to write
         self.heard = b''
         self.last_heard = 0.0
@@ -44,9 +43,8 @@ class Modem:
     def command(self, command):
         if 'silent' in command:
             self.silent = command['silent']
+        self.unanswered_getrfs += command.get('unansweredGetrfs', 0)
         self.tx_answers.extend(command.get('txAnswers', []))
-        if 'afterTx' in command:
-            self.after_tx.append([bytes.fromhex(h) for h in command['afterTx']])
         if 'write' in command:
             os.write(self.line, bytes.fromhex(command['write']))
         if 'getrfPieces' in command:
@@ -63,7 +61,9 @@ class Modem:
             if self.heard.startswith(b'GETRF'):
                 self.heard = self.heard[5:]
                 report({'cmd': 'GETRF'})
-                if self.getrf_pieces and not self.silent:
+                if self.unanswered_getrfs > 0:
+                    self.unanswered_getrfs -= 1
+                elif self.getrf_pieces and not self.silent:
                     now = time.monotonic()
                     for i, piece in enumerate(self.getrf_pieces):
                         self.due.append((now + self.piece_gap * i, piece))
@@ -93,11 +93,6 @@ class Modem:
             answer = self.tx_answers.pop(0) if self.tx_answers else 'READY'
             if answer is not None:
                 self.answer(answer.encode('latin-1'))
-            if self.after_tx and not self.silent:
-                frames = self.after_tx.pop(0)
-                now = time.monotonic()
-                for i, frame in enumerate(frames):
-                    self.due.append((now + AFTER_TX_PAUSE_S * (i + 1), frame))
         else:
             report({'cmd': 'other', 'hex': data.hex()})
 

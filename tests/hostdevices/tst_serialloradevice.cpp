@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using TestSupport::PtyPair;
 using TestSupport::PythonPeer;
@@ -49,6 +50,16 @@ SerialLoRaTimings quickTimings()
     SerialLoRaTimings timings;
     timings.searchIntervalMs = 100;
     timings.retryPauseMs = 10;
+    return timings;
+}
+
+// For the tests that hear nothing between transmissions: the listen after a cycle, 1.4 s with
+// the sending configuration, no longer holds up the next packet. A blocking sender still
+// waits as long as the radio makes it.
+SerialLoRaTimings shortListens()
+{
+    SerialLoRaTimings timings = quickTimings();
+    timings.listenPercent = 5;
     return timings;
 }
 
@@ -128,10 +139,9 @@ bool attachWith(SerialLoRaHostDevice &device, const Modem &modem, const LoRaRadi
 QString listenWindowInPython()
 {
     // Time on air after Semtech's SX127x formula (explicit header, CRC on), written
-    // out afresh, and the duty cycle's off-time.
+    // out afresh, and the duty cycle's off-time; for a list of cases at once.
     return QStringLiteral(
         "import json, math, sys\n"
-        "v = json.load(sys.stdin)['v']\n"
         "def toa(bw, sf, cr, prl, pl):\n"
         "    hz = {6: 62500, 7: 125000, 8: 250000, 9: 500000}.get(bw, 0)\n"
         "    if hz == 0 or sf == 0:\n"
@@ -142,13 +152,13 @@ QString listenWindowInPython()
         "    c = math.ceil(x) * (cr + 4)\n"
         "    n = 8 + c if c > 0 else 8\n"
         "    return math.ceil(ts * n + (prl + 4.25) * ts)\n"
-        "t = toa(v['bw'], v['sf'], v['cr'], v['prl'], v['reply']) + 5\n"
-        "share = {'duty50': 0.5, 'duty33': 1 / 3, 'duty25': 0.25, 'duty10': 0.1, 'duty1': 0.01}\n"
-        "if v['duty'] == 'duty100':\n"
-        "    w = 0 if v['sentWithoutReply'] else t\n"
-        "else:\n"
-        "    w = t * round(1 / share[v['duty']] - 1)\n"
-        "print(json.dumps({'v': w}))\n");
+        "def window(v):\n"
+        "    t = toa(v['bw'], v['sf'], v['cr'], v['prl'], v['reply']) + 5\n"
+        "    share = {'duty50': 0.5, 'duty33': 1 / 3, 'duty25': 0.25, 'duty10': 0.1, 'duty1': 0.01}\n"
+        "    if v['duty'] == 'duty100':\n"
+        "        return 0 if v['sentWithoutReply'] else t\n"
+        "    return t * round(1 / share[v['duty']] - 1)\n"
+        "print(json.dumps({'v': [window(v) for v in json.load(sys.stdin)['v']]}))\n");
 }
 
 } // namespace
@@ -183,6 +193,36 @@ void TestSerialLoRaDevice::initTestCase()
 
 void TestSerialLoRaDevice::listenWindow_data()
 {
+    struct Case
+    {
+        QByteArray name;
+        uint bandwidth, spreadingFactor, codingRate, preamble, replyLength;
+        QString duty;
+        bool sentWithoutReply;
+    };
+    QList<Case> cases;
+    const QStringList duties{"duty50", "duty100", "duty33", "duty25", "duty10", "duty1"};
+    for (const QString &duty : duties) {
+        const QByteArray name = duty.toLatin1();
+        cases.append({"bw7 sf12 cr1 64 " + name, 7, 12, 1, 8, 64, duty, false});
+        cases.append({"bw9 sf7 cr2 20 " + name, 9, 7, 2, 12, 20, duty, false});
+        cases.append({"bw6 sf11 cr4 255 " + name + " sent without reply", 6, 11, 4, 8, 255, duty, true});
+    }
+    cases.append({"bw8 sf9 cr3 0 bytes", 8, 9, 3, 6, 0, "duty10", false});
+    cases.append({"bw7 sf6 cr1 16 bytes", 7, 6, 1, 8, 16, "duty25", true});
+    cases.append({"bw8 sf10 cr2 100 bytes", 8, 10, 2, 30, 100, "duty33", false});
+    cases.append({"default configuration", 0, 0, 0, 8, 64, "duty50", false});
+    cases.append({"default configuration duty1", 0, 0, 0, 8, 64, "duty1", false});
+
+    // One python run computes every case's window.
+    QJsonArray inputs;
+    for (const Case &c : std::as_const(cases)) {
+        inputs.append(QJsonObject{{"bw", int(c.bandwidth)}, {"sf", int(c.spreadingFactor)}, {"cr", int(c.codingRate)},
+                                  {"prl", int(c.preamble)}, {"reply", int(c.replyLength)}, {"duty", c.duty},
+                                  {"sentWithoutReply", c.sentWithoutReply}});
+    }
+    const QJsonArray windows = TestSupport::runPythonCheck(listenWindowInPython(), inputs).toArray();
+
     QTest::addColumn<uint>("bandwidth");
     QTest::addColumn<uint>("spreadingFactor");
     QTest::addColumn<uint>("codingRate");
@@ -190,18 +230,12 @@ void TestSerialLoRaDevice::listenWindow_data()
     QTest::addColumn<uint>("replyLength");
     QTest::addColumn<QString>("duty");
     QTest::addColumn<bool>("sentWithoutReply");
-    const QStringList duties{"duty50", "duty100", "duty33", "duty25", "duty10", "duty1"};
-    for (const QString &duty : duties) {
-        QTest::addRow("bw7 sf12 cr1 64 %s", qPrintable(duty)) << 7u << 12u << 1u << 8u << 64u << duty << false;
-        QTest::addRow("bw9 sf7 cr2 20 %s", qPrintable(duty)) << 9u << 7u << 2u << 12u << 20u << duty << false;
-        QTest::addRow("bw6 sf11 cr4 255 %s sent without reply", qPrintable(duty))
-            << 6u << 11u << 4u << 8u << 255u << duty << true;
+    QTest::addColumn<QJsonValue>("expected"); // undefined when python failed
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        QTest::newRow(c.name.constData()) << c.bandwidth << c.spreadingFactor << c.codingRate << c.preamble
+                                          << c.replyLength << c.duty << c.sentWithoutReply << windows.at(i);
     }
-    QTest::newRow("bw8 sf9 cr3 0 bytes") << 8u << 9u << 3u << 6u << 0u << "duty10" << false;
-    QTest::newRow("bw7 sf6 cr1 16 bytes") << 7u << 6u << 1u << 8u << 16u << "duty25" << true;
-    QTest::newRow("bw8 sf10 cr2 100 bytes") << 8u << 10u << 2u << 30u << 100u << "duty33" << false;
-    QTest::newRow("default configuration") << 0u << 0u << 0u << 8u << 64u << "duty50" << false;
-    QTest::newRow("default configuration duty1") << 0u << 0u << 0u << 8u << 64u << "duty1" << false;
 }
 
 void TestSerialLoRaDevice::listenWindow()
@@ -213,6 +247,7 @@ void TestSerialLoRaDevice::listenWindow()
     QFETCH(uint, replyLength);
     QFETCH(QString, duty);
     QFETCH(bool, sentWithoutReply);
+    QFETCH(QJsonValue, expected);
     LoRaRadioConfig config;
     config.bandwidth = bandwidth;
     config.spreadingFactor = spreadingFactor;
@@ -220,10 +255,6 @@ void TestSerialLoRaDevice::listenWindow()
     config.preambleLength = preamble;
     config.maximumReplyLength = replyLength;
     config.dutyCycle = RadioDutyCycle::fromName(duty);
-    const QJsonObject input{{"bw", int(bandwidth)}, {"sf", int(spreadingFactor)}, {"cr", int(codingRate)},
-                            {"prl", int(preamble)}, {"reply", int(replyLength)}, {"duty", duty},
-                            {"sentWithoutReply", sentWithoutReply}};
-    const QJsonValue expected = TestSupport::runPythonCheck(listenWindowInPython(), input);
     QVERIFY(expected.isDouble());
     QCOMPARE(SerialLoRaHostDevice::listenWindowMs(config, sentWithoutReply), qint64(expected.toDouble()));
     if (bandwidth == 7 && spreadingFactor == 12 && duty == QLatin1String("duty1"))
@@ -261,11 +292,12 @@ void TestSerialLoRaDevice::modemLineSteps()
     QVERIFY(ready);
     QCOMPARE(*ready, QByteArray("READY"));
 
-    // The longest pause inside the answer to "GETRF".
+    // The longest pause inside the answer to "GETRF", and not the silence after it (some 900 ms
+    // of the window). A reader that a busy machine holds up hears less of a pause, or more.
     modem.peer->send({{"getrfPieces", QJsonArray{"GETRF FREQ=1;", "PWR=2;", "BW=7;SF=9;CR=1;PRL=8;\r\n"}},
-                      {"pieceGap", 0.8}});
-    const int gap = LoRaModemLine::measureReplyGap(port);
-    QVERIFY2(gap >= 400 && gap < 3000, qPrintable(QString::number(gap)));
+                      {"pieceGap", 0.3}});
+    const int gap = LoRaModemLine::measureReplyGap(port, 1500);
+    QVERIFY2(gap >= 150 && gap < 800, qPrintable(QString::number(gap)));
 
     // A request without time to answer is written, and nothing is read.
     QVERIFY(!LoRaModemLine::exchange(port, "TX[ab]", 0));
@@ -303,7 +335,7 @@ void TestSerialLoRaDevice::sendsQueuedPackets()
 {
     Modem modem;
     QVERIFY(modem.start());
-    SerialLoRaHostDevice device(modem.pty.devicePath());
+    SerialLoRaHostDevice device(modem.pty.devicePath(), shortListens());
     DeviceSignalLog recorder(&device);
     QVERIFY(attachWith(device, modem, sendingConfig()));
     const QJsonObject fields = modem.setRfs().last().value(QStringLiteral("fields")).toObject();
@@ -349,7 +381,7 @@ void TestSerialLoRaDevice::failedTransmissionReconnects()
     ScopedDebug debug;
     Modem modem;
     QVERIFY(modem.start());
-    SerialLoRaHostDevice device(modem.pty.devicePath(), quickTimings());
+    SerialLoRaHostDevice device(modem.pty.devicePath(), shortListens());
     DeviceSignalLog recorder(&device);
     QVERIFY(attachWith(device, modem, sendingConfig()));
     const int attachedBefore = recorder.count(QStringLiteral("attached"));
@@ -444,32 +476,37 @@ void TestSerialLoRaDevice::repliesAndTimeOuts()
 {
     Modem modem;
     QVERIFY(modem.start());
+    // The default configuration listens 5 ms a cycle, so the device takes the packets at once;
+    // queued together, they go out one after the other, each followed by the sending
+    // configuration's listen of about 1.4 s.
     SerialLoRaHostDevice device(modem.pty.devicePath());
     DeviceSignalLog recorder(&device);
-    QVERIFY(attachWith(device, modem, sendingConfig()));
-
-    const QByteArray reply = QByteArray::fromHex("77010030a1a2");
-    modem.peer->send({{"afterTx", QJsonArray{hex("RX[" + reply + "]RSSI=-91")}}});
+    QTRY_VERIFY_WITH_TIMEOUT(device.isAttached(), Patience);
     const PacketData asked(QUuid::createUuid(), QByteArray("asked"));
-    QVERIFY(device.enqueuePacket(asked, device.config()));
+    const PacketData unanswered(QUuid::createUuid(), QByteArray("unanswered"));
+    const PacketData misaddressed(QUuid::createUuid(), QByteArray("misaddressed"));
+    const PacketData last(QUuid::createUuid(), QByteArray("last"), false);
+    for (const PacketData &packet : {asked, unanswered, misaddressed, last})
+        QVERIFY(device.tryEnqueuePacket(packet, sendingConfig()));
+
+    // A frame goes out once its packet is reported sent, so the device has read "READY": the
+    // modem frames nothing, and "READY" and a frame that meet in the port are read as one.
+    const QByteArray reply = QByteArray::fromHex("77010030a1a2");
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 1, Patience);
+    modem.peer->send({{"write", hex("RX[" + reply + "]RSSI=-91")}});
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("received")), 1, Patience);
     QCOMPARE(recorder.of(QStringLiteral("received")).first().packet.id, asked.id);
     QCOMPARE(recorder.of(QStringLiteral("received")).first().packet.data, reply);
     QCOMPARE(recorder.of(QStringLiteral("received")).first().value, -91);
 
     // Unanswered, and answered only by a frame for someone else: one time-out, for the first.
-    const PacketData unanswered(QUuid::createUuid(), QByteArray("unanswered"));
-    QVERIFY(device.enqueuePacket(unanswered, device.config()));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("timedOut")), 1, Patience);
-    QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.id, unanswered.id);
-    modem.peer->send({{"afterTx", QJsonArray{hex("RX[" + QByteArray::fromHex("770100ffa1a2") + "]RSSI=-91")}}});
-    const PacketData misaddressed(QUuid::createUuid(), QByteArray("misaddressed"));
-    QVERIFY(device.enqueuePacket(misaddressed, device.config()));
-    const PacketData last(QUuid::createUuid(), QByteArray("last"), false);
-    QVERIFY(device.enqueuePacket(last, device.config()));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 3, Patience);
+    modem.peer->send({{"write", hex("RX[" + QByteArray::fromHex("770100ffa1a2") + "]RSSI=-91")}});
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 4, Patience);
     QCOMPARE(recorder.count(QStringLiteral("timedOut")), 1);
+    QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.id, unanswered.id);
     QCOMPARE(recorder.count(QStringLiteral("received")), 1);
+    QCOMPARE(modem.transmitted(), (QStringList{hex("asked"), hex("unanswered"), hex("misaddressed"), hex("last")}));
 }
 
 void TestSerialLoRaDevice::queueHoldsSixteenAndDestructionIsPrompt()
@@ -577,20 +614,30 @@ void TestSerialLoRaDevice::silentModemIsDroppedAndFoundAgain()
     ScopedDebug debug;
     Modem modem;
     QVERIFY(modem.start());
+    // Whether the device was attached, and its name, as it first let the modem go: it finds the
+    // modem again at once.
+    std::optional<std::pair<bool, QString>> whenDetached;
     // The default configuration listens 5 ms a cycle: 101 idle cycles pass quickly.
     SerialLoRaHostDevice device(modem.pty.devicePath(), quickTimings());
+    // Connected before the log, so that it is written before the log hears of the detachment.
+    connect(&device, &AbstractHostDevice::deviceDetached, &device, [&] {
+        if (!whenDetached)
+            whenDetached.emplace(device.isAttached(), device.name());
+    }, Qt::DirectConnection);
     DeviceSignalLog recorder(&device);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
 
-    modem.peer->send({{"silent", true}});
+    // The idle probe goes unanswered; the search after it is answered.
+    modem.peer->send({{"unansweredGetrfs", 1}});
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")), 1, Patience);
     QCOMPARE(countLines(log, QStringLiteral("open port check failed")), 1);
-    QVERIFY(!device.isAttached());
-    QCOMPARE(device.name(), QStringLiteral("Serial LoRa ()"));
+    QVERIFY(whenDetached);
+    QVERIFY(!whenDetached->first);
+    QCOMPARE(whenDetached->second, QStringLiteral("Serial LoRa ()"));
 
-    modem.peer->send({{"silent", false}});
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 2, Patience);
     QVERIFY(device.isAttached());
+    QCOMPARE(modem.kinds().count(QStringLiteral("GETRF")), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLoRaDevice)

@@ -1,5 +1,7 @@
 #include "FakeLoRaModem.h"
 
+#include "LoRaReadTrace.h"
+
 #include <QMutexLocker>
 #include <QProcess>
 #include <QSerialPort>
@@ -10,6 +12,7 @@ namespace TestSupport {
 namespace {
 constexpr int QuietGapMs = 15;
 constexpr int ReadyToFirstFrameMs = 100;
+constexpr int ReadPollMs = 2;
 } // namespace
 
 LoRaRadioConfig fastLoRaRadio()
@@ -123,6 +126,12 @@ void FakeLoRaModem::setFramePauseMs(int pauseMs)
     m_framePauseMs = pauseMs;
 }
 
+void FakeLoRaModem::paceFramesBy(const LoRaReadTrace *trace)
+{
+    QMutexLocker locker(&m_mutex);
+    m_readTrace = trace;
+}
+
 QList<QByteArray> FakeLoRaModem::commands() const
 {
     QMutexLocker locker(&m_mutex);
@@ -197,9 +206,13 @@ void FakeLoRaModem::handleCommand(const QByteArray &command)
     } else if (command.startsWith("TX[")) {
         const QByteArray answer = m_nextTxAnswers.isEmpty() ? m_txAnswer : m_nextTxAnswers.dequeue();
         const QList<QByteArray> frames = m_txScripts.isEmpty() ? QList<QByteArray>() : m_txScripts.dequeue();
+        const LoRaReadTrace *trace = m_readTrace;
         locker.unlock();
+        const int readsBefore = trace ? trace->readsEnded() : 0;
         writeNow(answer);
-        if (!frames.isEmpty())
+        if (trace)
+            writeFramesAsRead(frames, *trace, readsBefore);
+        else if (!frames.isEmpty())
             QTimer::singleShot(ReadyToFirstFrameMs, m_thread.context(), [this, frames] { writeFrames(frames); });
     }
 }
@@ -216,6 +229,21 @@ void FakeLoRaModem::writeFrames(QList<QByteArray> frames)
     }
     if (!frames.isEmpty())
         QTimer::singleShot(pauseMs, m_thread.context(), [this, frames] { writeFrames(frames); });
+}
+
+void FakeLoRaModem::writeFramesAsRead(QList<QByteArray> frames, const LoRaReadTrace &trace, int readsBefore)
+{
+    if (frames.isEmpty())
+        return;
+    const int reads = trace.readsEnded();
+    if (reads <= readsBefore) {
+        QTimer::singleShot(ReadPollMs, m_thread.context(), [this, frames, &trace, readsBefore] {
+            writeFramesAsRead(frames, trace, readsBefore);
+        });
+        return;
+    }
+    writeNow(frames.takeFirst());
+    writeFramesAsRead(frames, trace, reads);
 }
 
 } // namespace TestSupport

@@ -15,6 +15,8 @@ class QTimer;
 
 namespace TestSupport {
 
+class LoRaReadTrace;
+
 // A fast radio (500 kHz, SF 7): a missing reply costs about two seconds.
 LoRaRadioConfig fastLoRaRadio();
 
@@ -51,6 +53,9 @@ public:
     // Raw answers written, one after another, after the answer to the next "TX[…]".
     void queueFramesForNextTx(const QList<QByteArray> &frames);
     void setFramePauseMs(int pauseMs);
+    // From now on the frames after a "TX[…]" do not follow at a pace: each is written once the
+    // reader has taken what came before it (the answer, then each frame).
+    void paceFramesBy(const LoRaReadTrace *trace);
 
     // Writes raw bytes now, as if a frame had come over the air.
     void write(const QByteArray &bytes);
@@ -71,6 +76,9 @@ private:
     void handleCommand(const QByteArray &command);
     void writeNow(const QByteArray &bytes);
     void writeFrames(QList<QByteArray> frames);
+    // Writes the frames one by one, each once the reader has ended a read since `readsBefore`
+    // and since the frame before it.
+    void writeFramesAsRead(QList<QByteArray> frames, const LoRaReadTrace &trace, int readsBefore);
 
     mutable QMutex m_mutex; // guards the script and the record below
     QByteArray m_getRfAnswer;
@@ -80,6 +88,7 @@ private:
     // The reader takes whatever arrived before a quiet line as one frame: the frames are kept
     // far enough apart that a busy machine does not read two at once.
     int m_framePauseMs = 400;
+    const LoRaReadTrace *m_readTrace = nullptr;
     bool m_silent = false;
     bool m_open = false;
     QQueue<QList<QByteArray>> m_txScripts;

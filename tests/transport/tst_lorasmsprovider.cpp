@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FakeLoRaModem.h"
+#include "LoRaReadTrace.h"
 #include "ProviderRecorder.h"
 #include "PtyPair.h"
 #include "core/LoRaRadioConfig.h"
@@ -16,6 +17,7 @@
 using TestSupport::cabinetFrameContent;
 using TestSupport::FakeLoRaModem;
 using TestSupport::fastLoRaRadio;
+using TestSupport::LoRaReadTrace;
 using TestSupport::ProviderRecorder;
 using TestSupport::PtyPair;
 
@@ -25,12 +27,14 @@ namespace {
 // test never waits this long.
 constexpr int longWait = 15000;
 
-// The fake modem answers at once and in one piece: a short listen finds its pace. The
-// margin for answers stays the product's, so that a slow machine never loses a reply.
+// The fake modem answers at once and in one piece: a short listen finds its pace. An idle
+// turn ends soon, so a frame that comes unasked, and a liveness check, need not wait a second.
+// The margin for answers stays the product's, so that a slow machine never loses a reply.
 LoRaTimings quickTimings()
 {
     LoRaTimings timings;
-    timings.paceWindowMs = 300;
+    timings.paceWindowMs = 50;
+    timings.idleListenMs = 50;
     return timings;
 }
 
@@ -39,7 +43,7 @@ LoRaTimings quickTimings()
 LoRaTimings quickExpiry()
 {
     LoRaTimings timings = quickTimings();
-    timings.answerMarginMs = 1000;
+    timings.answerMarginMs = 700;
     return timings;
 }
 
@@ -60,6 +64,7 @@ class TestLoRaSMSProvider : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<LoRaReadTrace> m_readTrace;
     std::unique_ptr<PtyPair> m_pty;
     std::unique_ptr<FakeLoRaModem> m_modem;
     std::unique_ptr<LoRaSMSProvider> m_provider;
@@ -74,6 +79,7 @@ private:
         m_modem = std::make_unique<FakeLoRaModem>(m_pty->peerPath());
         if (!m_modem->isOpen())
             return false;
+        m_modem->paceFramesBy(m_readTrace.get());
         m_provider = std::make_unique<LoRaSMSProvider>(50, fastLoRaRadio(), m_pty->devicePath(), timings);
         // No liveness check reads a frame a test writes, unless the test asks for checks.
         m_provider->setLivenessCheckIntervalMs(600000);
@@ -116,6 +122,9 @@ private:
     }
 
 private slots:
+    void initTestCase() { m_readTrace = std::make_unique<LoRaReadTrace>(); }
+    void cleanupTestCase() { m_readTrace.reset(); }
+
     void cleanup()
     {
         m_recorder.reset();
@@ -368,9 +377,10 @@ private slots:
     void silentModemIsLostAndFoundAgain()
     {
         QVERIFY(start());
-        m_provider->setLivenessCheckIntervalMs(500);
-        m_provider->setPortSearchIntervalMs(200);
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->isAvailable(), longWait);
+        m_provider->setLivenessCheckIntervalMs(100);
+        m_provider->setPortSearchIntervalMs(50);
+        // Silent only once configured, so that it is the liveness check that misses the modem.
+        waitUntilServing();
         QTest::ignoreMessage(QtWarningMsg, "LoRa modem disconnected");
         m_modem->setSilent(true);
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->availableChanges, 2, longWait);
@@ -430,18 +440,18 @@ private slots:
         // a reader held up by a loaded machine hears less of it: the pause is long enough that
         // it is still heard far above the burst gap, and the silence after the answer (the
         // rest of the listening window) is far longer than the pause, so counting it shows.
-        modem.setGetRfPauseMs(600);
+        modem.setGetRfPauseMs(400);
         // It keeps its own spreading factor: worth a warning, not a refusal.
         modem.setGetRfAnswer("GETRF FREQ=868000000;PWR=14;BW=9;SF=12;CR=1;PRL=8;MODE=N;ADDR=EMPTY;\r\n");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("other radio settings.*SF=12")));
         // The pace is listened to long enough to hear the modem's pause.
         LoRaTimings timings = quickTimings();
-        timings.paceWindowMs = 3000;
+        timings.paceWindowMs = 1600;
         LoRaSMSProvider provider(50, fastLoRaRadio(), pty.devicePath(), timings);
         QTRY_VERIFY_WITH_TIMEOUT(provider.isAvailable(), longWait);
         static const QRegularExpression breakTime(QStringLiteral("break: (\\d+)ms"));
         QTRY_VERIFY_WITH_TIMEOUT(breakTime.match(provider.name()).captured(1).toInt() >= 100, longWait);
-        QVERIFY(breakTime.match(provider.name()).captured(1).toInt() < 1500);
+        QVERIFY(breakTime.match(provider.name()).captured(1).toInt() < 1000);
         // A message goes out only after the read-back (through the slow reader) and its warning.
         provider.send("0030", QByteArray(), "GETSTATUS");
         QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().size(), 1, longWait);
