@@ -115,9 +115,9 @@ void MapCircleLayer::resolveRoles()
     m_excludeRole = roleOf(m_excludeRoleName);
 }
 
+// Reads the row into its circle, whose key is read already.
 void MapCircleLayer::readRow(int row, Circle &circle)
 {
-    circle.key = keyOfRow(row);
     circle.group = groupOfRow(row, circle.key);
     circle.color = valueAt(row, m_colorRole).value<QColor>();
     circle.badge = m_badgeRole >= 0 && valueAt(row, m_badgeRole).toInt() > 0;
@@ -135,35 +135,30 @@ void MapCircleLayer::readRow(int row, Circle &circle)
         m_gridDirty = true;
 }
 
-void MapCircleLayer::insertRecords(int first, int last)
+void MapCircleLayer::followRecords()
 {
-    m_circles.insert(first, last - first + 1);
-    for (int row = first; row <= last; ++row)
-        readRow(row, m_circles[row]);
-    m_gridDirty = true;
-    restyle(first, last, false);
-}
-
-void MapCircleLayer::removeRecords(int first, int last)
-{
-    for (int row = first; row <= last; ++row)
-        unwatch(m_circles[row].watched);
-    m_circles.remove(first, last - first + 1);
+    const qint64 now = m_clock.elapsed();
+    // A circle that comes (back) takes its look at once.
+    followModel(m_circles, [this, now](int row, Circle &circle) {
+        readRow(row, circle);
+        restyle(circle, now, false);
+    });
     m_gridDirty = true;
 }
 
 void MapCircleLayer::refreshRecords(int first, int last)
 {
-    last = std::min(last, count() - 1);
-    for (int row = first; row <= last; ++row)
+    last = std::min(last, recordCount() - 1);
+    for (int row = first; row <= last; ++row) {
+        m_circles.rekey(row, keyOfRow(row));
         readRow(row, m_circles[row]);
+    }
     restyle(first, last, true);
 }
 
 void MapCircleLayer::clearRecords()
 {
-    m_circles.forEach([](Circle &circle) { unwatch(circle.watched); });
-    m_circles.clear();
+    putAside(m_circles);
     m_gridDirty = true;
     m_hoverKey.clear();
     m_pressKey.clear();
@@ -182,6 +177,10 @@ MapCircleLayer::Look MapCircleLayer::lookOf(const Circle &circle) const
 
 MapCircleLayer::Look MapCircleLayer::lookNow(const Circle &circle, qint64 now) const
 {
+    // Most circles glide nowhere: they are drawn by the thousand at every repaint.
+    const qint64 lastStart = std::max({circle.fillStart, circle.borderStart, circle.sizeStart});
+    if (lastStart < 0 || now - lastStart >= std::max(colorGlide, sizeGlide))
+        return circle.target;
     Look look = circle.target;
     look.fill = mixed(circle.from.fill, circle.target.fill, progress(circle.fillStart, now, colorGlide));
     const QEasingCurve inOut(QEasingCurve::InOutQuad);
@@ -198,44 +197,47 @@ MapCircleLayer::Look MapCircleLayer::lookNow(const Circle &circle, qint64 now) c
 void MapCircleLayer::restyle(int first, int last, bool animate)
 {
     const qint64 now = m_clock.elapsed();
-    for (int row = first; row <= last; ++row) {
-        Circle &circle = m_circles[row];
-        const Look wanted = lookOf(circle);
-        const Look &had = circle.target;
-        const bool selected = !m_selectedKey.isEmpty() && circle.key == m_selectedKey;
-        // Leaving the selected size shrinks with an easing of its own.
-        circle.sizeOut = circle.selected && !selected;
-        circle.selected = selected;
-        if (!animate || circle.target.diameter == 0) {
-            circle.target = circle.from = wanted;
-            circle.fillStart = circle.borderStart = circle.sizeStart = -1;
-            continue;
-        }
-        const bool fill = wanted.fill != had.fill;
-        const bool border = wanted.border != had.border;
-        const bool size = wanted.diameter != had.diameter;
-        if (!fill && !border && !size && wanted.borderWidth == had.borderWidth)
-            continue;
-        const Look shown = lookNow(circle, now);
-        if (fill) {
-            circle.from.fill = shown.fill;
-            circle.fillStart = now;
-        }
-        if (border) {
-            circle.from.border = shown.border;
-            circle.borderStart = now;
-        }
-        if (size) {
-            // A frame that changes colour at the same time changes first.
-            circle.from.diameter = shown.diameter;
-            circle.sizeStart = now + (border ? colorGlide : 0);
-        }
-        circle.target = wanted;
-        m_animationEnd = std::max(m_animationEnd, now + colorGlide + sizeGlide);
-    }
+    for (int row = first; row <= last; ++row)
+        restyle(m_circles[row], now, animate);
     if (animate && m_animationEnd > now && !m_tick.isActive())
         m_tick.start();
     repaint();
+}
+
+void MapCircleLayer::restyle(Circle &circle, qint64 now, bool animate)
+{
+    const Look wanted = lookOf(circle);
+    const Look &had = circle.target;
+    const bool selected = !m_selectedKey.isEmpty() && circle.key == m_selectedKey;
+    // Leaving the selected size shrinks with an easing of its own.
+    circle.sizeOut = circle.selected && !selected;
+    circle.selected = selected;
+    if (!animate || circle.target.diameter == 0) {
+        circle.target = circle.from = wanted;
+        circle.fillStart = circle.borderStart = circle.sizeStart = -1;
+        return;
+    }
+    const bool fill = wanted.fill != had.fill;
+    const bool border = wanted.border != had.border;
+    const bool size = wanted.diameter != had.diameter;
+    if (!fill && !border && !size && wanted.borderWidth == had.borderWidth)
+        return;
+    const Look shown = lookNow(circle, now);
+    if (fill) {
+        circle.from.fill = shown.fill;
+        circle.fillStart = now;
+    }
+    if (border) {
+        circle.from.border = shown.border;
+        circle.borderStart = now;
+    }
+    if (size) {
+        // A frame that changes colour at the same time changes first.
+        circle.from.diameter = shown.diameter;
+        circle.sizeStart = now + (border ? colorGlide : 0);
+    }
+    circle.target = wanted;
+    m_animationEnd = std::max(m_animationEnd, now + colorGlide + sizeGlide);
 }
 
 double MapCircleLayer::scale() const
@@ -286,6 +288,7 @@ QList<int> MapCircleLayer::rowsIn(const QRectF &fractions) const
 
 int MapCircleLayer::rowAt(const QPointF &point) const
 {
+    followRows();
     followView();
     if (!hasView() || m_circles.isEmpty())
         return -1;
@@ -314,6 +317,7 @@ QString MapCircleLayer::keyAt(qreal x, qreal y) const
 
 int MapCircleLayer::rowOf(const QString &key) const
 {
+    followRows();
     for (int row = 0; row < m_circles.size(); ++row) {
         if (m_circles.at(row).key == key)
             return row;
@@ -324,6 +328,7 @@ int MapCircleLayer::rowOf(const QString &key) const
 QVariant MapCircleLayer::placesRegion() const
 {
     // Read from the records rather than the model: a search refits the map to what it kept.
+    followRows();
     QRectF bounds;
     bool any = false;
     m_circles.forEach([&](const Circle &circle) {
@@ -346,6 +351,7 @@ QVariant MapCircleLayer::placesRegion() const
 
 QStringList MapCircleLayer::keys() const
 {
+    followRows();
     QStringList keys;
     keys.reserve(m_circles.size());
     m_circles.forEach([&keys](const Circle &circle) { keys.append(circle.key); });
@@ -359,6 +365,7 @@ bool MapCircleLayer::contains(const QPointF &point) const
 
 QVariantMap MapCircleLayer::circleAt(int row) const
 {
+    followRows();
     if (row < 0 || row >= m_circles.size())
         return {};
     followView();

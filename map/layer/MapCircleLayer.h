@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MapRowLayer.h"
-#include "RecordList.h"
 #include "SpatialGrid.h"
 
 #include <QColor>
@@ -55,7 +54,6 @@ class MapCircleLayer : public MapRowLayer
 public:
     explicit MapCircleLayer(QQuickItem *parent = nullptr);
 
-    int count() const override { return int(m_circles.size()); }
     bool rightButton() const { return acceptedMouseButtons() & Qt::RightButton; }
     void setRightButton(bool right);
 
@@ -101,10 +99,10 @@ signals:
     void rightClicked(const QString &key);
 
 protected:
-    void insertRecords(int first, int last) override;
-    void removeRecords(int first, int last) override;
+    void followRecords() override;
     void refreshRecords(int first, int last) override;
     void clearRecords() override;
+    int recordCount() const override { return int(m_circles.size()); }
     bool paint(QPainter &painter, const MapViewport &view) override;
     void resolveRoles() override;
 
@@ -147,12 +145,13 @@ private:
             return;
         member = value;
         emit styleChanged();
-        restyle(0, count() - 1, true);
+        restyle(0, recordCount() - 1, true);
     }
     void readRow(int row, Circle &circle);
     Look lookOf(const Circle &circle) const;
     Look lookNow(const Circle &circle, qint64 now) const;
     void restyle(int first, int last, bool animate);
+    void restyle(Circle &circle, qint64 now, bool animate);
     bool drawn(const Circle &circle) const;
     bool takesInput(const Circle &circle) const;
     double scale() const;

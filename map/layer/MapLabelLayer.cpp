@@ -86,66 +86,41 @@ QSizeF MapLabelLayer::measure(const Label &label) const
     return QSizeF(std::ceil(width + 2 * outline), std::ceil(top.height() + bottom.height() + 2 * outline));
 }
 
+// Reads the row into its label, whose key is read already; a label whose text stays keeps its
+// pictures.
 void MapLabelLayer::readRow(int row, Label &label)
 {
-    label.key = keyOfRow(row);
     const QString text = textOfRow(row, m_textRole, label.key);
     const QString subtext = textOfRow(row, m_subtextRole, label.key);
     if (text != label.text || subtext != label.subtext || label.size.isEmpty()) {
         label.text = text;
         label.subtext = subtext;
-        const Kept kept = m_kept.take(keptKey(label));
-        label.size = kept.size.isEmpty() ? measure(label) : kept.size;
-        label.picture = kept.picture;
-        label.selectedPicture = kept.selectedPicture;
+        label.size = measure(label);
+        label.picture = QImage();
+        label.selectedPicture = QImage();
     }
     label.place = readPlace(row, label.watched);
 }
 
-void MapLabelLayer::insertRecords(int first, int last)
+void MapLabelLayer::followRecords()
 {
-    m_labels.insert(first, last - first + 1);
-    for (int row = first; row <= last; ++row)
-        readRow(row, m_labels[row]);
-    replace();
-}
-
-void MapLabelLayer::keep(const Label &label)
-{
-    if (label.picture.isNull() && label.selectedPicture.isNull())
-        return;
-    // Bounded: past that many the kept pictures go (a label is drawn again when it returns).
-    constexpr qsizetype keptLimit = 4096;
-    if (m_kept.size() >= keptLimit)
-        m_kept.clear();
-    m_kept.insert(keptKey(label), {label.size, label.picture, label.selectedPicture});
-}
-
-void MapLabelLayer::removeRecords(int first, int last)
-{
-    for (int row = first; row <= last; ++row) {
-        unwatch(m_labels[row].watched);
-        keep(m_labels.at(row));
-    }
-    m_labels.remove(first, last - first + 1);
+    followModel(m_labels, [this](int row, Label &label) { readRow(row, label); });
     replace();
 }
 
 void MapLabelLayer::refreshRecords(int first, int last)
 {
-    last = std::min(last, count() - 1);
-    for (int row = first; row <= last; ++row)
+    last = std::min(last, recordCount() - 1);
+    for (int row = first; row <= last; ++row) {
+        m_labels.rekey(row, keyOfRow(row));
         readRow(row, m_labels[row]);
+    }
     replace();
 }
 
 void MapLabelLayer::clearRecords()
 {
-    m_labels.forEach([this](Label &label) {
-        unwatch(label.watched);
-        keep(label);
-    });
-    m_labels.clear();
+    putAside(m_labels);
     m_pressKey.clear();
     replace();
 }
@@ -223,6 +198,7 @@ void MapLabelLayer::placeLabels() const
 
 QStringList MapLabelLayer::placedKeys() const
 {
+    followRows();
     followView();
     placeLabels();
     QStringList keys;
@@ -233,6 +209,7 @@ QStringList MapLabelLayer::placedKeys() const
 
 QVariantMap MapLabelLayer::labelAt(int row) const
 {
+    followRows();
     if (row < 0 || row >= m_labels.size())
         return {};
     followView();
@@ -255,6 +232,7 @@ QVariantMap MapLabelLayer::labelAt(int row) const
 
 int MapLabelLayer::rowAt(const QPointF &point) const
 {
+    followRows();
     followView();
     if (!hasView() || m_labels.isEmpty())
         return -1;

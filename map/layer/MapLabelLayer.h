@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MapRowLayer.h"
-#include "RecordList.h"
 #include "SpatialGrid.h"
 
 #include <QColor>
@@ -12,11 +11,11 @@
 
 // Labels of a model's rows, all in one picture (QML "MapLabelLayer"): the `textRole` line over
 // the `subtextRole` line, each centred, outlined in `outlineColor`, as plain text. Each label is
-// drawn once into a picture of its own, kept while its row stays (and a while after it leaves, for a search that brings it back), and placed with its bottom
-// edge `lift` pixels above its row's place. Where a label would overlap one already placed
-// (rows in order), it is left out; the label of `selectedKey` is always placed, first, drawn
-// last and in `selectedColor`. A left click on a label emits clicked(key); a right click is
-// taken and does nothing.
+// drawn once into a picture of its own, kept while its row stays (and after it leaves, for a
+// search that brings it back), and placed with its bottom edge `lift` pixels above its row's
+// place. Where a label would overlap one already placed (rows in order), it is left out; the
+// label of `selectedKey` is always placed, first, drawn last and in `selectedColor`. A left
+// click on a label emits clicked(key); a right click is taken and does nothing.
 class MapLabelLayer : public MapRowLayer
 {
     Q_OBJECT
@@ -37,7 +36,6 @@ class MapLabelLayer : public MapRowLayer
 public:
     explicit MapLabelLayer(QQuickItem *parent = nullptr);
 
-    int count() const override { return int(m_labels.size()); }
     int renderedCount() const { return m_renderedCount; }
 
     // The keys of the labels placed at the view's zoom, in drawing order (the selected last).
@@ -67,10 +65,10 @@ signals:
     void clicked(const QString &key);
 
 protected:
-    void insertRecords(int first, int last) override;
-    void removeRecords(int first, int last) override;
+    void followRecords() override;
     void refreshRecords(int first, int last) override;
     void clearRecords() override;
+    int recordCount() const override { return int(m_labels.size()); }
     bool paint(QPainter &painter, const MapViewport &view) override;
     void resolveRoles() override;
     void viewMoved(bool zoomed) override;
@@ -98,7 +96,7 @@ private:
             return;
         member = value;
         m_metrics.reset();
-        m_kept.clear();
+        dropPutAside(m_labels);
         m_topAdvances.clear();
         m_bottomAdvances.clear();
         m_labels.forEach([this](Label &label) {
@@ -110,9 +108,6 @@ private:
         replace();
     }
     void readRow(int row, Label &label);
-    // Keeps the pictures of a label whose row leaves (a search hides it), for its return.
-    void keep(const Label &label);
-    static QString keptKey(const Label &label) { return label.text + QChar(0) + label.subtext; }
     QSizeF measure(const Label &label) const;
     // Text laid out as Qt Quick lays out its text, without hinting. Every attribute counts as
     // set: a painter takes the ones a font leaves unset (a family inherited in QML) from its
@@ -153,14 +148,6 @@ private:
     mutable std::optional<std::pair<QFontMetricsF, QFontMetricsF>> m_metrics;
     mutable QHash<QChar, double> m_topAdvances;
     mutable QHash<QChar, double> m_bottomAdvances;
-    // Pictures and sizes of labels whose rows left, by their text.
-    struct Kept
-    {
-        QSizeF size;
-        QImage picture;
-        QImage selectedPicture;
-    };
-    QHash<QString, Kept> m_kept;
     mutable bool m_placementDirty = true;
     mutable QList<int> m_placed;
     mutable SpatialGrid m_placedGrid;

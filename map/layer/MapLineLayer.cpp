@@ -25,29 +25,23 @@ void MapLineLayer::readRow(int row, Line &line) const
     line.group = groupAt(row);
 }
 
-void MapLineLayer::insertRecords(int first, int last)
+void MapLineLayer::followRecords()
 {
-    QList<Line> added(last - first + 1);
-    for (int row = first; row <= last; ++row)
-        readRow(row, added[row - first]);
-    m_lines.insert(first, added.size(), Line());
-    std::move(added.begin(), added.end(), m_lines.begin() + first);
-}
-
-void MapLineLayer::removeRecords(int first, int last)
-{
-    m_lines.remove(first, last - first + 1);
+    m_lines.resize(itemModel() ? itemModel()->rowCount() : 0);
+    for (int row = 0; row < m_lines.size(); ++row)
+        readRow(row, m_lines[row]);
 }
 
 void MapLineLayer::refreshRecords(int first, int last)
 {
-    last = std::min(last, count() - 1);
+    last = std::min(last, recordCount() - 1);
     for (int row = first; row <= last; ++row)
         readRow(row, m_lines[row]);
 }
 
 QVariantMap MapLineLayer::lineAt(int row) const
 {
+    followRows();
     if (row < 0 || row >= m_lines.size())
         return {};
     const Line &line = m_lines.at(row);

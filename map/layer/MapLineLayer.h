@@ -27,8 +27,6 @@ class MapLineLayer : public MapRowLayer
 public:
     explicit MapLineLayer(QQuickItem *parent = nullptr);
 
-    int count() const override { return int(m_lines.size()); }
-
     // The row's line as drawn: underlayWidth, overlayWidth, underlayColor, overlayColor,
     // underlayOpacity, overlayOpacity, visible.
     Q_INVOKABLE QVariantMap lineAt(int row) const;
@@ -43,10 +41,12 @@ signals:
     void styleChanged();
 
 protected:
-    void insertRecords(int first, int last) override;
-    void removeRecords(int first, int last) override;
+    // Lines have no key: rows that come or go read every row again (line edits are one row at a
+    // time, and no search filters the lines).
+    void followRecords() override;
     void refreshRecords(int first, int last) override;
     void clearRecords() override { m_lines.clear(); }
+    int recordCount() const override { return int(m_lines.size()); }
     bool paint(QPainter &painter, const MapViewport &view) override;
     void resolveRoles() override;
 

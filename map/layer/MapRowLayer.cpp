@@ -54,13 +54,14 @@ void MapRowLayer::connectModel()
 {
     if (!m_model)
         return;
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MapRowLayer::onRowsInserted);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MapRowLayer::onRowsRemoved);
-    connect(m_model, &QAbstractItemModel::rowsMoved, this, &MapRowLayer::onRowsMoved);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MapRowLayer::onRowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MapRowLayer::onRowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &MapRowLayer::onRowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { onRowsChanged(QModelIndex()); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &MapRowLayer::onDataChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &MapRowLayer::loadAll);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, &MapRowLayer::loadAll);
     connect(m_model, &QObject::destroyed, this, [this] {
+        m_rowsStale = false;
         clearRecords();
         emit countChanged();
         repaint();
@@ -79,48 +80,55 @@ void MapRowLayer::loadAll()
     // The roles and the model are set one by one while the item is made: rows are read once.
     if (!m_complete)
         return;
+    m_rowsStale = false;
     clearRecords();
     m_placeProperties.clear();
     m_groupRole = roleOf(m_groupRoleName);
     m_keyRole = roleOf(m_keyRoleName);
     m_placeRole = roleOf(m_placeRoleName);
     resolveRoles();
-    const int rows = m_model ? m_model->rowCount() : 0;
-    if (rows > 0)
-        insertRecords(0, rows - 1);
+    followRecords();
     ++m_loadCount;
     emit loadCountChanged();
     emit countChanged();
     repaint();
 }
 
-void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
+void MapRowLayer::onRowsChanged(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_complete)
+    if (parent.isValid() || !m_complete || m_rowsStale)
         return;
-    insertRecords(first, last);
-    emit countChanged();
-    repaint();
+    m_rowsStale = true;
+    // In the next pass of the event loop, with what else the change set off (the map's fit), so
+    // that the next frame shows it all.
+    QMetaObject::invokeMethod(this, &MapRowLayer::followRowsNow, Qt::QueuedConnection);
 }
 
-void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
+void MapRowLayer::followRows() const
 {
-    if (parent.isValid() || !m_complete)
-        return;
-    removeRecords(first, last);
-    emit countChanged();
-    repaint();
+    // The records mirror the model: bringing them up to date changes nothing the caller sees.
+    if (m_rowsStale)
+        const_cast<MapRowLayer *>(this)->followRowsNow();
 }
 
-void MapRowLayer::onRowsMoved()
+void MapRowLayer::followRowsNow()
 {
-    loadAll();
+    if (!m_rowsStale)
+        return;
+    m_rowsStale = false;
+    const int before = recordCount();
+    followRecords();
+    if (recordCount() != before)
+        emit countChanged();
+    repaint();
 }
 
 void MapRowLayer::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
     if (topLeft.parent().isValid() || !m_complete)
         return;
+    // The changed rows are numbered as the model stands now.
+    followRows();
     refreshRecords(topLeft.row(), bottomRight.row());
     repaint();
 }
@@ -134,8 +142,9 @@ void MapRowLayer::refreshAllSoon()
         this,
         [this] {
             m_refreshPending = false;
-            if (count() > 0)
-                refreshRecords(0, count() - 1);
+            followRows();
+            if (recordCount() > 0)
+                refreshRecords(0, recordCount() - 1);
             repaint();
         },
         Qt::QueuedConnection);
@@ -330,11 +339,14 @@ QSGNode *MapRowLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     // (the item left the window) is made anew.
     const bool reusable = !m_contentDirty && scale >= 1 / reuseScale && scale <= reuseScale
         && shownArea.contains(inView) && (oldNode || !m_pictureDrawn);
+    // Only a picture shown scaled waits for the rest to be drawn anew: one drawn now, or one at
+    // whose zoom the view is back (a search and its clearing), is as the rest would draw it.
     // (The timer lives on the GUI thread; this may run on the render thread.)
     if (reusable && scale != 1)
         QMetaObject::invokeMethod(&m_rest, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-    if (!reusable) {
+    else
         QMetaObject::invokeMethod(&m_rest, &QTimer::stop, Qt::QueuedConnection);
+    if (!reusable) {
         m_contentDirty = false;
         m_pictureZoom = m_view.zoom();
         // Whole pixels, so that the picture's pixels fall on the view's.

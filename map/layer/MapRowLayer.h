@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MapItemBase.h"
+#include "RecordList.h"
 #include "WebMercator.h"
 
 #include <QAbstractItemModel>
@@ -16,9 +17,12 @@ class QPainter;
 
 // A whole map layer of model rows drawn by one item into one picture (a single scene-graph
 // node), for models of thousands of rows where an item per row would not keep up. It follows the
-// model's inserts, removes, moves and data changes row by row; only a new model or a reset
-// loads every row again. It covers the map and is laid out anew whenever the view moves; it takes
-// input only where a row's drawing lies (contains()), so presses elsewhere reach what is beneath.
+// model's data changes row by row. Rows that come, go or move only mark the records stale: they
+// follow the model's rows once, in the next pass of the event loop or when something asks for
+// them first, each row keeping the record of its key (a search sends a notification
+// for every run of rows it hides or brings back). Only a new model or a reset reads every row
+// again. It covers the map and is laid out anew whenever the view moves; it takes input only
+// where a row's drawing lies (contains()), so presses elsewhere reach what is beneath.
 // While `dimmed` holds, rows whose group (the `groupRole` value) is not `activeGroup` are drawn
 // at half opacity.
 class MapRowLayer : public MapItemBase
@@ -27,7 +31,7 @@ class MapRowLayer : public MapItemBase
     QML_ANONYMOUS
     Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-    // How often every row was loaded anew (a new model, a reset or a re-laid-out model).
+    // How often every row was loaded anew (a new model or a reset).
     Q_PROPERTY(int loadCount READ loadCount NOTIFY loadCountChanged)
     Q_PROPERTY(QString groupRole READ groupRole WRITE setGroupRole NOTIFY groupRoleChanged)
     // The role that names a row (its key), and the role holding its place, or (with
@@ -44,7 +48,11 @@ public:
 
     QObject *model() const { return m_model; }
     void setModel(QObject *model);
-    virtual int count() const = 0;
+    int count() const
+    {
+        followRows();
+        return recordCount();
+    }
     int loadCount() const { return m_loadCount; }
     QString groupRole() const { return m_groupRoleName; }
     void setGroupRole(const QString &role);
@@ -73,12 +81,13 @@ signals:
     void rolesChanged();
 
 protected:
-    // The rows [first, last] came into the model (their records go in at first), left it, or
-    // changed; clearRecords drops every record.
-    virtual void insertRecords(int first, int last) = 0;
-    virtual void removeRecords(int first, int last) = 0;
+    // followRecords makes the records those of the model's rows as they stand now, reading the
+    // rows that are new to the layer; the rows [first, last] changed; clearRecords puts every
+    // record aside (their rows are read anew as they come back).
+    virtual void followRecords() = 0;
     virtual void refreshRecords(int first, int last) = 0;
     virtual void clearRecords() = 0;
+    virtual int recordCount() const = 0;
     // Draws the layer for the view (the picture's area, larger than the item); returns whether
     // anything was drawn.
     virtual bool paint(QPainter &painter, const MapViewport &view) = 0;
@@ -103,7 +112,8 @@ protected:
     // An object whose place property a row follows, and the connection that follows it.
     struct Watched
     {
-        QObject *object = nullptr;
+        // Guarded: the record of a row that a search hid outlives the row and may outlive the object.
+        QPointer<QObject> object;
         QMetaObject::Connection connection;
     };
     // The row's place by placeRole and placeProperty; `watched` is the object followed for it,
@@ -118,6 +128,9 @@ protected:
     void repaint();
     // Brings the layer to the map's present view (on the GUI thread only).
     void followView() const;
+    // Brings the records to the model's present rows when rows came, went or moved (on the GUI
+    // thread only; everything that answers for the rows asks for this first).
+    void followRows() const;
     bool hasView() const { return m_hasView; }
     // World pixels of a place at the view's zoom, and view pixels.
     QPointF toWorld(const QPointF &fraction) const;
@@ -130,6 +143,25 @@ protected:
     void watch(Watched &watched, QObject *object);
     QMetaProperty placePropertyOf(const QObject *object);
     static void unwatch(Watched &watched);
+    // For records that each follow an object (their `watched`): makes them those of the model's
+    // rows, reading the rows new to the layer with `read(row, record)`; puts them all aside; lets
+    // the ones put aside go.
+    template<typename T, typename Read>
+    void followModel(RecordList<T> &records, Read read)
+    {
+        const int rows = m_model ? m_model->rowCount() : 0;
+        records.follow(rows, [this](int row) { return keyOfRow(row); }, read, unwatchRecord<T>);
+    }
+    template<typename T>
+    static void putAside(RecordList<T> &records)
+    {
+        records.clear(unwatchRecord<T>);
+    }
+    template<typename T>
+    static void dropPutAside(RecordList<T> &records)
+    {
+        records.dropKept(unwatchRecord<T>);
+    }
     // Loads every row anew; before the item is complete, once it is.
     void loadAll();
 
@@ -140,11 +172,15 @@ private slots:
     void onWatchedChanged() { refreshAllSoon(); }
 
 private:
+    template<typename T>
+    static void unwatchRecord(T &record)
+    {
+        unwatch(record.watched);
+    }
     void connectModel();
-    void onRowsInserted(const QModelIndex &parent, int first, int last);
-    void onRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onRowsChanged(const QModelIndex &parent);
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
-    void onRowsMoved();
+    void followRowsNow();
 
     QPointer<QAbstractItemModel> m_model;
     QString m_groupRoleName;
@@ -161,6 +197,8 @@ private:
     int m_loadCount = 0;
     bool m_complete = false;
     bool m_refreshPending = false;
+    // Rows came, went or moved since the records last followed them.
+    bool m_rowsStale = false;
     MapViewport m_view;
     bool m_hasView = false;
     // The picture shown, and the one shown before it.

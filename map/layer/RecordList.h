@@ -1,12 +1,16 @@
 #pragma once
 
-#include <QList>
+#include <QHash>
+#include <QString>
 
+#include <algorithm>
 #include <vector>
 
-// A list of records, one a row, that rows enter and leave in runs anywhere in it: each record
-// stays where it was made and the list moves only plain pointers (a block copy), so that a search
-// changing a thousand runs of rows of a long list costs little.
+// A layer's records, one a row of its model, each with the `key` of its row. The list follows
+// the model's rows as a whole (follow()): a row keeps the record of its key, so that a search
+// that hides thousands of rows and its clearing that brings them back cost a look-up a row shown,
+// not a step for every run of rows that left or came. Records whose rows left are kept aside,
+// with all that was made for them (pictures, followed objects), for their return.
 template<typename T>
 class RecordList
 {
@@ -14,50 +18,151 @@ public:
     RecordList() = default;
     RecordList(const RecordList &) = delete;
     RecordList &operator=(const RecordList &) = delete;
-    ~RecordList() { clear(); }
+    ~RecordList()
+    {
+        for (Slot *slot : std::as_const(m_byKey))
+            delete slot;
+        for (Slot *slot : m_unindexed)
+            delete slot;
+    }
 
     qsizetype size() const { return qsizetype(m_records.size()); }
     bool isEmpty() const { return m_records.empty(); }
-    const T &at(qsizetype row) const { return *m_records[size_t(row)]; }
-    T &operator[](qsizetype row) { return *m_records[size_t(row)]; }
+    const T &at(qsizetype row) const { return m_records[size_t(row)]->record; }
+    T &operator[](qsizetype row) { return m_records[size_t(row)]->record; }
 
-    // Puts `count` new records in at `first`.
-    void insert(qsizetype first, qsizetype count)
+    // Makes the list that of the model's `rows` rows. Row r takes the record of its key
+    // `keyOf(r)` that it had, or one kept aside, or a new one; `read(r, record)` reads the row
+    // into every record that was not in the list (its key set already). Records whose rows left
+    // are kept aside while not more are kept than the list ever held; past that every kept one
+    // goes, through `drop`. Only the first record of a key is found again; one without a key, or
+    // a second one of a key, goes when its row leaves.
+    template<typename KeyOf, typename Read, typename Drop>
+    void follow(int rows, KeyOf keyOf, Read read, Drop drop)
     {
-        std::vector<T *> added;
-        added.reserve(size_t(count));
-        for (qsizetype i = 0; i < count; ++i)
-            added.push_back(new T());
-        m_records.insert(m_records.begin() + first, added.begin(), added.end());
-    }
-    void remove(qsizetype first, qsizetype count)
-    {
-        const auto begin = m_records.begin() + first;
-        for (auto record = begin; record != begin + count; ++record)
-            delete *record;
-        m_records.erase(begin, begin + count);
-    }
-    void clear()
-    {
-        for (T *record : m_records)
-            delete record;
+        const quint64 previous = m_pass++;
         m_records.clear();
+        m_records.reserve(size_t(std::max(rows, 0)));
+        std::vector<Slot *> unindexed;
+        qsizetype listedIndexed = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QString key = keyOf(row);
+            Slot *slot = key.isEmpty() ? nullptr : m_byKey.value(key);
+            if (slot && slot->pass == m_pass)
+                slot = nullptr;
+            if (!slot) {
+                slot = new Slot;
+                slot->record.key = key;
+                if (!index(slot))
+                    unindexed.push_back(slot);
+            }
+            if (slot->pass != previous)
+                read(row, slot->record);
+            slot->pass = m_pass;
+            listedIndexed += slot->indexed ? 1 : 0;
+            m_records.push_back(slot);
+        }
+        // Records that no key finds go with their rows.
+        for (Slot *slot : m_unindexed) {
+            if (slot->pass == m_pass)
+                unindexed.push_back(slot);
+            else
+                destroy(slot, drop);
+        }
+        m_unindexed.swap(unindexed);
+        m_peak = std::max(m_peak, qsizetype(m_records.size()));
+        if (m_byKey.size() - listedIndexed > m_peak)
+            dropKept(drop);
+    }
+    // The row's record takes another key (its row's key changed).
+    void rekey(qsizetype row, const QString &key)
+    {
+        Slot *slot = m_records[size_t(row)];
+        if (slot->record.key == key)
+            return;
+        if (slot->indexed) {
+            m_byKey.remove(slot->record.key);
+            slot->indexed = false;
+        } else {
+            m_unindexed.erase(std::find(m_unindexed.begin(), m_unindexed.end(), slot));
+        }
+        slot->record.key = key;
+        if (!index(slot))
+            m_unindexed.push_back(slot);
+    }
+    // Puts every record aside (a reset of the model: the rows are read anew as they return).
+    template<typename Drop>
+    void clear(Drop drop)
+    {
+        ++m_pass;
+        m_records.clear();
+        for (Slot *slot : m_unindexed)
+            destroy(slot, drop);
+        m_unindexed.clear();
+    }
+    // Lets every record kept aside go (what was made for them no longer holds).
+    template<typename Drop>
+    void dropKept(Drop drop)
+    {
+        for (auto slot = m_byKey.begin(); slot != m_byKey.end();) {
+            if ((*slot)->pass == m_pass) {
+                ++slot;
+                continue;
+            }
+            destroy(*slot, drop);
+            slot = m_byKey.erase(slot);
+        }
     }
 
     template<typename Visit>
     void forEach(Visit visit) const
     {
-        for (const T *record : m_records)
-            visit(*record);
+        for (const Slot *slot : m_records)
+            visit(slot->record);
     }
     template<typename Visit>
     void forEach(Visit visit)
     {
-        for (T *record : m_records)
-            visit(*record);
+        for (Slot *slot : m_records)
+            visit(slot->record);
     }
 
 private:
-    // Owned; plain pointers so that moving them is a block copy.
-    std::vector<T *> m_records;
+    struct Slot
+    {
+        T record;
+        // The last follow() that gave the record a row: it is in the list while that is the
+        // list's present pass.
+        quint64 pass = 0;
+        // Whether its key finds it.
+        bool indexed = false;
+    };
+
+    // Makes the record found by its key, unless it has none or another record has that key.
+    bool index(Slot *slot)
+    {
+        if (slot->record.key.isEmpty())
+            return false;
+        Slot *&found = m_byKey[slot->record.key];
+        if (found)
+            return false;
+        found = slot;
+        slot->indexed = true;
+        return true;
+    }
+    template<typename Drop>
+    static void destroy(Slot *slot, Drop drop)
+    {
+        drop(slot->record);
+        delete slot;
+    }
+
+    // In row order; plain pointers so that the list moves no record.
+    std::vector<Slot *> m_records;
+    // Owned: the first record of each key, in the list or kept aside, and the other records.
+    QHash<QString, Slot *> m_byKey;
+    std::vector<Slot *> m_unindexed;
+    // The most records the list held at once.
+    qsizetype m_peak = 0;
+    quint64 m_pass = 1;
 };

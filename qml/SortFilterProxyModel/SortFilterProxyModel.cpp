@@ -1,6 +1,7 @@
 #include "SortFilterProxyModel.h"
 
 #include <atomic>
+#include <utility>
 
 namespace qqsfpm {
 
@@ -20,10 +21,10 @@ QQmlSortFilterProxyModel::QQmlSortFilterProxyModel(QObject *parent)
     , m_filters(this, [this] { refilter(); })
     , m_rolesGeneration(nextRolesGeneration())
 {
-    connect(this, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &QQmlSortFilterProxyModel::countChanged);
-    connect(this, &QAbstractItemModel::modelReset, this, &QQmlSortFilterProxyModel::countChanged);
-    connect(this, &QAbstractItemModel::layoutChanged, this, &QQmlSortFilterProxyModel::countChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::rowsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &QQmlSortFilterProxyModel::rowsChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &QQmlSortFilterProxyModel::rowsChanged);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &QQmlSortFilterProxyModel::rowsChanged);
 }
 
 QQmlSortFilterProxyModel::~QQmlSortFilterProxyModel() = default;
@@ -65,8 +66,23 @@ void QQmlSortFilterProxyModel::clearFilters()
 
 void QQmlSortFilterProxyModel::refilter()
 {
-    if (m_completed)
-        invalidateFilter();
+    if (!m_completed)
+        return;
+    // A new filter removes and brings back rows a run at a time (a thousand runs for a search
+    // over a long list): the count is announced once, when the rows are final.
+    m_refiltering = true;
+    invalidateFilter();
+    m_refiltering = false;
+    if (std::exchange(m_countChangedWhileRefiltering, false))
+        emit countChanged();
+}
+
+void QQmlSortFilterProxyModel::rowsChanged()
+{
+    if (m_refiltering)
+        m_countChangedWhileRefiltering = true;
+    else
+        emit countChanged();
 }
 
 bool QQmlSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
@@ -133,7 +149,7 @@ void QQmlSortFilterProxyModel::classBegin()
 void QQmlSortFilterProxyModel::componentComplete()
 {
     m_completed = true;
-    invalidateFilter();
+    refilter();
 }
 
 QQmlListProperty<Filter> QQmlSortFilterProxyModel::filtersProperty()

@@ -61,13 +61,15 @@ protected:
 private:
     QQmlListProperty<Filter> filtersProperty();
     void refilter();
+    void rowsChanged();
     void bumpRolesGeneration();
-
 
     FilterList m_filters;
     QMetaObject::Connection m_resetConnection;
     quint64 m_rolesGeneration = 0;
     bool m_completed = true;
+    bool m_refiltering = false;
+    bool m_countChangedWhileRefiltering = false;
 };
 
 } // namespace qqsfpm

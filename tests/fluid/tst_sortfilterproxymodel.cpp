@@ -103,6 +103,7 @@ private slots:
     void invertedValueFilterDropsItsValue();
     void getReadsEveryRoleOfARow();
     void countFollowsTheSource();
+    void newFilterAnnouncesTheCountOnce();
     void valueSetMembership_data();
     void valueSetMembership();
     void valueSetReadsBackAsWritten();
@@ -241,6 +242,35 @@ void TestSortFilterProxyModel::countFollowsTheSource()
     model->clear(); // a reset
     QCOMPARE(proxy.count(), 0);
     QVERIFY(counts.count() >= 4);
+}
+
+void TestSortFilterProxyModel::newFilterAnnouncesTheCountOnce()
+{
+    // Every other row leaves and comes back: runs of rows, each removed or inserted on its own,
+    // and the count announced once a change, when it is final.
+    const auto model = namesModel({QStringLiteral("a1"), QStringLiteral("b"), QStringLiteral("a2"),
+                                   QStringLiteral("b"), QStringLiteral("a3"), QStringLiteral("b")});
+    QQmlSortFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    RegExpFilter *filter = regExpFilter("name", "", RegExpFilter::FixedString, Qt::CaseSensitive, &proxy);
+    proxy.appendFilter(filter);
+    QCOMPARE(proxy.count(), 6);
+    QSignalSpy removed(&proxy, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&proxy, &QAbstractItemModel::rowsInserted);
+    QList<int> counts;
+    connect(&proxy, &QQmlSortFilterProxyModel::countChanged, this,
+            [&] { counts.append(proxy.count()); });
+
+    filter->setPattern(QStringLiteral("a"));
+    QCOMPARE(removed.count(), 3);
+    QCOMPARE(counts, QList<int>{3});
+    filter->setPattern(QString());
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(counts, (QList<int>{3, 6}));
+
+    // Rows that the source adds are announced as they come.
+    model->addRow({{QStringLiteral("name"), QStringLiteral("a4")}});
+    QCOMPARE(counts, (QList<int>{3, 6, 7}));
 }
 
 void TestSortFilterProxyModel::valueSetMembership_data()

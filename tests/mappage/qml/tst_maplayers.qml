@@ -620,4 +620,38 @@ MapViewTestCase {
         for (let row = 0; row < 30; ++row)
             compare(labels.labelAt(row).key, stations[row].phone)
     }
+
+    // A station that a search hides keeps its marker and label aside for its return; what
+    // changed of it meanwhile (its name, its place) shows when it comes back.
+    function test_stationChangedWhileHidden() {
+        const view = openView({stations: [located(1), located(2), located(3)]})
+        const filter = view.filterModel
+        const markers = part(view, "markerLayer")
+        const labels = part(view, "labelLayer")
+        const hidden = filter.get(1).object
+        compare(hidden.phone, "+79000000002")
+
+        filter.searchText = "+79000000001"
+        compare(markers.keys(), ["+79000000001"])
+        hidden.name = "Станция перенесённая"
+        hidden.coordinates = [55.90, 37.90]
+        compare(filter.count, 1, "still hidden")
+        compare(labels.count, 1)
+
+        filter.searchText = ""
+        compare(markers.keys(), ["+79000000001", "+79000000002", "+79000000003"])
+        compare(labels.labelAt(1).text, "Станция перенесённая")
+        const at = view.fromCoordinate(QtPositioning.coordinate(55.90, 37.90), false)
+        const circle = markers.circleAt(1)
+        fuzzyCompare(circle.x, at.x, 0.5, "the marker at the new place")
+        fuzzyCompare(circle.y, at.y, 0.5)
+
+        // And while it is shown again, it follows its place as before.
+        hidden.coordinates = [55.80, 37.80]
+        tryVerify(() => {
+            const moved = view.fromCoordinate(QtPositioning.coordinate(55.80, 37.80), false)
+            const now = markers.circleAt(1)
+            return Math.abs(now.x - moved.x) < 0.5 && Math.abs(now.y - moved.y) < 0.5
+        }, 10000, "the marker follows its place")
+    }
 }
