@@ -2,28 +2,47 @@
 // - the daily average-power export of all stations over a year (hourly readings for 100 of
 //   them) as CSV, beside one grouped SQLite query that gives the same numbers, with the memory
 //   the export adds at its peak;
-// - importing a list of 5,000 stations, with the longest pause of the event loop meanwhile.
+// - importing a list of 5,000 stations through the program's own window (its main scene and
+//   pages as main() builds them, the map and the mass operations opened once before, the
+//   stations page shown) into profiles of 5,000 and 50,000 stations: the whole import against
+//   sqlite3 inserting the same rows into a copy of the database in one transaction, the longest
+//   pause of the event loop meanwhile, and how the import grows with the profile.
 #include "BenchFigures.h"
+#include "BenchProcess.h"
+#include "ObjectFinder.h"
 #include "ProcessMemory.h"
+#include "ProfileGenerator.h"
 #include "StationFixture.h"
 
+#include "app/PIRUNManager.h"
+#include "app/Startup.h"
+#include "profile/ProfileDatabase.h"
+#include "profile/ProfilesManager.h"
+#include "stations/StationImport.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
 #include "statistics/StatisticsExportJobs.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -199,19 +218,180 @@ void exportFigures(StationFixture &fixture, const QStringList &phones, const QLi
     printTargetFigure("memory the export adds at its peak", addedMiB, "MiB", addedMiB / 300, "300 MiB", 1);
 }
 
-void importFigures(StationFixture &fixture)
+// ---- the import through the program's window ----
+
+// The stations list file of the import: new GSM stations, one a line, as an operator writes it.
+QString writeImportFile(const QTemporaryDir &dir)
 {
-    StationsListModel list(fixture.permissions, fixture.database, fixture.settings, fixture.modemManager,
-                           fixture.logModel, fixture.profiles, nullptr);
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("stations.txt")));
+    const QString path = dir.filePath(QStringLiteral("stations.txt"));
+    QFile file(path);
     file.open(QIODevice::WriteOnly);
     for (int i = 0; i < kImported; ++i)
         file.write(QStringLiteral("GSM; +7 901 %1; 12345678; Новый шкаф %2\n")
                        .arg(i, 7, 10, QLatin1Char('0'))
                        .arg(i + 1)
                        .toUtf8());
-    file.close();
+    return path;
+}
+
+// A profile as use leaves it (schedules, statuses, tariffs), its stations scattered over a
+// city, so that the map has a marker for each.
+QString makeProfile(const QString &profile, int count)
+{
+    QString path;
+    {
+        ProfilesManager profiles(profile, nullptr);
+        ProfileDatabase database(profiles);
+        path = database.path();
+        if (!TestSupport::ProfileGenerator::fill(database, count)) {
+            std::fprintf(stderr, "could not generate %d stations\n", count);
+            std::exit(1);
+        }
+    }
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    exec(db, "UPDATE Stations SET coordinates = printf('%.6f;%.6f', 55 + (id % 1000) * 0.001, 37 + (id / 1000) * 0.001)");
+    sqlite3_close(db);
+    return path;
+}
+
+// The program's window over a profile, as main() builds it, driven the way the operator
+// drives it.
+class Window
+{
+public:
+    explicit Window(const QString &profile)
+        : m_manager(QCoreApplication::applicationDirPath(), profile, true, nullptr)
+    {
+        if (!m_manager.sceneLoaded() || !window()) {
+            std::fprintf(stderr, "the window did not load\n");
+            std::exit(1);
+        }
+        // The program's logging, its lines going nowhere (DRAVIN_BENCH_VERBOSE prints them).
+        QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
+        if (!qEnvironmentVariableIsSet("DRAVIN_BENCH_VERBOSE"))
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    }
+
+    PIRUNManager &manager() { return m_manager; }
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_manager.engine().rootObjects().value(0)); }
+
+    QVariant js(const QString &code) const
+    {
+        QQmlExpression expression(qmlContext(window()), window(), code);
+        const QVariant result = expression.evaluate();
+        if (expression.hasError())
+            std::fprintf(stderr, "script failed: %s\n", qPrintable(expression.error().toString()));
+        return result;
+    }
+
+    // Shows a page through the window's navigator and lets it settle.
+    void show(const QString &link) const
+    {
+        js(QStringLiteral("nav.show('%1')").arg(link));
+        if (!QTest::qWaitFor([&] { return js(QStringLiteral("nav.currentLink")).toString() == link
+                                          && !js(QStringLiteral("pageStack.busy")).toBool(); }, 60000)) {
+            std::fprintf(stderr, "the page %s did not show\n", qPrintable(link));
+            std::exit(1);
+        }
+        QTest::qWait(1000);
+    }
+
+    int selectorCells() const
+    {
+        QObject *cells = TestSupport::findObject(window(), QStringLiteral("selectorCells"));
+        return cells ? cells->property("count").toInt() : -1;
+    }
+
+private:
+    mutable PIRUNManager m_manager;
+};
+
+struct ImportRun
+{
+    double wholeMs = 0;
+    double longestPauseMs = 0;
+    double referenceMs = 0;
+    bool allStoredAndListed = false;
+};
+
+// The longest pause of the event loop while `done` is false, and for a second after, so that
+// what reacts late to the new rows counts too.
+double longestPauseUntil(const std::function<bool()> &done, double *untilDoneMs)
+{
+    QElapsedTimer sinceTick;
+    QElapsedTimer whole;
+    double longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.start();
+    });
+    tick.start(5);
+    whole.start();
+    sinceTick.start();
+    while (!done() && whole.elapsed() < 900000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    *untilDoneMs = whole.nsecsElapsed() / 1e6;
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+}
+
+// The reference: sqlite3 inserting the rows of the list file into a copy of the database, in
+// one transaction.
+double referenceInsertMs(const QString &databasePath, const QString &listFile)
+{
+    QFile file(listFile);
+    file.open(QIODevice::ReadOnly);
+    const QList<StationImport::Entry> entries = StationImport::parse(file.readAll());
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(databasePath).constData(), &db);
+    exec(db, "BEGIN");
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Stations (name, phone_number, password, modem_type) VALUES (?1, ?2, ?3, ?4)",
+                       -1, &insert, nullptr);
+    for (const StationImport::Entry &entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        const QByteArray phone = entry.phone.toUtf8();
+        const QByteArray password = entry.password.toUtf8();
+        sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, phone.constData(), int(phone.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, password.constData(), int(password.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 4, int(entry.modemType));
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+ImportRun importWithWindow(int count, const QString &listFile)
+{
+    const QString profile = QStringLiteral("import%1").arg(count);
+    const QString path = makeProfile(profile, count);
+    Window window(profile);
+    StationsListModel &list = window.manager().stationsList();
+    // The operator has been to the map and the mass operations, and is back at the stations.
+    window.show(QStringLiteral("map"));
+    window.show(QStringLiteral("mass_operations"));
+    window.show(QStringLiteral("stations"));
+
+    // The reference inserts into a copy of the database as it is now.
+    const QString copy = path + QStringLiteral(".reference");
+    QFile::remove(copy);
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        exec(db, QStringLiteral("VACUUM INTO '%1'").arg(copy).toUtf8().constData());
+        sqlite3_close(db);
+    }
 
     // Every station's once-a-minute work is no part of the import: tick now, once, and start
     // just after it.
@@ -219,46 +399,74 @@ void importFigures(StationFixture &fixture)
     list.tickTimer().setSingleShot(true);
     list.tickTimer().start(0);
     ticked.wait(70000);
+    QTest::qWait(500);
 
     QSignalSpy ended(&list, &StationsListModel::importEnded);
-    QElapsedTimer sinceTick;
-    QElapsedTimer whole;
-    double longestPause = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestPause = std::max(longestPause, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.start();
-    });
-    tick.start(5);
-    whole.start();
-    sinceTick.start();
-    list.importFromFile(QUrl::fromLocalFile(file.fileName()));
-    ended.wait(600000);
-    const double wholeMs = whole.nsecsElapsed() / 1e6;
-    // The turn that ended the import counts too.
-    longestPause = std::max(longestPause, sinceTick.nsecsElapsed() / 1e6);
+    ImportRun run;
+    bool started = false;
+    run.longestPauseMs = longestPauseUntil(
+        [&] {
+            if (!started) {
+                started = true;
+                list.importFromFile(QUrl::fromLocalFile(listFile));
+            }
+            return !ended.isEmpty();
+        },
+        &run.wholeMs);
     const int stored = ended.isEmpty() ? 0 : ended.first().first().toInt();
-    std::printf("import of %d stations into %d: %d stored, %.0f ms in all\n", kImported, kStations, stored, wholeMs);
-    printTargetFigure("import of 5000 stations into 50000, longest event loop pause", longestPause, "ms",
-                      longestPause / 200, "the 200 ms budget", 1);
-    std::printf("all %d imported stations stored: %s\n", kImported, stored == kImported ? "met" : "NOT MET");
+    const int listed = list.rowCount();
+    const int cells = window.selectorCells();
+    std::printf("import of %d stations into %d with the window: %d stored, %d listed, %d in the mass operations'"
+                " checklist, %.0f ms in all\n",
+                kImported, count, stored, listed - count, cells - count, run.wholeMs);
+    run.allStoredAndListed = stored == kImported && listed == count + kImported && cells == count + kImported;
+    run.referenceMs = referenceInsertMs(copy, listFile);
+    QFile::remove(copy);
+    return run;
+}
+
+void importFigures()
+{
+    QTemporaryDir dir;
+    const QString listFile = writeImportFile(dir);
+    const ImportRun small = importWithWindow(kStations / 10, listFile);
+    const ImportRun large = importWithWindow(kStations, listFile);
+    printTargetFigure("import of 5000 stations into 50000 with the window", large.wholeMs, "ms",
+                      large.wholeMs / large.referenceMs, "sqlite3 inserting the same rows in one transaction", 10);
+    printTargetFigure("import of 5000 stations into 50000 with the window, longest event loop pause",
+                      large.longestPauseMs, "ms", large.longestPauseMs / 200, "the 200 ms budget", 1);
+    std::printf("all %d imported stations stored and listed: %s\n", kImported,
+                small.allStoredAndListed && large.allStoredAndListed ? "met" : "NOT MET");
+    printTargetFigure("growth of the import from 5000 to 50000 stations", large.wholeMs, "ms",
+                      large.wholeMs / small.wholeMs, "the import into 5000", 2);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("dravin.sql=false\ndefault.debug=false"));
-    StationFixture fixture;
-    seed(fixture.database.path());
-    QStringList phones;
-    QList<ExportedStation> stations;
-    for (int i = 0; i < kStations; ++i) {
-        phones.append(phoneOf(i));
-        stations.append({QStringLiteral("Шкаф %1").arg(i + 1), phoneOf(i)});
+    QTemporaryDir home;
+    prepareLikeTheProgram(home);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    // The map asks a dead port for its tiles.
+    if (!qEnvironmentVariableIsSet("DRAVIN_TILE_SERVER"))
+        qputenv("DRAVIN_TILE_SERVER", "http://127.0.0.1:9/");
+    Startup::setEnvironment();
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    quietLikeTheProgram();
+    // For profiling the import alone: DRAVIN_BENCH_ONLY=import.
+    if (qEnvironmentVariable("DRAVIN_BENCH_ONLY") != QLatin1String("import")) {
+        StationFixture fixture;
+        seed(fixture.database.path());
+        QStringList phones;
+        QList<ExportedStation> stations;
+        for (int i = 0; i < kStations; ++i) {
+            phones.append(phoneOf(i));
+            stations.append({QStringLiteral("Шкаф %1").arg(i + 1), phoneOf(i)});
+        }
+        exportFigures(fixture, phones, stations);
     }
-    exportFigures(fixture, phones, stations);
-    importFigures(fixture);
+    importFigures();
     return 0;
 }

@@ -183,8 +183,14 @@ void StationsListModel::repopulateFromDb()
         connectStation(station.get());
         m_stations.push_back(std::move(station));
     }
+    m_enabledStations.clear();
+    for (const auto &station : m_stations)
+        countEnabled(station.get());
     endResetModel();
     recomputeAverages();
+    // Whatever the stations going still announce is no longer counted.
+    for (const auto &station : old)
+        disconnect(station.get(), nullptr, this, nullptr);
     old.clear();
 }
 
@@ -199,12 +205,21 @@ void StationsListModel::connectStation(StationObject *station)
         if (station->syncState() == shown)
             return;
         shown = station->syncState();
+        countEnabled(station);
         emitRowChanged(station, {StatusTextRole, StatusColorRole});
     });
     connect(station, &StationObject::nameChanged, this, [this, station] { emitRowChanged(station, {NameRole}); });
     connect(station, &StationObject::phoneChanged, this, [this, station] { emitRowChanged(station, {PhoneRole}); });
     connect(station, &StationObject::unseenAlertsCountChanged, this,
             [this, station] { emitRowChanged(station, {UnseenAlertsCountRole}); });
+}
+
+void StationsListModel::countEnabled(const StationObject *station)
+{
+    if (station->enabled())
+        m_enabledStations.insert(station);
+    else
+        m_enabledStations.remove(station);
 }
 
 int StationsListModel::rowOf(const QObject *object) const
@@ -369,6 +384,16 @@ QStringList StationsListModel::enabledPhones() const
     return result;
 }
 
+QStringList StationsListModel::phonesOfRows(int first, int last) const
+{
+    QStringList result;
+    first = std::max(first, 0);
+    last = std::min(last, int(m_stations.size()) - 1);
+    for (int row = first; row <= last; ++row)
+        result.append(m_stations[size_t(row)]->phone());
+    return result;
+}
+
 StationObject *StationsListModel::getStationObject(const QString &phone) const
 {
     const int row = indexByPhone(phone);
@@ -396,6 +421,7 @@ bool StationsListModel::addStation(const QString &name, const QString &phone, co
     const int row = int(m_stations.size());
     beginInsertRows(QModelIndex(), row, row);
     connectStation(station.get());
+    countEnabled(station.get());
     m_stations.push_back(std::move(station));
     endInsertRows();
     return true;
@@ -430,7 +456,9 @@ bool StationsListModel::removeStation(int index)
     beginRemoveRows(QModelIndex(), index, index);
     std::unique_ptr<StationObject> removed = std::move(m_stations[size_t(index)]);
     m_stations.erase(m_stations.begin() + index);
+    m_enabledStations.remove(removed.get());
     endRemoveRows();
+    disconnect(removed.get(), nullptr, this, nullptr);
     removed.reset();
     return true;
 }

@@ -121,6 +121,11 @@ public:
     // checklist to work out its ticks without reading a row at a time.
     Q_INVOKABLE QStringList phones() const;
     Q_INVOKABLE QStringList enabledPhones() const;
+    // The phones of the rows first to last: what a view reads of rows as they come or go, at the
+    // cost of those rows alone.
+    Q_INVOKABLE QStringList phonesOfRows(int first, int last) const;
+    // The number of enabled stations, kept as stations come, go and change their state.
+    Q_INVOKABLE int enabledCount() const { return int(m_enabledStations.size()); }
     // The first station whose phone is exactly this text; owned by the model.
     Q_INVOKABLE StationObject *getStationObject(const QString &phone) const;
     // The stations of these phones, each once (the one getStationObject gives), in the list's order.
@@ -159,6 +164,7 @@ public slots:
 
 private:
     void connectStation(StationObject *station);
+    void countEnabled(const StationObject *station);
     void recomputeAverages();
     int rowOf(const QObject *object) const;
     void emitRowChanged(const QObject *sender, const QList<int> &roles);
@@ -200,6 +206,7 @@ private:
     mutable QHash<const QObject *, int> m_rowCache;  // row of each station object, checked on use
     QSet<const QObject *> m_changedStations;         // rows changed and not yet announced
     QSet<int> m_changedRoles;
+    QSet<const QObject *> m_enabledStations;
     QTimer m_placeholderTimer;
     std::unique_ptr<StationObject> m_dummyStation;
     QTimer m_tickTimer;

@@ -154,6 +154,7 @@ void StationsListModel::appendStoredStations(const QList<Station> &records, cons
     beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
     for (auto &station : added) {
         connectStation(station.get());
+        countEnabled(station.get());
         m_stations.push_back(std::move(station));
     }
     endInsertRows();

@@ -131,19 +131,46 @@ void MapCircleLayer::readRow(int row, Circle &circle)
     } else {
         circle.place.reset();
     }
-    if (circle.place != before)
+    if (circle.place != before) {
         m_gridDirty = true;
+        m_placesBounds.reset();
+    }
 }
 
 void MapCircleLayer::followRecords()
 {
-    const qint64 now = m_clock.elapsed();
+    followModel(m_circles, readComing());
+    m_gridDirty = true;
+    m_placesBounds.reset();
+}
+
+void MapCircleLayer::insertRecords(int first, int last)
+{
+    // The circles that came widen the bounds known; nothing else of them moved.
+    const std::optional<PlacesBounds> bounds = m_placesBounds;
+    insertModelRows(m_circles, first, last, readComing());
+    m_gridDirty = true;
+    m_placesBounds = bounds;
+    if (m_placesBounds) {
+        for (int row = first; row <= last; ++row)
+            m_placesBounds->add(m_circles.at(row).place);
+    }
+}
+
+void MapCircleLayer::removeRecords(int first, int last)
+{
+    removeModelRows(m_circles, first, last);
+    m_gridDirty = true;
+    m_placesBounds.reset();
+}
+
+std::function<void(int, MapCircleLayer::Circle &)> MapCircleLayer::readComing()
+{
     // A circle that comes (back) takes its look at once.
-    followModel(m_circles, [this, now](int row, Circle &circle) {
+    return [this, now = m_clock.elapsed()](int row, Circle &circle) {
         readRow(row, circle);
         restyle(circle, now, false);
-    });
-    m_gridDirty = true;
+    };
 }
 
 void MapCircleLayer::refreshRecords(int first, int last)
@@ -160,6 +187,7 @@ void MapCircleLayer::clearRecords()
 {
     putAside(m_circles);
     m_gridDirty = true;
+    m_placesBounds.reset();
     m_hoverKey.clear();
     m_pressKey.clear();
 }
@@ -329,24 +357,29 @@ QVariant MapCircleLayer::placesRegion() const
 {
     // Read from the records rather than the model: a search refits the map to what it kept.
     followRows();
-    QRectF bounds;
-    bool any = false;
-    m_circles.forEach([&](const Circle &circle) {
-        if (!circle.place)
-            return;
-        const QPointF &place = *circle.place;
-        if (!any)
-            bounds = QRectF(place, place);
-        bounds.setLeft(std::min(bounds.left(), place.x()));
-        bounds.setRight(std::max(bounds.right(), place.x()));
-        bounds.setTop(std::min(bounds.top(), place.y()));
-        bounds.setBottom(std::max(bounds.bottom(), place.y()));
-        any = true;
-    });
-    if (!any)
+    // Known until a circle moves or goes: rows that come only widen them.
+    if (!m_placesBounds) {
+        m_placesBounds.emplace();
+        m_circles.forEach([this](const Circle &circle) { m_placesBounds->add(circle.place); });
+    }
+    if (!m_placesBounds->any)
         return {};
+    const QRectF &bounds = m_placesBounds->rect;
     return QVariant::fromValue(
         QGeoRectangle(WebMercator::fromFraction(bounds.topLeft()), WebMercator::fromFraction(bounds.bottomRight())));
+}
+
+void MapCircleLayer::PlacesBounds::add(const std::optional<QPointF> &place)
+{
+    if (!place)
+        return;
+    if (!any)
+        rect = QRectF(*place, *place);
+    rect.setLeft(std::min(rect.left(), place->x()));
+    rect.setRight(std::max(rect.right(), place->x()));
+    rect.setTop(std::min(rect.top(), place->y()));
+    rect.setBottom(std::max(rect.bottom(), place->y()));
+    any = true;
 }
 
 QStringList MapCircleLayer::keys() const

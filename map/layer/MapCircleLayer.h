@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 // Circles of a model's rows, all in one picture (QML "MapCircleLayer"): each row is a disc
 // `diameter` pixels across at map zoom `naturalZoom`, scaled by 2^(zoom - naturalZoom) at
 // any other zoom, filled with its `colorRole` value and framed by `borderWidth` pixels of
@@ -100,6 +102,8 @@ signals:
 
 protected:
     void followRecords() override;
+    void insertRecords(int first, int last) override;
+    void removeRecords(int first, int last) override;
     void refreshRecords(int first, int last) override;
     void clearRecords() override;
     int recordCount() const override { return int(m_circles.size()); }
@@ -148,6 +152,8 @@ private:
         restyle(0, recordCount() - 1, true);
     }
     void readRow(int row, Circle &circle);
+    // Reads a row that came (back) to the layer.
+    std::function<void(int, Circle &)> readComing();
     Look lookOf(const Circle &circle) const;
     Look lookNow(const Circle &circle, qint64 now) const;
     void restyle(int first, int last, bool animate);
@@ -198,6 +204,14 @@ private:
     QTimer m_tick;
     mutable SpatialGrid m_grid;
     mutable bool m_gridDirty = true;
+    // The rectangle around the circles' places (fractions of the world), while known.
+    struct PlacesBounds
+    {
+        QRectF rect;
+        bool any = false;
+        void add(const std::optional<QPointF> &place);
+    };
+    mutable std::optional<PlacesBounds> m_placesBounds;
     struct SpriteKey
     {
         qint64 size;

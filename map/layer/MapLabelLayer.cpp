@@ -108,6 +108,18 @@ void MapLabelLayer::followRecords()
     replace();
 }
 
+void MapLabelLayer::insertRecords(int first, int last)
+{
+    insertModelRows(m_labels, first, last, [this](int row, Label &label) { readRow(row, label); });
+    replace();
+}
+
+void MapLabelLayer::removeRecords(int first, int last)
+{
+    removeModelRows(m_labels, first, last);
+    replace();
+}
+
 void MapLabelLayer::refreshRecords(int first, int last)
 {
     last = std::min(last, recordCount() - 1);

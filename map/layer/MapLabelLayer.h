@@ -66,6 +66,8 @@ signals:
 
 protected:
     void followRecords() override;
+    void insertRecords(int first, int last) override;
+    void removeRecords(int first, int last) override;
     void refreshRecords(int first, int last) override;
     void clearRecords() override;
     int recordCount() const override { return int(m_labels.size()); }

@@ -32,6 +32,18 @@ void MapLineLayer::followRecords()
         readRow(row, m_lines[row]);
 }
 
+void MapLineLayer::insertRecords(int first, int last)
+{
+    m_lines.insert(first, last - first + 1, Line());
+    for (int row = first; row <= last; ++row)
+        readRow(row, m_lines[row]);
+}
+
+void MapLineLayer::removeRecords(int first, int last)
+{
+    m_lines.remove(first, last - first + 1);
+}
+
 void MapLineLayer::refreshRecords(int first, int last)
 {
     last = std::min(last, recordCount() - 1);

@@ -44,6 +44,8 @@ protected:
     // Lines have no key: rows that come or go read every row again (line edits are one row at a
     // time, and no search filters the lines).
     void followRecords() override;
+    void insertRecords(int first, int last) override;
+    void removeRecords(int first, int last) override;
     void refreshRecords(int first, int last) override;
     void clearRecords() override { m_lines.clear(); }
     int recordCount() const override { return int(m_lines.size()); }

@@ -21,6 +21,9 @@ constexpr double pictureMargin = 0.25;
 // view's zoom once the view has rested this long.
 constexpr double reuseScale = 1.3;
 constexpr int restMs = 150;
+// The runs of rows that came or went in one pass of the event loop followed one by one; past
+// them the records follow the whole model once.
+constexpr int runsFollowedOneByOne = 8;
 
 } // namespace
 
@@ -54,8 +57,8 @@ void MapRowLayer::connectModel()
 {
     if (!m_model)
         return;
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MapRowLayer::onRowsChanged);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MapRowLayer::onRowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MapRowLayer::onRowsInserted);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MapRowLayer::onRowsRemoved);
     connect(m_model, &QAbstractItemModel::rowsMoved, this, &MapRowLayer::onRowsChanged);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { onRowsChanged(QModelIndex()); });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &MapRowLayer::onDataChanged);
@@ -102,6 +105,37 @@ void MapRowLayer::onRowsChanged(const QModelIndex &parent)
     // In the next pass of the event loop, with what else the change set off (the map's fit), so
     // that the next frame shows it all.
     QMetaObject::invokeMethod(this, &MapRowLayer::followRowsNow, Qt::QueuedConnection);
+}
+
+bool MapRowLayer::followsRunByRun(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_complete || m_rowsStale)
+        return false;
+    if (m_runsThisPass == 0)
+        QMetaObject::invokeMethod(this, [this] { m_runsThisPass = 0; }, Qt::QueuedConnection);
+    return ++m_runsThisPass <= runsFollowedOneByOne;
+}
+
+void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (!followsRunByRun(parent)) {
+        onRowsChanged(parent);
+        return;
+    }
+    insertRecords(first, last);
+    emit countChanged();
+    repaint();
+}
+
+void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (!followsRunByRun(parent)) {
+        onRowsChanged(parent);
+        return;
+    }
+    removeRecords(first, last);
+    emit countChanged();
+    repaint();
 }
 
 void MapRowLayer::followRows() const

@@ -17,11 +17,12 @@ class QPainter;
 
 // A whole map layer of model rows drawn by one item into one picture (a single scene-graph
 // node), for models of thousands of rows where an item per row would not keep up. It follows the
-// model's data changes row by row. Rows that come, go or move only mark the records stale: they
-// follow the model's rows once, in the next pass of the event loop or when something asks for
-// them first, each row keeping the record of its key (a search sends a notification
-// for every run of rows it hides or brings back). Only a new model or a reset reads every row
-// again. It covers the map and is laid out anew whenever the view moves; it takes input only
+// model's data changes row by row, and rows that come or go a run at a time (stations added to a
+// list of 50,000 cost their own rows). Rows that move, or more runs in one pass of the event loop
+// than a few (a search sends a notification for every run of rows it hides or brings back), only
+// mark the records stale: they follow the model's rows once, in the next pass of the event loop
+// or when something asks for them first, each row keeping the record of its key. Only a new
+// model or a reset reads every row again. It covers the map and is laid out anew whenever the view moves; it takes input only
 // where a row's drawing lies (contains()), so presses elsewhere reach what is beneath.
 // While `dimmed` holds, rows whose group (the `groupRole` value) is not `activeGroup` are drawn
 // at half opacity.
@@ -85,6 +86,9 @@ protected:
     // rows that are new to the layer; the rows [first, last] changed; clearRecords puts every
     // record aside (their rows are read anew as they come back).
     virtual void followRecords() = 0;
+    // The rows [first, last] came, reading them, or went; the other records stay as they are.
+    virtual void insertRecords(int first, int last) = 0;
+    virtual void removeRecords(int first, int last) = 0;
     virtual void refreshRecords(int first, int last) = 0;
     virtual void clearRecords() = 0;
     virtual int recordCount() const = 0;
@@ -152,6 +156,16 @@ protected:
         const int rows = m_model ? m_model->rowCount() : 0;
         records.follow(rows, [this](int row) { return keyOfRow(row); }, read, unwatchRecord<T>);
     }
+    template<typename T, typename Read>
+    void insertModelRows(RecordList<T> &records, int first, int last, Read read)
+    {
+        records.insert(first, last, [this](int row) { return keyOfRow(row); }, read);
+    }
+    template<typename T>
+    static void removeModelRows(RecordList<T> &records, int first, int last)
+    {
+        records.remove(first, last, unwatchRecord<T>);
+    }
     template<typename T>
     static void putAside(RecordList<T> &records)
     {
@@ -179,6 +193,10 @@ private:
     }
     void connectModel();
     void onRowsChanged(const QModelIndex &parent);
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void onRowsRemoved(const QModelIndex &parent, int first, int last);
+    // Whether one more run of rows in this pass of the event loop is followed by itself.
+    bool followsRunByRun(const QModelIndex &parent);
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void followRowsNow();
 
@@ -199,6 +217,8 @@ private:
     bool m_refreshPending = false;
     // Rows came, went or moved since the records last followed them.
     bool m_rowsStale = false;
+    // Runs of rows that came or went in this pass of the event loop.
+    int m_runsThisPass = 0;
     MapViewport m_view;
     bool m_hasView = false;
     // The picture shown, and the one shown before it.

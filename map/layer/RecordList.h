@@ -7,7 +7,8 @@
 #include <vector>
 
 // A layer's records, one a row of its model, each with the `key` of its row. The list follows
-// the model's rows as a whole (follow()): a row keeps the record of its key, so that a search
+// the model's rows as a whole (follow()), or a run of rows that came or went at a time (insert(),
+// remove()): a row keeps the record of its key, so that a search
 // that hides thousands of rows and its clearing that brings them back cost a look-up a row shown,
 // not a step for every run of rows that left or came. Records whose rows left are kept aside,
 // with all that was made for them (pictures, followed objects), for their return.
@@ -44,7 +45,7 @@ public:
         m_records.clear();
         m_records.reserve(size_t(std::max(rows, 0)));
         std::vector<Slot *> unindexed;
-        qsizetype listedIndexed = 0;
+        m_listedIndexed = 0;
         for (int row = 0; row < rows; ++row) {
             const QString key = keyOf(row);
             Slot *slot = key.isEmpty() ? nullptr : m_byKey.value(key);
@@ -59,7 +60,7 @@ public:
             if (slot->pass != previous)
                 read(row, slot->record);
             slot->pass = m_pass;
-            listedIndexed += slot->indexed ? 1 : 0;
+            m_listedIndexed += slot->indexed ? 1 : 0;
             m_records.push_back(slot);
         }
         // Records that no key finds go with their rows.
@@ -71,8 +72,55 @@ public:
         }
         m_unindexed.swap(unindexed);
         m_peak = std::max(m_peak, qsizetype(m_records.size()));
-        if (m_byKey.size() - listedIndexed > m_peak)
-            dropKept(drop);
+        dropKeptPastPeak(drop);
+    }
+    // The model's rows first to last came: each takes the record of its key kept aside, or a new
+    // one, read with `read(row, record)`. The other records stay as they are.
+    template<typename KeyOf, typename Read>
+    void insert(int first, int last, KeyOf keyOf, Read read)
+    {
+        std::vector<Slot *> added;
+        added.reserve(size_t(std::max(last - first + 1, 0)));
+        for (int row = first; row <= last; ++row) {
+            const QString key = keyOf(row);
+            Slot *slot = key.isEmpty() ? nullptr : m_byKey.value(key);
+            if (slot && slot->pass == m_pass)
+                slot = nullptr;
+            if (!slot) {
+                slot = new Slot;
+                slot->record.key = key;
+                if (!index(slot))
+                    m_unindexed.push_back(slot);
+            }
+            read(row, slot->record);
+            slot->pass = m_pass;
+            m_listedIndexed += slot->indexed ? 1 : 0;
+            added.push_back(slot);
+        }
+        m_records.insert(m_records.begin() + first, added.begin(), added.end());
+        m_peak = std::max(m_peak, qsizetype(m_records.size()));
+    }
+    // The model's rows first to last went: their records are kept aside as follow() keeps them.
+    template<typename Drop>
+    void remove(int first, int last, Drop drop)
+    {
+        first = std::max(first, 0);
+        last = std::min(last, int(m_records.size()) - 1);
+        if (first > last)
+            return;
+        for (int row = first; row <= last; ++row) {
+            Slot *slot = m_records[size_t(row)];
+            if (slot->indexed) {
+                // Out of the list: no pass is 0.
+                slot->pass = 0;
+                --m_listedIndexed;
+            } else {
+                m_unindexed.erase(std::find(m_unindexed.begin(), m_unindexed.end(), slot));
+                destroy(slot, drop);
+            }
+        }
+        m_records.erase(m_records.begin() + first, m_records.begin() + last + 1);
+        dropKeptPastPeak(drop);
     }
     // The row's record takes another key (its row's key changed).
     void rekey(qsizetype row, const QString &key)
@@ -83,11 +131,14 @@ public:
         if (slot->indexed) {
             m_byKey.remove(slot->record.key);
             slot->indexed = false;
+            --m_listedIndexed;
         } else {
             m_unindexed.erase(std::find(m_unindexed.begin(), m_unindexed.end(), slot));
         }
         slot->record.key = key;
-        if (!index(slot))
+        if (index(slot))
+            ++m_listedIndexed;
+        else
             m_unindexed.push_back(slot);
     }
     // Puts every record aside (a reset of the model: the rows are read anew as they return).
@@ -96,6 +147,7 @@ public:
     {
         ++m_pass;
         m_records.clear();
+        m_listedIndexed = 0;
         for (Slot *slot : m_unindexed)
             destroy(slot, drop);
         m_unindexed.clear();
@@ -138,6 +190,13 @@ private:
         bool indexed = false;
     };
 
+    // Lets the records kept aside go once more are kept than the list ever held.
+    template<typename Drop>
+    void dropKeptPastPeak(Drop drop)
+    {
+        if (m_byKey.size() - m_listedIndexed > m_peak)
+            dropKept(drop);
+    }
     // Makes the record found by its key, unless it has none or another record has that key.
     bool index(Slot *slot)
     {
@@ -164,5 +223,7 @@ private:
     std::vector<Slot *> m_unindexed;
     // The most records the list held at once.
     qsizetype m_peak = 0;
+    // The records in the list that their key finds.
+    qsizetype m_listedIndexed = 0;
     quint64 m_pass = 1;
 };

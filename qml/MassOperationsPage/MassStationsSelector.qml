@@ -37,6 +37,8 @@ Column {
     // raise ticksRevision so that the cells on screen follow.
     property var ticks: ({})
     property int ticksRevision: 0
+    // The ticked phones among rows about to go, read while the rows are still there.
+    property var tickedLeaving: []
 
     function isTicked(phone) {
         return ticks[phone] === true
@@ -62,19 +64,27 @@ Column {
     function recompute() {
         if (cascading)
             return
-        const enabled = StationsListModel.enabledPhones()
         const phones = []
-        for (let i = 0; i < enabled.length; ++i) {
-            if (ticks[enabled[i]] === true)
-                phones.push(enabled[i])
+        // With nothing ticked there is nothing to look for among the stations.
+        if (Object.keys(ticks).length > 0) {
+            const enabled = StationsListModel.enabledPhones()
+            for (let i = 0; i < enabled.length; ++i) {
+                if (ticks[enabled[i]] === true)
+                    phones.push(enabled[i])
+            }
         }
-        if (phones.length === 0)
+        showHeaderFor(phones.length)
+        selectedStations = phones
+    }
+
+    // The header mark for this many selected stations.
+    function showHeaderFor(selected) {
+        if (selected === 0)
             headerBox.checkState = Qt.Unchecked
-        else if (phones.length === enabled.length)
+        else if (selected === StationsListModel.enabledCount())
             headerBox.checkState = Qt.Checked
         else
             headerBox.checkState = Qt.PartiallyChecked
-        selectedStations = phones
     }
 
     // The header's own change of state: ticked ticks every enabled station (and clears the
@@ -110,17 +120,53 @@ Column {
         setHeaderState(headerState === Qt.Unchecked ? Qt.Checked : Qt.Unchecked)
     }
 
-    // Stations came or went: the ticks of the stations gone are dropped and the list worked
-    // out again, once for all the rows that changed in one pass of the event loop.
-    function stationsChanged() {
-        const present = StationsListModel.phones()
-        const kept = {}
-        for (let i = 0; i < present.length; ++i) {
-            if (ticks[present[i]] === true)
-                kept[present[i]] = true
+    // Rows come and go by the thousand at 50,000 stations (an import adds them a chunk at a
+    // time): each change costs its own rows and the ticked stations, never a walk over every
+    // station. New rows come unticked, so only the header may change; a row that comes with
+    // the phone of a ticked station is ticked too, and the list is worked out again.
+    function rowsInserted(first, last) {
+        const added = StationsListModel.phonesOfRows(first, last)
+        for (let i = 0; i < added.length; ++i) {
+            if (ticks[added[i]] === true) {
+                recompute()
+                return
+            }
         }
-        replaceTicks(kept)
-        recompute()
+        showHeaderFor(selectedStations.length)
+    }
+
+    function rowsAboutToBeRemoved(first, last) {
+        const leaving = StationsListModel.phonesOfRows(first, last)
+        for (let i = 0; i < leaving.length; ++i) {
+            if (ticks[leaving[i]] === true)
+                tickedLeaving.push(leaving[i])
+        }
+    }
+
+    // The ticks of the stations gone are dropped, and they leave the list. A phone that another
+    // station still has keeps its tick, and the list is worked out again.
+    function rowsRemoved() {
+        const leaving = tickedLeaving
+        tickedLeaving = []
+        const gone = {}
+        let shared = false
+        for (let i = 0; i < leaving.length; ++i) {
+            if (StationsListModel.indexByPhone(leaving[i]) >= 0) {
+                shared = true
+            } else {
+                delete ticks[leaving[i]]
+                gone[leaving[i]] = true
+            }
+        }
+        if (leaving.length > 0)
+            ++ticksRevision
+        if (shared) {
+            recompute()
+            return
+        }
+        if (leaving.length > 0)
+            selectedStations = selectedStations.filter(phone => gone[phone] !== true)
+        showHeaderFor(selectedStations.length)
     }
 
     Component.onCompleted: recompute()
@@ -128,21 +174,24 @@ Column {
     Connections {
         target: StationsListModel
 
-        function onRowsInserted() {
-            // Qt 6.4's type information declares the method Qt.callLater a property.
-            Qt.callLater(selector.stationsChanged) // qmllint disable type
+        function onRowsInserted(parent, first, last) {
+            selector.rowsInserted(first, last)
+        }
+
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            selector.rowsAboutToBeRemoved(first, last)
         }
 
         function onRowsRemoved() {
-            // Qt 6.4's type information declares the method Qt.callLater a property.
-            Qt.callLater(selector.stationsChanged) // qmllint disable type
+            selector.rowsRemoved()
         }
 
         // A reloaded list starts with nothing ticked.
         function onModelReset() {
             selector.replaceTicks({})
+            selector.tickedLeaving = []
             // Qt 6.4's type information declares the method Qt.callLater a property.
-            Qt.callLater(selector.stationsChanged) // qmllint disable type
+            Qt.callLater(selector.recompute) // qmllint disable type
         }
     }
 

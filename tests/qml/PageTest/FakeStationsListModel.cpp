@@ -4,6 +4,8 @@
 #include <QJSEngine>
 #include <QMetaProperty>
 
+#include <algorithm>
+
 namespace {
 
 enum Roles { ObjectRole = Qt::UserRole + 1, NameRole, PhoneRole, StatusTextRole, StatusColorRole, UnseenRole };
@@ -260,6 +262,19 @@ QStringList FakeStationsListModel::enabledPhones() const
             result.append(station->property("phone").toString());
     }
     return result;
+}
+
+QStringList FakeStationsListModel::phonesOfRows(int first, int last) const
+{
+    QStringList result;
+    for (int row = std::max(first, 0); row <= last && row < m_stations.size(); ++row)
+        result.append(m_stations.at(row)->property("phone").toString());
+    return result;
+}
+
+int FakeStationsListModel::enabledCount() const
+{
+    return int(enabledPhones().size());
 }
 
 QObject *FakeStationsListModel::getStationObject(const QString &phone) const

@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE int indexByPhone(const QString &phone) const;
     Q_INVOKABLE QStringList phones() const;
     Q_INVOKABLE QStringList enabledPhones() const;
+    Q_INVOKABLE QStringList phonesOfRows(int first, int last) const;
+    Q_INVOKABLE int enabledCount() const;
     Q_INVOKABLE QObject *getStationObject(const QString &phone) const;
 
 signals:

@@ -123,6 +123,63 @@ PageTestCase {
         compare(selector.headerState, Qt.Unchecked)
     }
 
+    // Rows that come and go keep the ticks of the stations that stay: a new station comes
+    // unticked and only the header follows it; a ticked station that goes leaves the ticks and
+    // the list, and a station added later with its phone comes unticked.
+    function test_ticksAcrossRowChanges() {
+        const selector = makeSelector()
+        mouseClick(cell(selector, "+7001"))
+        mouseClick(cell(selector, "+7003"))
+        compare(selector.headerState, Qt.Checked)
+
+        fakes.addStation({ "name": "Шкаф D", "phone": "+7004" })
+        tryCompare(selector.cells, "count", 4)
+        waitForFrame(selector)
+        compare(selector.selectedStations, ["+7001", "+7003"])
+        compare(selector.headerState, Qt.PartiallyChecked)
+        verify(!cell(selector, "+7004").checked)
+        fakes.addStation({ "name": "Шкаф E", "phone": "+7005", "enabled": false })
+        compare(selector.headerState, Qt.PartiallyChecked)
+
+        // The unticked enabled station goes: every enabled station left is ticked.
+        fakes.stations.removeStationByPhone("+7004")
+        compare(selector.selectedStations, ["+7001", "+7003"])
+        compare(selector.headerState, Qt.Checked)
+
+        fakes.stations.removeStationByPhone("+7003")
+        compare(selector.selectedStations, ["+7001"])
+        compare(selector.headerState, Qt.Checked)
+        verify(!selector.isTicked("+7003"))
+        verify(selector.isTicked("+7001"))
+
+        fakes.addStation({ "name": "Шкаф C", "phone": "+7003" })
+        tryCompare(selector.cells, "count", 4)
+        waitForFrame(selector)
+        verify(!cell(selector, "+7003").checked)
+        compare(selector.selectedStations, ["+7001"])
+        compare(selector.headerState, Qt.PartiallyChecked)
+
+        fakes.stations.removeStationByPhone("+7001")
+        compare(selector.selectedStations, [])
+        compare(selector.headerState, Qt.Unchecked)
+        mouseClick(cell(selector, "+7003"))
+        compare(selector.selectedStations, ["+7003"])
+    }
+
+    // A new row whose phone is ticked already (another station of the same address) comes
+    // ticked, and the list is worked out again.
+    function test_rowWithTickedPhone() {
+        const selector = makeSelector()
+        mouseClick(cell(selector, "+7003"))
+        fakes.addStation({ "name": "Шкаф C2", "phone": "+7003" })
+        compare(selector.selectedStations, ["+7003", "+7003"])
+        compare(selector.headerState, Qt.PartiallyChecked)
+        // One of the two goes: the other keeps the tick.
+        fakes.stations.removeStation(3)
+        verify(selector.isTicked("+7003"))
+        compare(selector.selectedStations, ["+7003"])
+    }
+
     function test_columns_data() {
         return [
             { tag: "299", width: 299, columns: 1, cellWidth: 299 },
