@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -60,10 +61,22 @@ MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, const StationsList
     connect(&m_loadTimer, &QTimer::timeout, this, &MapLampsListModel::load);
 
     // Station rows are written on the station writer's thread: those signals arrive queued.
-    connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] { loadWith(openedStationPlaces()); });
-    connect(&m_database, &PIRUNDatabase::stationAdded, this, &MapLampsListModel::startStationsUpdateTimer);
-    connect(&m_database, &PIRUNDatabase::stationRemoved, this, &MapLampsListModel::startStationsUpdateTimer);
-    connect(&m_database, &PIRUNDatabase::stationUpdated, this, &MapLampsListModel::startStationsUpdateTimer);
+    connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
+        // What was added or changed belongs to the profile left.
+        m_added.clear();
+        m_othersChanged = false;
+        loadWith(openedStationPlaces());
+    });
+    connect(&m_database, &PIRUNDatabase::stationAdded, this, [this](const QString &phone) {
+        m_added.insert(phone);
+        startStationsUpdateTimer();
+    });
+    for (auto signal : {&PIRUNDatabase::stationRemoved, &PIRUNDatabase::stationUpdated}) {
+        connect(&m_database, signal, this, [this] {
+            m_othersChanged = true;
+            startStationsUpdateTimer();
+        });
+    }
     connect(&m_database, &PIRUNDatabase::stationPhoneChanged, this, &MapLampsListModel::startLoadTimer);
     loadWith(openedStationPlaces());
 }
@@ -246,10 +259,40 @@ void MapLampsListModel::onStationsChanged()
         m_loadTimer.stop();
         load();
     }
+    // Stations only added (an import of thousands into a profile of 50,000): their own markers,
+    // without reading every station again.
+    if (!std::exchange(m_othersChanged, false) && takeAddedPlaces())
+        return;
+    m_added.clear();
     m_stations = m_database.getStationPlaces();
     removeOrphanItems();
     addMissingStationMarkers(true);
     updateStationMarkers(true);
+}
+
+bool MapLampsListModel::takeAddedPlaces()
+{
+    if (!m_stationsList)
+        return false;
+    const auto &listed = m_stationsList->stationObjects();
+    StationPlaces added;
+    for (auto station = listed.crbegin(); station != listed.crend() && added.size() < m_added.size(); ++station) {
+        // As far back as the added stations reach, and no further.
+        if (!m_added.contains((*station)->phone()))
+            break;
+        added.insert((*station)->phone(), (*station)->station().coordinates);
+    }
+    if (added.size() < m_added.size())
+        return false;
+    m_added.clear();
+    QStringList located;
+    for (auto station = added.cbegin(); station != added.cend(); ++station) {
+        m_stations.insert(station.key(), station.value());
+        if (station.value())
+            located.append(station.key());
+    }
+    appendMarkers(located, true);
+    return true;
 }
 
 void MapLampsListModel::load()
@@ -306,6 +349,11 @@ void MapLampsListModel::addMissingStationMarkers(bool notify)
         if (!marked.contains(station.key()) && *station)
             phones.append(station.key());
     }
+    appendMarkers(phones, notify);
+}
+
+void MapLampsListModel::appendMarkers(QStringList phones, bool notify)
+{
     // Phones and uids both ascending, as the table's indexes keep them: each insert then lands
     // beside the one before in both, so that markers for a whole profile (its first start, an
     // import) are written within SQLite's page cache rather than all over the file.

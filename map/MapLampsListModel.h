@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -80,6 +81,11 @@ private:
     StationPlaces openedStationPlaces() const;
     void removeOrphanItems();
     void addMissingStationMarkers(bool notify);
+    // Markers for the located stations of these phones, which have none.
+    void appendMarkers(QStringList phones, bool notify);
+    // The places of the stations added since the last pass, read from the end of the list, where
+    // added stations stand; false when some of them are not there.
+    bool takeAddedPlaces();
     void updateStationMarkers(bool notify);
     // Appends the rows and stores them, all in one write.
     void appendRows(const std::vector<MapLamp> &lamps, bool notify);
@@ -89,6 +95,9 @@ private:
     const StationsListModel *m_stationsList = nullptr;
     // The coordinates of every stored station by phone (none while unknown).
     StationPlaces m_stations;
+    // Stations added since the last pass; whether any station was updated or removed meanwhile.
+    QSet<QString> m_added;
+    bool m_othersChanged = false;
     std::vector<MapLamp> m_lamps;
     QTimer m_stationsUpdateTimer;
     QTimer m_loadTimer;

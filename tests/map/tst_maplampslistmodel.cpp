@@ -1,7 +1,9 @@
 #include "MapFixture.h"
+#include "StationFixture.h"
 
 #include "map/MapLampsListModel.h"
 #include "map/MapLinesListModel.h"
+#include "stations/StationsListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -276,6 +278,36 @@ private slots:
         QTest::qWait(400);  // four times the settling delay: a second pass would have run by now
         for (const QString &phone : phones)
             QCOMPARE(counter.of(models.lamps.lampUidForStation(phone)), 1);
+    }
+
+    // Over the program's stations list: stations added to it are read from the list alone, and
+    // only located ones get markers; one located later gets its marker then, and one removed
+    // takes its marker along.
+    void stationsAddedToTheList()
+    {
+        StationFixture fixture;
+        StationsListModel list(fixture.permissions, fixture.database, fixture.settings, fixture.modemManager,
+                               fixture.logModel, fixture.profiles);
+        MapLampsListModel lamps(fixture.database, list);
+        Tester tester(&lamps, Tester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&lamps, &QAbstractItemModel::rowsInserted);
+        for (const QString &phone : {QStringLiteral("+7901"), QStringLiteral("+7902"), QStringLiteral("+7903")})
+            QVERIFY(list.addStation(phone, phone, QStringLiteral("1"), StationEnums::Type::GSM));
+        QTest::qWait(400);  // four times the settling delay: the pass has run
+        QCOMPARE(lamps.rowCount(), 0);
+        QVERIFY(inserted.isEmpty());
+
+        list.getStationObject(QStringLiteral("+7902"))->setCoordinates(QVariantList{55.5, 37.5});
+        QTRY_COMPARE_WITH_TIMEOUT(lamps.rowCount(), 1, 10000);
+        QCOMPARE(role(lamps, 0, MapLampsListModel::StationPhoneRole).toString(), QStringLiteral("+7902"));
+        QCOMPARE(role(lamps, 0, MapLampsListModel::LatitudeRole).toDouble(), 55.5);
+
+        QVERIFY(list.removeStationByPhone(QStringLiteral("+7902")));
+        QTRY_COMPARE_WITH_TIMEOUT(lamps.rowCount(), 0, 10000);
+        QVERIFY(list.addStation(QStringLiteral("+7904"), QStringLiteral("+7904"), QStringLiteral("1"),
+                                StationEnums::Type::GSM));
+        QTest::qWait(400);
+        QCOMPARE(lamps.rowCount(), 0);
     }
 
     void phoneChangeKeepsOneMarker()
