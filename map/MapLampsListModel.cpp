@@ -64,7 +64,7 @@ MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, const StationsList
     connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
         // What was added or changed belongs to the profile left.
         m_added.clear();
-        m_othersChanged = false;
+        m_written.clear();
         loadWith(openedStationPlaces());
     });
     connect(&m_database, &PIRUNDatabase::stationAdded, this, [this](const QString &phone) {
@@ -72,8 +72,8 @@ MapLampsListModel::MapLampsListModel(PIRUNDatabase &database, const StationsList
         startStationsUpdateTimer();
     });
     for (auto signal : {&PIRUNDatabase::stationRemoved, &PIRUNDatabase::stationUpdated}) {
-        connect(&m_database, signal, this, [this] {
-            m_othersChanged = true;
+        connect(&m_database, signal, this, [this](const QString &phone) {
+            m_written.insert(phone);
             startStationsUpdateTimer();
         });
     }
@@ -259,34 +259,44 @@ void MapLampsListModel::onStationsChanged()
         m_loadTimer.stop();
         load();
     }
-    // Stations only added (an import of thousands into a profile of 50,000): their own markers,
-    // without reading every station again.
-    if (!std::exchange(m_othersChanged, false) && takeAddedPlaces())
+    const QSet<QString> added = std::exchange(m_added, {});
+    QSet<QString> written = std::exchange(m_written, {});
+    if (!m_stationsList) {
+        m_stations = m_database.getStationPlaces();
+        removeOrphanItems(nullptr);
+        addMissingStationMarkers(true, nullptr);
+        updateStationMarkers(true, nullptr);
         return;
-    m_added.clear();
-    m_stations = m_database.getStationPlaces();
-    removeOrphanItems();
-    addMissingStationMarkers(true);
-    updateStationMarkers(true);
+    }
+    // Over the stations list, which holds every station written by now: only the rows of the
+    // stations written are brought up to date, at a profile of 50,000 as at one of ten.
+    // Stations only added (an import) are the last ones of the list.
+    if (written.isEmpty() && takeAddedPlaces(added))
+        return;
+    written.unite(added);
+    for (const QString &phone : std::as_const(written))
+        m_stations.remove(phone);
+    for (const StationObject *station : m_stationsList->stationsOfPhones(written.values()))
+        m_stations.insert(station->phone(), station->station().coordinates);
+    removeOrphanItems(&written);
+    addMissingStationMarkers(true, &written);
+    updateStationMarkers(true, &written);
 }
 
-bool MapLampsListModel::takeAddedPlaces()
+bool MapLampsListModel::takeAddedPlaces(const QSet<QString> &added)
 {
-    if (!m_stationsList)
-        return false;
     const auto &listed = m_stationsList->stationObjects();
-    StationPlaces added;
-    for (auto station = listed.crbegin(); station != listed.crend() && added.size() < m_added.size(); ++station) {
+    StationPlaces places;
+    for (auto station = listed.crbegin(); station != listed.crend() && places.size() < added.size(); ++station) {
         // As far back as the added stations reach, and no further.
-        if (!m_added.contains((*station)->phone()))
+        if (!added.contains((*station)->phone()))
             break;
-        added.insert((*station)->phone(), (*station)->station().coordinates);
+        places.insert((*station)->phone(), (*station)->station().coordinates);
     }
-    if (added.size() < m_added.size())
+    if (places.size() < added.size())
         return false;
-    m_added.clear();
     QStringList located;
-    for (auto station = added.cbegin(); station != added.cend(); ++station) {
+    for (auto station = places.cbegin(); station != places.cend(); ++station) {
         m_stations.insert(station.key(), station.value());
         if (station.value())
             located.append(station.key());
@@ -307,8 +317,8 @@ void MapLampsListModel::loadWith(StationPlaces places)
     beginResetModel();
     m_lamps = m_database.getMapLamps();
     m_stations = std::move(places);
-    addMissingStationMarkers(false);
-    updateStationMarkers(false);
+    addMissingStationMarkers(false, nullptr);
+    updateStationMarkers(false, nullptr);
     endResetModel();
 }
 
@@ -324,10 +334,11 @@ MapLampsListModel::StationPlaces MapLampsListModel::openedStationPlaces() const
 }
 
 // Rows whose station is gone: the database has deleted them with the station already.
-void MapLampsListModel::removeOrphanItems()
+void MapLampsListModel::removeOrphanItems(const QSet<QString> *only)
 {
     for (int row = 0; row < rowCount();) {
-        if (m_stations.contains(m_lamps[size_t(row)].stationPhone)) {
+        const QString &phone = m_lamps[size_t(row)].stationPhone;
+        if ((only && !only->contains(phone)) || m_stations.contains(phone)) {
             ++row;
             continue;
         }
@@ -337,17 +348,25 @@ void MapLampsListModel::removeOrphanItems()
     }
 }
 
-void MapLampsListModel::addMissingStationMarkers(bool notify)
+void MapLampsListModel::addMissingStationMarkers(bool notify, const QSet<QString> *only)
 {
     QSet<QString> marked;
     for (const MapLamp &lamp : m_lamps) {
-        if (lamp.type == MapLamp::StationMarker)
+        if (lamp.type == MapLamp::StationMarker && (!only || only->contains(lamp.stationPhone)))
             marked.insert(lamp.stationPhone);
     }
     QStringList phones;
-    for (auto station = m_stations.cbegin(); station != m_stations.cend(); ++station) {
-        if (!marked.contains(station.key()) && *station)
-            phones.append(station.key());
+    const auto consider = [&](const QString &phone) {
+        const auto station = m_stations.constFind(phone);
+        if (station != m_stations.cend() && *station && !marked.contains(phone))
+            phones.append(phone);
+    };
+    if (only) {
+        for (const QString &phone : *only)
+            consider(phone);
+    } else {
+        for (auto station = m_stations.cbegin(); station != m_stations.cend(); ++station)
+            consider(station.key());
     }
     appendMarkers(phones, notify);
 }
@@ -374,12 +393,12 @@ void MapLampsListModel::appendMarkers(QStringList phones, bool notify)
 
 // Every marker of a located station is set to the station's place; those that moved are written,
 // all in one go. A marker of a station without coordinates stays where it was.
-void MapLampsListModel::updateStationMarkers(bool notify)
+void MapLampsListModel::updateStationMarkers(bool notify, const QSet<QString> *only)
 {
     std::vector<MapLamp> moved;
     for (size_t row = 0; row < m_lamps.size(); ++row) {
         MapLamp &marker = m_lamps[row];
-        if (marker.type != MapLamp::StationMarker)
+        if (marker.type != MapLamp::StationMarker || (only && !only->contains(marker.stationPhone)))
             continue;
         const auto station = m_stations.constFind(marker.stationPhone);
         if (station == m_stations.cend() || !*station)

@@ -79,14 +79,16 @@ private:
     void loadWith(StationPlaces places);
     // The places of the listed stations, or of the stored ones without a list.
     StationPlaces openedStationPlaces() const;
-    void removeOrphanItems();
-    void addMissingStationMarkers(bool notify);
+    // Each brings the rows of the stations of these phones (of every station when null) up to
+    // the places known.
+    void removeOrphanItems(const QSet<QString> *only);
+    void addMissingStationMarkers(bool notify, const QSet<QString> *only);
+    void updateStationMarkers(bool notify, const QSet<QString> *only);
     // Markers for the located stations of these phones, which have none.
     void appendMarkers(QStringList phones, bool notify);
-    // The places of the stations added since the last pass, read from the end of the list, where
-    // added stations stand; false when some of them are not there.
-    bool takeAddedPlaces();
-    void updateStationMarkers(bool notify);
+    // Takes the places of these stations, just added, from the end of the list, where added
+    // stations stand, and marks the located ones; false when some of them are not there.
+    bool takeAddedPlaces(const QSet<QString> &added);
     // Appends the rows and stores them, all in one write.
     void appendRows(const std::vector<MapLamp> &lamps, bool notify);
     bool isRow(int index) const { return index >= 0 && index < rowCount(); }
@@ -95,9 +97,9 @@ private:
     const StationsListModel *m_stationsList = nullptr;
     // The coordinates of every stored station by phone (none while unknown).
     StationPlaces m_stations;
-    // Stations added since the last pass; whether any station was updated or removed meanwhile.
+    // The phones of the stations added, and of those changed or removed, since the last pass.
     QSet<QString> m_added;
-    bool m_othersChanged = false;
+    QSet<QString> m_written;
     std::vector<MapLamp> m_lamps;
     QTimer m_stationsUpdateTimer;
     QTimer m_loadTimer;

@@ -281,8 +281,8 @@ private slots:
     }
 
     // Over the program's stations list: stations added to it are read from the list alone, and
-    // only located ones get markers; one located later gets its marker then, and one removed
-    // takes its marker along.
+    // only located ones get markers; one located later gets its marker then, its marker follows
+    // it, and one removed takes its marker and lamps along.
     void stationsAddedToTheList()
     {
         StationFixture fixture;
@@ -301,8 +301,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lamps.rowCount(), 1, 10000);
         QCOMPARE(role(lamps, 0, MapLampsListModel::StationPhoneRole).toString(), QStringLiteral("+7902"));
         QCOMPARE(role(lamps, 0, MapLampsListModel::LatitudeRole).toDouble(), 55.5);
+        lamps.addLamp(QStringLiteral("+7902"), 55.6, 37.6, QColor(Qt::red), 100, QString());
+        lamps.addLamp(QStringLiteral("+7903"), 55.7, 37.7, QColor(Qt::red), 100, QString());
+
+        list.getStationObject(QStringLiteral("+7902"))->setCoordinates(QVariantList{56.5, 38.5});
+        QTRY_COMPARE_WITH_TIMEOUT(role(lamps, 0, MapLampsListModel::LatitudeRole).toDouble(), 56.5, 10000);
+        QCOMPARE(role(lamps, 0, MapLampsListModel::LongitudeRole).toDouble(), 38.5);
+        QCOMPARE(lamps.rowCount(), 3);
 
         QVERIFY(list.removeStationByPhone(QStringLiteral("+7902")));
+        QTRY_COMPARE_WITH_TIMEOUT(lamps.rowCount(), 1, 10000);
+        QCOMPARE(role(lamps, 0, MapLampsListModel::StationPhoneRole).toString(), QStringLiteral("+7903"));
+        QVERIFY(list.removeStationByPhone(QStringLiteral("+7903")));
         QTRY_COMPARE_WITH_TIMEOUT(lamps.rowCount(), 0, 10000);
         QVERIFY(list.addStation(QStringLiteral("+7904"), QStringLiteral("+7904"), QStringLiteral("1"),
                                 StationEnums::Type::GSM));
