@@ -6,7 +6,8 @@
 //   pages as main() builds them, the map and the mass operations opened once before, the
 //   stations page shown) into profiles of 5,000 and 50,000 stations: the whole import against
 //   sqlite3 inserting the same rows into a copy of the database in one transaction, the longest
-//   pause of the event loop meanwhile, and how the import grows with the profile.
+//   pause of the event loop meanwhile, and how the import grows with the profile; each the
+//   median of a few rounds, each round on a fresh profile.
 #include "BenchFigures.h"
 #include "BenchProcess.h"
 #include "ObjectFinder.h"
@@ -50,6 +51,7 @@ constexpr int kStations = 50000;
 constexpr int kMeasured = 100;
 constexpr int kHours = 8760;
 constexpr int kImported = 5000;
+constexpr int kImportRounds = 3;
 
 const QDateTime kStart(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC);
 
@@ -372,9 +374,9 @@ double referenceInsertMs(const QString &databasePath, const QString &listFile)
     return timer.nsecsElapsed() / 1e6;
 }
 
-ImportRun importWithWindow(int count, const QString &listFile)
+ImportRun importWithWindow(int count, int round, const QString &listFile)
 {
-    const QString profile = QStringLiteral("import%1").arg(count);
+    const QString profile = QStringLiteral("import%1-%2").arg(count).arg(round);
     const QString path = makeProfile(profile, count);
     Window window(profile);
     StationsListModel &list = window.manager().stationsList();
@@ -416,21 +418,50 @@ ImportRun importWithWindow(int count, const QString &listFile)
     const int stored = ended.isEmpty() ? 0 : ended.first().first().toInt();
     const int listed = list.rowCount();
     const int cells = window.selectorCells();
-    std::printf("import of %d stations into %d with the window: %d stored, %d listed, %d in the mass operations'"
-                " checklist, %.0f ms in all\n",
-                kImported, count, stored, listed - count, cells - count, run.wholeMs);
-    run.allStoredAndListed = stored == kImported && listed == count + kImported && cells == count + kImported;
     run.referenceMs = referenceInsertMs(copy, listFile);
     QFile::remove(copy);
+    std::printf("import of %d stations into %d with the window: %d stored, %d listed, %d in the mass operations'"
+                " checklist, %.0f ms in all (sqlite3 %.0f ms), longest pause %.0f ms\n",
+                kImported, count, stored, listed - count, cells - count, run.wholeMs, run.referenceMs,
+                run.longestPauseMs);
+    std::fflush(stdout);
+    run.allStoredAndListed = stored == kImported && listed == count + kImported && cells == count + kImported;
     return run;
+}
+
+struct ImportFigures
+{
+    double wholeMs = 0;
+    double referenceMs = 0;
+    double longestPauseMs = 0;
+    bool allStoredAndListed = true;
+};
+
+// The import into a fresh profile of `count` stations, a few rounds; each figure is the median of
+// its rounds.
+ImportFigures importRounds(int count, const QString &listFile)
+{
+    std::vector<double> whole, reference, pauses;
+    ImportFigures figures;
+    for (int round = 0; round < kImportRounds; ++round) {
+        const ImportRun run = importWithWindow(count, round, listFile);
+        whole.push_back(run.wholeMs);
+        reference.push_back(run.referenceMs);
+        pauses.push_back(run.longestPauseMs);
+        figures.allStoredAndListed = figures.allStoredAndListed && run.allStoredAndListed;
+    }
+    figures.wholeMs = median(whole);
+    figures.referenceMs = median(reference);
+    figures.longestPauseMs = median(pauses);
+    return figures;
 }
 
 void importFigures()
 {
     QTemporaryDir dir;
     const QString listFile = writeImportFile(dir);
-    const ImportRun small = importWithWindow(kStations / 10, listFile);
-    const ImportRun large = importWithWindow(kStations, listFile);
+    const ImportFigures small = importRounds(kStations / 10, listFile);
+    const ImportFigures large = importRounds(kStations, listFile);
     printTargetFigure("import of 5000 stations into 50000 with the window", large.wholeMs, "ms",
                       large.wholeMs / large.referenceMs, "sqlite3 inserting the same rows in one transaction", 10);
     printTargetFigure("import of 5000 stations into 50000 with the window, longest event loop pause",
