@@ -118,22 +118,21 @@ bool MapRowLayer::followsRunByRun(const QModelIndex &parent)
 
 void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
-    if (!followsRunByRun(parent)) {
-        onRowsChanged(parent);
-        return;
-    }
-    insertRecords(first, last);
-    emit countChanged();
-    repaint();
+    followRun(parent, first, last, &MapRowLayer::insertRecords);
 }
 
 void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    followRun(parent, first, last, &MapRowLayer::removeRecords);
+}
+
+void MapRowLayer::followRun(const QModelIndex &parent, int first, int last, void (MapRowLayer::*follow)(int, int))
 {
     if (!followsRunByRun(parent)) {
         onRowsChanged(parent);
         return;
     }
-    removeRecords(first, last);
+    (this->*follow)(first, last);
     emit countChanged();
     repaint();
 }

@@ -197,6 +197,8 @@ private:
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
     // Whether one more run of rows in this pass of the event loop is followed by itself.
     bool followsRunByRun(const QModelIndex &parent);
+    // Follows a run of rows that came or went with `follow`, or marks the records stale.
+    void followRun(const QModelIndex &parent, int first, int last, void (MapRowLayer::*follow)(int, int));
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void followRowsNow();
 

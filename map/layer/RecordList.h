@@ -47,16 +47,7 @@ public:
         std::vector<Slot *> unindexed;
         m_listedIndexed = 0;
         for (int row = 0; row < rows; ++row) {
-            const QString key = keyOf(row);
-            Slot *slot = key.isEmpty() ? nullptr : m_byKey.value(key);
-            if (slot && slot->pass == m_pass)
-                slot = nullptr;
-            if (!slot) {
-                slot = new Slot;
-                slot->record.key = key;
-                if (!index(slot))
-                    unindexed.push_back(slot);
-            }
+            Slot *slot = slotFor(keyOf(row), unindexed);
             if (slot->pass != previous)
                 read(row, slot->record);
             slot->pass = m_pass;
@@ -82,16 +73,7 @@ public:
         std::vector<Slot *> added;
         added.reserve(size_t(std::max(last - first + 1, 0)));
         for (int row = first; row <= last; ++row) {
-            const QString key = keyOf(row);
-            Slot *slot = key.isEmpty() ? nullptr : m_byKey.value(key);
-            if (slot && slot->pass == m_pass)
-                slot = nullptr;
-            if (!slot) {
-                slot = new Slot;
-                slot->record.key = key;
-                if (!index(slot))
-                    m_unindexed.push_back(slot);
-            }
+            Slot *slot = slotFor(keyOf(row), m_unindexed);
             read(row, slot->record);
             slot->pass = m_pass;
             m_listedIndexed += slot->indexed ? 1 : 0;
@@ -190,6 +172,21 @@ private:
         bool indexed = false;
     };
 
+    // The record a row of this key takes: the one kept aside under the key, else a new one (put
+    // in `unindexed` when no key finds it).
+    Slot *slotFor(const QString &key, std::vector<Slot *> &unindexed)
+    {
+        Slot *slot = key.isEmpty() ? nullptr : m_byKey.value(key);
+        if (slot && slot->pass == m_pass)
+            slot = nullptr;
+        if (!slot) {
+            slot = new Slot;
+            slot->record.key = key;
+            if (!index(slot))
+                unindexed.push_back(slot);
+        }
+        return slot;
+    }
     // Lets the records kept aside go once more are kept than the list ever held.
     template<typename Drop>
     void dropKeptPastPeak(Drop drop)
