@@ -248,7 +248,8 @@ private slots:
         QVERIFY(!list->removeStation(5));
     }
 
-    // Every phone, and the enabled ones only, in list order.
+    // Every phone, the enabled ones only and those of some rows, in list order; the number of
+    // enabled stations as stations change their state, come and go.
     void phoneLists()
     {
         ListFixture fixture;
@@ -256,9 +257,28 @@ private slots:
             QVERIFY(fixture.database.addStation(StationFixture::record(phone)));
         fixture.database.setStationsSortOrder({{"+7903", 0}});
         auto list = fixture.makeList();
+        QCOMPARE(list->enabledCount(), 3);
         list->stationObjects().at(1)->setModemType(StationEnums::Type::None);
         QCOMPARE(list->phones(), (QStringList{"+7903", "+7901", "+7902"}));
         QCOMPARE(list->enabledPhones(), (QStringList{"+7903", "+7902"}));
+        QCOMPARE(list->enabledCount(), 2);
+        QCOMPARE(list->phonesOfRows(1, 2), (QStringList{"+7901", "+7902"}));
+        QCOMPARE(list->phonesOfRows(-3, 0), QStringList{"+7903"});
+        QCOMPARE(list->phonesOfRows(2, 9), QStringList{"+7902"});
+        QCOMPARE(list->phonesOfRows(2, 1), QStringList());
+
+        QVERIFY(list->removeStationByPhone(QStringLiteral("+7903")));
+        QCOMPARE(list->enabledCount(), 1);
+        QVERIFY(list->removeStationByPhone(QStringLiteral("+7901")));
+        QCOMPARE(list->enabledCount(), 1);
+        QVERIFY(list->addStation(QStringLiteral("Четыре"), QStringLiteral("+7904"), QStringLiteral("4"), 0));
+        QCOMPARE(list->enabledCount(), 2);
+        list->stationObjects().at(0)->setModemType(StationEnums::Type::None);
+        QCOMPARE(list->enabledCount(), 1);
+        list->stationObjects().at(0)->setModemType(StationEnums::Type::GSM);
+        QCOMPARE(list->enabledCount(), 2);
+        list->repopulateFromDb();
+        QCOMPARE(list->enabledCount(), int(list->enabledPhones().size()));
     }
 
     void refreshStations()
