@@ -90,13 +90,13 @@ void MapLinesListModel::addLine(const QString &phone, const QString &from, const
             || (listed.fromUid == line.toUid && listed.toUid == line.fromUid))
             return;
     }
-    insertRow(rowCount(), makeLineItem(line));
+    insertLineAt(rowCount(), makeLineItem(line));
     if (m_database.addMapLine(line))
         return;
     // Found anew: a view reacting to the insert may have touched the rows.
     const int row = rowOf(line);
     if (row >= 0)
-        removeRowAt(row);
+        removeLineAt(row);
     tell(tr("Не удалось сохранить новую линию в базе данных профиля. На карте показано то, что сохранено."));
 }
 
@@ -105,15 +105,15 @@ void MapLinesListModel::removeLine(int index)
     if (index < 0 || index >= rowCount())
         return;
     const MapLineItem line = m_lines[size_t(index)];
-    removeRowAt(index);
+    removeLineAt(index);
     // Deletes the stored line of that direction, the one this row was read or added as.
     if (m_database.removeMapLine(line))
         return;
-    insertRow(std::min(index, rowCount()), line);
+    insertLineAt(std::min(index, rowCount()), line);
     tell(tr("Не удалось удалить линию из базы данных профиля. На карте показано то, что сохранено."));
 }
 
-void MapLinesListModel::insertRow(int row, const MapLineItem &line)
+void MapLinesListModel::insertLineAt(int row, const MapLineItem &line)
 {
     beginInsertRows(QModelIndex(), row, row);
     m_lines.insert(m_lines.begin() + row, line);
@@ -124,7 +124,7 @@ void MapLinesListModel::insertRow(int row, const MapLineItem &line)
     endInsertRows();
 }
 
-void MapLinesListModel::removeRowAt(int row)
+void MapLinesListModel::removeLineAt(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);
     m_lines.erase(m_lines.begin() + row);

@@ -71,8 +71,8 @@ private:
     MapLineItem makeLineItem(const MapLine &line);
     void updateLinesOfLamp(const QUuid &uid);
     void removeLinesOfLamp(const QUuid &uid);
-    void insertRow(int row, const MapLineItem &line);
-    void removeRowAt(int row);
+    void insertLineAt(int row, const MapLineItem &line);
+    void removeLineAt(int row);
     // The row holding that stored line, -1 when none.
     int rowOf(const MapLine &line) const;
     void tell(const QString &message);
