@@ -193,6 +193,13 @@ PageTestCase {
         pirunSettings.readError = "Настройки профиля north не прочитаны"
         closeError(dialog, "Ошибка чтения", "Настройки профиля north не прочитаны")
         tryCompare(dialog, "visible", false)
+        // The shared window heard the same errors: its dialog is closed too, as a popup left open
+        // when the engine ends crashes Qt 6.4.
+        if (sharedWindowObject !== null) {
+            sharedWindowObject.waitingErrors = []
+            find(sharedWindowObject, "errorDialog").close()
+            tryCompare(find(sharedWindowObject, "errorDialog"), "visible", false)
+        }
     }
 
     Component {
