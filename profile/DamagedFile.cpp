@@ -107,8 +107,9 @@ bool DamagedFile::keep(QString *error)
                          .arg(original.errorString());
         return false;
     }
-    const QString copy = copyPath(m_path);
-    if (!WholeFileWriter::writeFile(copy, content, WholeFileWriter::Access::OwnerOnly, error))
+    bool keptBefore = false;
+    const QString copy = copyPath(m_path, content, &keptBefore);
+    if (!keptBefore && !WholeFileWriter::writeFile(copy, content, WholeFileWriter::Access::OwnerOnly, error))
         return false;
     const QString told = m_readError.isEmpty()
         ? tr("%1 «%2» повреждён, используются значения по умолчанию. Его копия сохранена как «%3»")
@@ -119,11 +120,19 @@ bool DamagedFile::keep(QString *error)
     return true;
 }
 
-QString DamagedFile::copyPath(const QString &path)
+QString DamagedFile::copyPath(const QString &path, const QByteArray &content, bool *keptBefore)
 {
     const QString first = path + QStringLiteral(".damaged");
     QString copy = first;
-    for (int number = 1; taken(copy); ++number)
+    for (int number = 1; taken(copy); ++number) {
+        QFile kept(copy);
+        QByteArray keptContent;
+        if (readWhole(kept, &keptContent) && keptContent == content) {
+            *keptBefore = true;
+            return copy;
+        }
         copy = first + QLatin1Char('-') + QString::number(number);
+    }
+    *keptBefore = false;
     return copy;
 }

@@ -24,9 +24,6 @@ public:
     // with the reason in error when either failed, the file then as it was.
     bool writeOver(const QString &path, const QByteArray &data, QString *error);
 
-    // The first free name for a copy of the file at path.
-    static QString copyPath(const QString &path);
-
 private:
     // The file at path could not be read as it should: its copy is kept now (or, failing that,
     // before the next overwrite).
@@ -37,6 +34,10 @@ private:
     // cannot be kept, so the file must not be overwritten.
     bool keepBeforeOverwrite(QString *error);
     bool keep(QString *error);
+    // Where a copy of the file at path holding content goes: a copy that holds the same already
+    // (keptBefore then true; the same damage found at every start is kept once), else the first
+    // free name.
+    static QString copyPath(const QString &path, const QByteArray &content, bool *keptBefore);
 
     QString m_what;
     QString m_path; // the damaged or unread file still to be kept; empty when none

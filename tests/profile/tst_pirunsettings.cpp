@@ -516,8 +516,12 @@ void TestPIRUNSettings::everyDamageIsKept()
                              QRegularExpression("Его копия сохранена как «.*settings.json.damaged-" + QString::number(damage) + "»$"));
         settings.changeProfile();
     }
+    // The same damage found again (the program started anew before any change) is kept once.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Его копия сохранена как «.*settings.json.damaged-2»$"));
+    settings.changeProfile();
     for (int damage = 0; damage < damages.size(); ++damage)
         QCOMPARE(contentOf(copies.at(damage)), damages.at(damage));
+    QVERIFY(!QFile::exists(path + ".damaged-3"));
     QCOMPARE(TestSupport::accessMode(copies.last()), 0600);
 }
 
