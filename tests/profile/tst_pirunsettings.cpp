@@ -548,8 +548,7 @@ void TestPIRUNSettings::unreadableFileIsNeverSavedOver()
     } else {
         writeFile(path, stored);
         unreadable.emplace(path);
-        QFile probe(path);
-        QVERIFY2(!probe.open(QIODevice::ReadOnly), "the file can still be read");
+        QVERIFY2(unreadable->holds(), "the file can still be read");
     }
 
     OperatorNotices &notices = OperatorNotices::instance();

@@ -437,8 +437,7 @@ void TestProfilesManager::unreadableProfilesFileIsNeverSavedOver()
     const QByteArray stored("{\n    \"descriptions\": {\n        \"north\": \"Север\"\n    },\n    \"profile\": \"north\"\n}\n");
     touch(path, stored);
     TestSupport::ScopedUnreadable unreadable(path);
-    QFile probe(path);
-    QVERIFY2(!probe.open(QIODevice::ReadOnly), "the file can still be read");
+    QVERIFY2(unreadable.holds(), "the file can still be read");
 
     OperatorNotices &notices = OperatorNotices::instance();
     notices.attach();
@@ -462,9 +461,9 @@ void TestProfilesManager::unreadableProfilesFileIsNeverSavedOver()
     QCOMPARE(failed.size(), 2);
     QCOMPARE(profiles.currentProfile(), QString("north"));
     unreadable.end();
-    QVERIFY(probe.open(QIODevice::ReadOnly));
-    QCOMPARE(probe.readAll(), stored);
-    probe.close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored);
     QVERIFY(!QFile::exists(path + ".damaged"));
 
     QSignalSpy readErrorChanged(&profiles, &ProfilesManager::readErrorChanged);

@@ -140,6 +140,12 @@ TestSupport::ScopedUnreadable::ScopedUnreadable(const QString &path)
     ::chmod(QFile::encodeName(path).constData(), 0);
 }
 
+bool TestSupport::ScopedUnreadable::holds() const
+{
+    QFile file(m_path);
+    return !m_ended && !file.open(QIODevice::ReadOnly);
+}
+
 void TestSupport::ScopedUnreadable::end()
 {
     if (std::exchange(m_ended, true))

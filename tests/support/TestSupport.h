@@ -66,6 +66,8 @@ public:
     ~ScopedUnreadable() { end(); }
     ScopedUnreadable(const ScopedUnreadable &) = delete;
     ScopedUnreadable &operator=(const ScopedUnreadable &) = delete;
+    // Whether the file really cannot be read now.
+    bool holds() const;
     // The file readable again.
     void end();
 
