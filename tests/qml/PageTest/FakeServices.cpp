@@ -28,6 +28,7 @@ void FakeProfilesManager::reset()
                                                      {QStringLiteral("description"), QString()}}});
     setProperty("loaded", true);
     setProperty("results", QVariantMap());
+    setProperty("readError", QString());
     m_log.clear();
 }
 

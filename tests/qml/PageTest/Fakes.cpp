@@ -96,6 +96,7 @@ void Fakes::reset()
     m_massControl.reset();
     m_permissions.log()->clear();
     m_manager.log()->clear();
+    m_manager.setProperty("databaseError", QString());
     m_lamps->reset();
     m_lines->reset();
     m_nav.reset();
