@@ -68,12 +68,11 @@ inline bool copyDatabase(const QString &fromPath, const QString &toPath)
 // Inserts the stations into the database at `databasePath` in one transaction: each station's
 // row in Stations (its record and status columns in one statement), its schedule points in
 // Schedules and its sent-SMS counter in StationsSentMessages, as the program stores them.
-// Returns the milliseconds from opening the file to closing it after the commit, or -1 when a
-// statement failed (reported on stderr).
+// Returns the milliseconds from preparing the statements to the end of the commit (opening and
+// closing the file are left out: the program keeps its connections open), or -1 when a statement
+// failed (reported on stderr).
 inline double insertStations(const QString &databasePath, const QList<Station> &stations)
 {
-    QElapsedTimer timer;
-    timer.start();
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open(QFile::encodeName(databasePath).constData(), &db) == SQLITE_OK;
     sqlite3_busy_timeout(db, 10000);
@@ -81,6 +80,9 @@ inline double insertStations(const QString &databasePath, const QList<Station> &
         ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
     exec("PRAGMA foreign_keys = ON");
+    exec("SELECT count(*) FROM sqlite_master");  // the schema read, as an open connection has it
+    QElapsedTimer timer;
+    timer.start();
     sqlite3_stmt *station = nullptr;
     sqlite3_stmt *schedule = nullptr;
     sqlite3_stmt *counter = nullptr;
@@ -130,6 +132,7 @@ inline double insertStations(const QString &databasePath, const QList<Station> &
         }
     }
     exec("COMMIT");
+    const double elapsedMs = timer.nsecsElapsed() / 1e6;
     if (!ok) {
         std::fprintf(stderr, "reference insertion failed: %s\n", db ? sqlite3_errmsg(db) : "no database");
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -138,7 +141,7 @@ inline double insertStations(const QString &databasePath, const QList<Station> &
     sqlite3_finalize(schedule);
     sqlite3_finalize(counter);
     sqlite3_close(db);
-    return ok ? timer.nsecsElapsed() / 1e6 : -1;
+    return ok ? elapsedMs : -1;
 }
 
 } // namespace ImportReference

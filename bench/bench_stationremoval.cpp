@@ -146,17 +146,22 @@ void removalFigures(StationFixture &fixture)
     StationsListModel list(fixture.permissions, fixture.database, fixture.settings, fixture.modemManager,
                            fixture.logModel, fixture.profiles, nullptr);
     std::vector<double> pauses;
+    std::vector<double> withReadings;
+    std::vector<double> without;
     int removed = 0;
     for (int n = 0; n < kRemoved; ++n) {
+        const int station = n * (kStations / kMeasured / 2);
         QElapsedTimer timer;
         timer.start();
-        removed += list.removeStationByPhone(phoneOf(n * (kStations / kRemoved)));
+        removed += list.removeStationByPhone(phoneOf(station));
         QCoreApplication::processEvents();  // what the removal queued runs in the same pause
         pauses.push_back(timer.nsecsElapsed() / 1e6);
+        (station % (kStations / kMeasured) == 0 ? withReadings : without).push_back(pauses.back());
     }
     const double longest = *std::max_element(pauses.begin(), pauses.end());
-    std::printf("removal of %d stations from %d one after another: %d removed, %d listed after, median %.1f ms\n",
-                kRemoved, kStations, removed, list.rowCount(), median(pauses));
+    std::printf("removal of %d stations from %d one after another: %d removed, %d listed after; median %.1f ms"
+                " with a year of readings, %.1f ms without\n",
+                kRemoved, kStations, removed, list.rowCount(), median(withReadings), median(without));
     printTargetFigure("removal of a station from 50000 (some with a year of readings), longest pause", longest, "ms",
                       longest / 100, "the 100 ms budget", 1);
 }
