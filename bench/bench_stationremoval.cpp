@@ -207,7 +207,7 @@ void insertionFigures(const QString &profilePath, const QString &work)
     std::printf("storing %d new stations into %d: %d stored, reference %.1f ms\n", kAdded, kStations, written,
                 referenceMs);
     printTargetFigure("addStations of 5000 new stations into 50000", storedMs, "ms", storedMs / referenceMs,
-                      "the same rows inserted by one bare SQLite transaction", 5);
+                      "the same rows inserted by one bare SQLite transaction", 2);
 }
 
 // Opening a file of the current schema builds the indexes it lacks, once.

@@ -77,15 +77,12 @@ const char *const kStationIndexes[] = {
     "CREATE INDEX IF NOT EXISTS MapLines_to_index ON MapLines (to_id)",
 };
 
-// All in one transaction: a file that has them all reads the schema and writes nothing.
+// Each on its own: one that exists costs a look at the schema and takes no lock, one that fails
+// is tried again at the next opening.
 void createStationIndexes(DbManager::Client &client)
 {
-    DbManager::Transaction transaction(client);
-    for (const char *statement : kStationIndexes) {
-        if (!client.exec(QString::fromLatin1(statement)))
-            return;  // the guard rolls back; the next opening tries again
-    }
-    transaction.commit();
+    for (const char *statement : kStationIndexes)
+        client.exec(QString::fromLatin1(statement));
 }
 
 } // namespace
