@@ -72,12 +72,17 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// The profile's rows, through the SQLite C API; station i has the row id i + 1.
+// The profile's rows, through the SQLite C API; station i has the row id i + 1. In many
+// transactions: the system log's writer gets its turns between them.
 void seed(const QString &path)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sqlite3_busy_timeout(db, 10000);
+    const auto commitAndBegin = [db] {
+        exec(db, "COMMIT");
+        exec(db, "BEGIN");
+    };
     exec(db, "BEGIN");
     {
         Insert station(db, "INSERT INTO Stations (id, name, phone_number, password, message_counter)"
@@ -93,6 +98,8 @@ void seed(const QString &path)
         qint64 lampId = 0;
         for (int i = 0; i < kStations; ++i) {
             const qint64 id = i + 1;
+            if (id % 5000 == 0)
+                commitAndBegin();
             station.row({id, QStringLiteral("Шкаф %1").arg(i + 1), phoneOf(i)});
             for (int point = 0; point < 4; ++point)
                 schedule.row({id, point * 21600, point % 2 ? QStringLiteral("sunset") : QStringLiteral("sunrise")});
@@ -117,6 +124,7 @@ void seed(const QString &path)
             for (int hour = 0; hour < kHours; ++hour)
                 reading.row({kStart.toSecsSinceEpoch() + qint64(hour) * 3600, 1000.0 * hour, 500.0 * hour,
                              250.0 * hour, id});
+            commitAndBegin();
         }
     }
     exec(db, "COMMIT");
