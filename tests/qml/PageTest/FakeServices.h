@@ -253,6 +253,17 @@ private:
 };
 
 // The map's lamp and line models: empty list models with the real roles; a map page test fills
-// them with rows.
-FakeListModel *newFakeLampsModel(QObject *parent);
-FakeListModel *newFakeLinesModel(QObject *parent);
+// them with rows, and emits `writeFailed` as a model does when the storage refuses an edit.
+class FakeMapListModel : public FakeListModel
+{
+    Q_OBJECT
+
+public:
+    using FakeListModel::FakeListModel;
+
+signals:
+    void writeFailed(const QString &message);
+};
+
+FakeMapListModel *newFakeLampsModel(QObject *parent);
+FakeMapListModel *newFakeLinesModel(QObject *parent);
