@@ -10,6 +10,7 @@
 //   median of a few rounds, each round on a fresh profile.
 #include "BenchFigures.h"
 #include "BenchProcess.h"
+#include "ImportReference.h"
 #include "ObjectFinder.h"
 #include "ProcessMemory.h"
 #include "ProfileGenerator.h"
@@ -342,36 +343,22 @@ double longestPauseUntil(const std::function<bool()> &done, double *untilDoneMs)
     return std::max(longest, sinceTick.nsecsElapsed() / 1e6);
 }
 
-// The reference: sqlite3 inserting the rows of the list file into a copy of the database, in
-// one transaction.
+// The reference: sqlite3 inserting the rows the import stores for the stations of the list file
+// (as importFromFile makes their records) into a copy of the database, in one transaction.
 double referenceInsertMs(const QString &databasePath, const QString &listFile)
 {
     QFile file(listFile);
     file.open(QIODevice::ReadOnly);
-    const QList<StationImport::Entry> entries = StationImport::parse(file.readAll());
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(databasePath).constData(), &db);
-    exec(db, "BEGIN");
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO Stations (name, phone_number, password, modem_type) VALUES (?1, ?2, ?3, ?4)",
-                       -1, &insert, nullptr);
-    for (const StationImport::Entry &entry : entries) {
-        const QByteArray name = entry.name.toUtf8();
-        const QByteArray phone = entry.phone.toUtf8();
-        const QByteArray password = entry.password.toUtf8();
-        sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, phone.constData(), int(phone.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, password.constData(), int(password.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 4, int(entry.modemType));
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+    QList<Station> records;
+    for (const StationImport::Entry &entry : StationImport::parse(file.readAll())) {
+        Station record;
+        record.name = entry.name;
+        record.phone = entry.phone;
+        record.password = entry.password;
+        record.modemType = entry.modemType;
+        records.append(record);
     }
-    sqlite3_finalize(insert);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    return timer.nsecsElapsed() / 1e6;
+    return ImportReference::insertStations(databasePath, records);
 }
 
 ImportRun importWithWindow(int count, int round, const QString &listFile)
@@ -387,12 +374,9 @@ ImportRun importWithWindow(int count, int round, const QString &listFile)
 
     // The reference inserts into a copy of the database as it is now.
     const QString copy = path + QStringLiteral(".reference");
-    QFile::remove(copy);
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open(QFile::encodeName(path).constData(), &db);
-        exec(db, QStringLiteral("VACUUM INTO '%1'").arg(copy).toUtf8().constData());
-        sqlite3_close(db);
+    if (!ImportReference::copyDatabase(path, copy)) {
+        std::fprintf(stderr, "could not copy the database\n");
+        std::exit(1);
     }
 
     // Every station's once-a-minute work is no part of the import: tick now, once, and start

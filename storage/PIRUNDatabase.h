@@ -138,11 +138,11 @@ public:
     bool changeMapLamp(const MapLamp &lamp);
     // Many rows in one transaction, each announced as the single-row operations announce it once
     // all are stored; a row that is refused is left out, the others are still stored. True when
-    // every row was written.
-    bool addMapLamps(const std::vector<MapLamp> &lamps);
-    bool changeMapLamps(const std::vector<MapLamp> &lamps);
+    // every row was written; `written`, when given, tells which were, position by position.
+    bool addMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written = nullptr);
+    bool changeMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written = nullptr);
     // As changeMapLamps, for rows of which only the place changed: only it is written.
-    bool moveMapLamps(const std::vector<MapLamp> &lamps);
+    bool moveMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written = nullptr);
     bool removeMapLamp(const QUuid &uid);
     bool addMapLine(const MapLine &line);
     bool removeMapLine(const MapLine &line);
@@ -219,7 +219,9 @@ private:
     static TakenAddresses takenAddresses(DbManager::Client &client, std::optional<qint64> except = std::nullopt);
     static QHash<qint64, QList<SchedulePoint>> querySchedules(DbManager::Client &client);
     static QHash<qint64, Station::Tarifficator> queryTarifficators(DbManager::Client &client);
+    // Replaces the station's schedule rows; insertSchedule only adds the rows.
     static bool saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
+    static bool insertSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
     static bool updateStationStatus(DbManager::Client &client, qint64 stationId, const StationStatus &status);
     // The station's readings between two UTC instants (seconds), as UTC times.
     static AccumStatisticsSeries readAccumStatistics(DbManager::Client &client, qint64 stationId, qint64 fromSecs,
@@ -230,7 +232,7 @@ private:
     enum class LampWrite { Insert, Update, Move };
     enum class LampWritten { Stored, NoRow, Failed };
     static LampWritten writeMapLamp(DbManager::Client &client, const MapLamp &lamp, LampWrite write);
-    bool writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write);
+    bool writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write, std::vector<bool> *written = nullptr);
 
     mutable QMutex m_managerMutex;
     std::shared_ptr<DbManager> m_manager;
