@@ -210,21 +210,27 @@ void StationsListModel::connectStation(StationObject *station)
         emitRowChanged(station, {StatusTextRole, StatusColorRole});
     });
     connect(station, &StationObject::nameChanged, this, [this, station] { emitRowChanged(station, {NameRole}); });
-    connect(station, &StationObject::phoneChanged, this, [this, station] { emitRowChanged(station, {PhoneRole}); });
-    // A running import refuses the station's address as it is now.
-    auto counted = std::make_shared<std::pair<QString, int>>(station->phone(), int(station->modemType()));
-    const auto recount = [this, station, counted] {
-        std::pair<QString, int> now(station->phone(), int(station->modemType()));
-        if (now == *counted)
-            return;
-        importNoteAddressFreed(counted->first, counted->second);
-        importNoteAddressTaken(now.first, now.second);
-        *counted = std::move(now);
-    };
-    connect(station, &StationObject::phoneChanged, this, recount);
-    connect(station, &StationObject::modemTypeChanged, this, recount);
+    // A running import refuses the station's address as it is now: the address and type it
+    // was last counted under are kept for the change.
+    auto counted = std::make_shared<Address>(station->phone(), int(station->modemType()));
+    connect(station, &StationObject::phoneChanged, this, [this, station, counted] {
+        emitRowChanged(station, {PhoneRole});
+        recountAddress(*station, *counted);
+    });
+    connect(station, &StationObject::modemTypeChanged, this,
+            [this, station, counted] { recountAddress(*station, *counted); });
     connect(station, &StationObject::unseenAlertsCountChanged, this,
             [this, station] { emitRowChanged(station, {UnseenAlertsCountRole}); });
+}
+
+void StationsListModel::recountAddress(const StationObject &station, Address &counted)
+{
+    Address now(station.phone(), int(station.modemType()));
+    if (now == counted)
+        return;
+    importNoteAddressFreed(counted.first, counted.second);
+    importNoteAddressTaken(now.first, now.second);
+    counted = std::move(now);
 }
 
 int StationsListModel::rowOf(const QObject *object) const

@@ -171,7 +171,9 @@ public slots:
     void onSettingsColorsChanged();
 
 private:
+    using Address = std::pair<QString, int>;  // a phone and its modem type
     void connectStation(StationObject *station);
+    void recountAddress(const StationObject &station, Address &counted);
     void recomputeAverages();
     int rowOf(const QObject *object) const;
     void emitRowChanged(const QObject *sender, const QList<int> &roles);
@@ -204,11 +206,11 @@ private:
         std::optional<TakenAddresses> taken;  // the stored addresses, gathered before the first chunk
         // While they are gathered: the list's addresses (and modem types) not yet added, and
         // those added.
-        std::vector<std::pair<QString, int>> listed;
+        std::vector<Address> listed;
         std::optional<TakenAddresses> gathering;
         // Addresses given up meanwhile: given up once all are gathered, as they may still be
         // among those not yet added.
-        std::vector<std::pair<QString, int>> freed;
+        std::vector<Address> freed;
 
         void forgetAddresses()
         {

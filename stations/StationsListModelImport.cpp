@@ -120,7 +120,7 @@ bool StationsListModel::gatherTakenAddresses(qint64 budgetNs)
         for (const auto &station : m_stations)
             m_import.listed.push_back({station->phone(), int(station->modemType())});
     }
-    std::vector<std::pair<QString, int>> &listed = m_import.listed;
+    std::vector<Address> &listed = m_import.listed;
     while (!listed.empty() && (budgetNs < 0 || timer.nsecsElapsed() < budgetNs)) {
         const size_t from = listed.size() - std::min<size_t>(256, listed.size());
         for (size_t i = from; i < listed.size(); ++i)
