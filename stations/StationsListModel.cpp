@@ -41,6 +41,13 @@ StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIR
         finishImport();
         m_logModel.drainPending();
     });
+    // A station renumbered during an import: the rest of it refuses the new address and takes
+    // the old one. (A station that only changes its modem type keeps the forms it was counted
+    // under: following that would cost every station one more connection, a few percent of its
+    // memory, for a rare case.)
+    connect(&m_database, &PIRUNDatabase::stationPhoneChanged, this, [this](const QString &from, const QString &to) {
+        changeImportAddresses([from, to](TakenAddresses &taken) { taken.rename(from, to); });
+    });
     connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
         qDebug() << "Profile change" << m_profiles.currentProfile();
         repopulateFromDb();
@@ -210,27 +217,9 @@ void StationsListModel::connectStation(StationObject *station)
         emitRowChanged(station, {StatusTextRole, StatusColorRole});
     });
     connect(station, &StationObject::nameChanged, this, [this, station] { emitRowChanged(station, {NameRole}); });
-    // A running import refuses the station's address as it is now: the address and type it
-    // was last counted under are kept for the change.
-    auto counted = std::make_shared<Address>(station->phone(), int(station->modemType()));
-    connect(station, &StationObject::phoneChanged, this, [this, station, counted] {
-        emitRowChanged(station, {PhoneRole});
-        recountAddress(*station, *counted);
-    });
-    connect(station, &StationObject::modemTypeChanged, this,
-            [this, station, counted] { recountAddress(*station, *counted); });
+    connect(station, &StationObject::phoneChanged, this, [this, station] { emitRowChanged(station, {PhoneRole}); });
     connect(station, &StationObject::unseenAlertsCountChanged, this,
             [this, station] { emitRowChanged(station, {UnseenAlertsCountRole}); });
-}
-
-void StationsListModel::recountAddress(const StationObject &station, Address &counted)
-{
-    Address now(station.phone(), int(station.modemType()));
-    if (now == counted)
-        return;
-    importNoteAddressFreed(counted.first, counted.second);
-    importNoteAddressTaken(now.first, now.second);
-    counted = std::move(now);
 }
 
 int StationsListModel::rowOf(const QObject *object) const
@@ -419,7 +408,7 @@ bool StationsListModel::addStation(const QString &name, const QString &phone, co
     if (!station)
         return false;
     QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
-    importNoteAddressTaken(phone, int(modemType));
+    changeImportAddresses([phone, type = int(modemType)](TakenAddresses &taken) { taken.add(phone, type); });
     const int row = int(m_stations.size());
     beginInsertRows(QModelIndex(), row, row);
     connectStation(station.get());
@@ -452,10 +441,10 @@ bool StationsListModel::removeStation(int index)
     if (index < 0 || size_t(index) >= m_stations.size())
         return false;
     // A station the database still holds stays listed, so the list never hides a stored row.
-    const StationObject &station = *m_stations[size_t(index)];
-    if (!m_database.removeStation(station.phone()))
+    const QString phone = m_stations[size_t(index)]->phone();
+    if (!m_database.removeStation(phone))
         return false;
-    importNoteAddressFreed(station.phone(), int(station.modemType()));
+    changeImportAddresses([phone](TakenAddresses &taken) { taken.remove(phone); });
     beginRemoveRows(QModelIndex(), index, index);
     std::unique_ptr<StationObject> removed = std::move(m_stations[size_t(index)]);
     m_stations.erase(m_stations.begin() + index);

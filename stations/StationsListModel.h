@@ -171,9 +171,7 @@ public slots:
     void onSettingsColorsChanged();
 
 private:
-    using Address = std::pair<QString, int>;  // a phone and its modem type
     void connectStation(StationObject *station);
-    void recountAddress(const StationObject &station, Address &counted);
     void recomputeAverages();
     int rowOf(const QObject *object) const;
     void emitRowChanged(const QObject *sender, const QList<int> &roles);
@@ -190,9 +188,9 @@ private:
     // when negative); true once they are all in.
     bool gatherTakenAddresses(qint64 budgetNs);
     void storeImportChunk(qsizetype size);
-    // Keeps the addresses a running import refuses as the list's own stations have them.
-    void importNoteAddressTaken(const QString &phone, int modemType);
-    void importNoteAddressFreed(const QString &phone, int modemType);
+    // Keeps the addresses a running import refuses as the list's own stations have them: a
+    // station added, removed or renumbered counts from now on.
+    void changeImportAddresses(std::function<void(TakenAddresses &)> change);
     void endImport();
 
     struct ImportState
@@ -206,18 +204,17 @@ private:
         std::optional<TakenAddresses> taken;  // the stored addresses, gathered before the first chunk
         // While they are gathered: the list's addresses (and modem types) not yet added, and
         // those added.
-        std::vector<Address> listed;
+        std::vector<std::pair<QString, int>> listed;
         std::optional<TakenAddresses> gathering;
-        // Addresses given up meanwhile: given up once all are gathered, as they may still be
-        // among those not yet added.
-        std::vector<Address> freed;
+        // Changes made meanwhile, made to them once all are in.
+        std::vector<std::function<void(TakenAddresses &)>> changes;
 
         void forgetAddresses()
         {
             taken.reset();
             gathering.reset();
             listed.clear();
-            freed.clear();
+            changes.clear();
         }
     };
 

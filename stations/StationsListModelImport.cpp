@@ -120,7 +120,7 @@ bool StationsListModel::gatherTakenAddresses(qint64 budgetNs)
         for (const auto &station : m_stations)
             m_import.listed.push_back({station->phone(), int(station->modemType())});
     }
-    std::vector<Address> &listed = m_import.listed;
+    std::vector<std::pair<QString, int>> &listed = m_import.listed;
     while (!listed.empty() && (budgetNs < 0 || timer.nsecsElapsed() < budgetNs)) {
         const size_t from = listed.size() - std::min<size_t>(256, listed.size());
         for (size_t i = from; i < listed.size(); ++i)
@@ -129,27 +129,19 @@ bool StationsListModel::gatherTakenAddresses(qint64 budgetNs)
     }
     if (!listed.empty())
         return false;
-    for (const auto &[phone, modemType] : m_import.freed)
-        m_import.gathering->remove(phone, modemType);
-    m_import.freed.clear();
+    for (const auto &change : m_import.changes)
+        change(*m_import.gathering);
+    m_import.changes.clear();
     m_import.taken = std::exchange(m_import.gathering, std::nullopt);
     return true;
 }
 
-void StationsListModel::importNoteAddressTaken(const QString &phone, int modemType)
+void StationsListModel::changeImportAddresses(std::function<void(TakenAddresses &)> change)
 {
     if (m_import.taken)
-        m_import.taken->add(phone, modemType);
+        change(*m_import.taken);
     else if (m_import.gathering)
-        m_import.gathering->add(phone, modemType);
-}
-
-void StationsListModel::importNoteAddressFreed(const QString &phone, int modemType)
-{
-    if (m_import.taken)
-        m_import.taken->remove(phone, modemType);
-    else if (m_import.gathering)
-        m_import.freed.emplace_back(phone, modemType);
+        m_import.changes.push_back(std::move(change));
 }
 
 void StationsListModel::storeImportChunk(qsizetype size)

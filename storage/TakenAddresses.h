@@ -9,17 +9,16 @@
 class TakenAddresses
 {
 public:
+    // A station's address; nothing when that exact address is in already.
     void add(const QString &phone, int modemType);
-    // Gives up one station's address, added before with the same type; the others that share
-    // its forms keep them taken.
-    void remove(const QString &phone, int modemType);
+    // Gives up a station's address: its forms stay taken while another station has them.
+    void remove(const QString &phone);
+    // The station of address `from` now has `to`, under the same modem type.
+    void rename(const QString &from, const QString &to);
     bool contains(const QString &phone) const;
 
 private:
     static constexpr int kTypes = 3;  // StationEnums::Type: GSM, LoRa, None
-    using Counts = QHash<QString, int>;  // form -> stations that have it
-    static void release(Counts &counts, const QString &form);
-
-    Counts m_exact;
-    Counts m_normal[kTypes];
+    QHash<QString, int> m_types;  // each station's exact address -> its modem type
+    QHash<QString, int> m_normal[kTypes];  // normal form -> how many stations have it
 };

@@ -471,7 +471,8 @@ void TestStationStorage::sameCabinetIsRefused()
     QCOMPARE(phones, expected);
 }
 
-// An address given up stays taken while another station still has one of its forms.
+// An address given up stays taken while another station still has one of its forms; a renamed
+// one keeps its modem type.
 void TestStationStorage::takenAddressesGivenUp()
 {
     const int gsm = int(StationEnums::Type::GSM);
@@ -480,17 +481,19 @@ void TestStationStorage::takenAddressesGivenUp()
     taken.add("+79031234568", gsm);
     taken.add("+7 903 123-45-68", gsm);
     taken.add("00 30", lora);
-    taken.remove("+7 000 000-00-00", gsm);  // never added: nothing changes
-    taken.remove("+79031234568", gsm);
+    taken.remove("+7 000 000-00-00");  // never added: nothing changes
+    taken.remove("+79031234568");
     QVERIFY(taken.contains("+7(903)123-45-68"));
     QVERIFY(taken.contains("+79031234568"));
-    taken.remove("+7 903 123-45-68", gsm);
+    taken.remove("+7 903 123-45-68");
     QVERIFY(!taken.contains("+79031234568"));
     QVERIFY(!taken.contains("+7 903 123-45-68"));
     QVERIFY(taken.contains("0030"));
-    taken.remove("00 30", lora);
+    taken.rename("00 30", "00 31");
     QVERIFY(!taken.contains("0030"));
-    QVERIFY(!taken.contains("00 30"));
+    QVERIFY(taken.contains("0031"));
+    taken.remove("00 31");
+    QVERIFY(!taken.contains("0031"));
     taken.add("+79031234568", gsm);
     QVERIFY(taken.contains("+7 903 123-45-68"));
 }
