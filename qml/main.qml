@@ -54,6 +54,9 @@ FLC.ApplicationWindow {
     Material.primary: Material.color(Material.Grey, darkTheme ? Material.Shade900 : Material.Shade200)
     Material.background: darkTheme ? "#1c1b1f" : Qt.rgba(0.976, 0.98, 0.98, 1)
 
+    // What waits to be stored is stored first; what the storage refuses is asked about.
+    onClosing: (close) => { close.accepted = pirunManager.mayClose() }
+
     appBar.animated: false
     appBar.leftPadding: drawerRoom
     pageStack.anchors.leftMargin: drawerRoom
@@ -196,6 +199,17 @@ FLC.ApplicationWindow {
     Connections {
         target: profilesManager
         function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+    }
+    Connections {
+        target: pirunManager
+        function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+        function onLeaveQuestion(stations, closing) { leaveQuestion.ask(stations, closing) }
+    }
+
+    LeaveQuestionDialog {
+        id: leaveQuestion
+        objectName: "leaveQuestionDialog"
+        onAnswered: (leave) => pirunManager.answerLeaveQuestion(leave)
     }
 
     RefreshMenu {

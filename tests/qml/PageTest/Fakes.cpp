@@ -16,6 +16,7 @@
 Fakes::Fakes(QQmlEngine *engine)
     : QObject(engine)
     , m_engine(engine)
+    , m_manager(m_profiles)
     , m_lamps(newFakeLampsModel(this))
     , m_lines(newFakeLinesModel(this))
     , m_pressAndHoldInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval())
@@ -93,7 +94,7 @@ void Fakes::reset()
     m_stations.reset();
     m_massControl.reset();
     m_permissions.log()->clear();
-    m_manager.log()->clear();
+    m_manager.reset();
     m_lamps->reset();
     m_lines->reset();
     m_nav.reset();
