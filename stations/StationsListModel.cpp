@@ -35,7 +35,8 @@ StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIR
     m_tickTimer.setInterval(tickIntervalMSecs);
     m_tickTimer.start();
 
-    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, &StationsListModel::abandonImport);
+    // What is left of an import belongs to the profile it was read for.
+    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, &StationsListModel::finishImport);
     connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
         qDebug() << "Profile change" << m_profiles.currentProfile();
         repopulateFromDb();
@@ -94,6 +95,7 @@ StationsListModel *StationsListModel::publishedIn(const QQmlEngine *engine)
 
 StationsListModel::~StationsListModel()
 {
+    finishImport();
     m_tickTimer.stop();
     m_dummyStation.reset();
     // Station objects hand their waiting writes to the writer, which is destroyed after them

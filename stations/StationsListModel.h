@@ -99,6 +99,10 @@ public:
     // Starts adding the stations of a station list file (StationsListModelImport.cpp); false when
     // the file holds none or cannot be read. importEnded follows.
     Q_INVOKABLE bool importFromFile(const QUrl &filename);
+    // Stores what is left of a running import now, in one go, into the profile it was read for,
+    // and ends it (importEnded follows); nothing when no import runs. Run before the profile
+    // is switched or the program ends.
+    void finishImport();
     Q_INVOKABLE bool copyStationToProfile(const QString &phone, const QString &profile);
     Q_INVOKABLE bool removeStation(int index);
     Q_INVOKABLE bool removeStationByPhone(const QString &phone);
@@ -171,7 +175,10 @@ private:
     void importNextChunk();
     std::optional<QList<bool>> storeImported(const QList<Station> &chunk);
     void appendStoredStations(const QList<Station> &records, const QList<bool> &stored);
-    void abandonImport();
+    // Adds the list's addresses to those of the import for at most `budgetNs` (all of them
+    // when negative); true once they are all in.
+    bool gatherTakenAddresses(qint64 budgetNs);
+    void storeImportChunk(qsizetype size);
     void endImport();
 
     struct ImportState

@@ -80,29 +80,61 @@ void StationsListModel::importNextChunk()
         return;
     QElapsedTimer timer;
     timer.start();
-    if (!m_stationsWriter && !m_import.taken) {
-        // The stored addresses are gathered once per import, from the list that mirrors them as
-        // it is now, within the same time a chunk gets: at tens of thousands of stations their
-        // written forms take longer to work out than a chunk takes to store.
-        if (!m_import.gathering) {
-            m_import.gathering.emplace();
-            m_import.listed.reserve(m_stations.size());
-            for (const auto &station : m_stations)
-                m_import.listed.push_back({station->phone(), int(station->modemType())});
-        }
-        std::vector<std::pair<QString, int>> &listed = m_import.listed;
-        while (!listed.empty() && timer.nsecsElapsed() < qint64(kChunkBudgetMs * 1e6)) {
-            const size_t from = listed.size() - std::min<size_t>(256, listed.size());
-            for (size_t i = from; i < listed.size(); ++i)
-                m_import.gathering->add(listed[i].first, listed[i].second);
-            listed.resize(from);
-        }
-        if (listed.empty())
-            m_import.taken = std::exchange(m_import.gathering, std::nullopt);
+    if (!gatherTakenAddresses(qint64(kChunkBudgetMs * 1e6))) {
         queueImportChunk();
         return;
     }
-    const QList<Station> chunk = m_import.pending.first(std::min(m_import.chunkSize, m_import.pending.size()));
+    const qsizetype size = std::min(m_import.chunkSize, m_import.pending.size());
+    storeImportChunk(size);
+    m_import.chunkSize = nextChunkSize(size, timer.nsecsElapsed() / 1e6);
+    if (m_import.pending.isEmpty()) {
+        endImport();
+        return;
+    }
+    queueImportChunk();
+}
+
+void StationsListModel::finishImport()
+{
+    if (m_import.lines == 0)
+        return;
+    gatherTakenAddresses(-1);
+    while (!m_import.pending.isEmpty())
+        storeImportChunk(kLargestChunk);
+    endImport();
+}
+
+bool StationsListModel::gatherTakenAddresses(qint64 budgetNs)
+{
+    if (m_stationsWriter || m_import.taken)
+        return true;
+    // The stored addresses are gathered once per import, from the list that mirrors them as
+    // it is now, within the same time a chunk gets: at tens of thousands of stations their
+    // written forms take longer to work out than a chunk takes to store.
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_import.gathering) {
+        m_import.gathering.emplace();
+        m_import.listed.reserve(m_stations.size());
+        for (const auto &station : m_stations)
+            m_import.listed.push_back({station->phone(), int(station->modemType())});
+    }
+    std::vector<std::pair<QString, int>> &listed = m_import.listed;
+    while (!listed.empty() && (budgetNs < 0 || timer.nsecsElapsed() < budgetNs)) {
+        const size_t from = listed.size() - std::min<size_t>(256, listed.size());
+        for (size_t i = from; i < listed.size(); ++i)
+            m_import.gathering->add(listed[i].first, listed[i].second);
+        listed.resize(from);
+    }
+    if (!listed.empty())
+        return false;
+    m_import.taken = std::exchange(m_import.gathering, std::nullopt);
+    return true;
+}
+
+void StationsListModel::storeImportChunk(qsizetype size)
+{
+    const QList<Station> chunk = m_import.pending.first(std::min(size, m_import.pending.size()));
     m_import.pending.remove(0, chunk.size());
     const std::optional<QList<bool>> stored = m_stationsWriter ? m_stationsWriter(chunk) : storeImported(chunk);
     if (!stored) {
@@ -112,12 +144,6 @@ void StationsListModel::importNextChunk()
     } else {
         appendStoredStations(chunk, *stored);
     }
-    m_import.chunkSize = nextChunkSize(chunk.size(), timer.nsecsElapsed() / 1e6);
-    if (m_import.pending.isEmpty()) {
-        endImport();
-        return;
-    }
-    queueImportChunk();
 }
 
 std::optional<QList<bool>> StationsListModel::storeImported(const QList<Station> &chunk)
@@ -157,13 +183,6 @@ void StationsListModel::appendStoredStations(const QList<Station> &records, cons
         m_stations.push_back(std::move(station));
     }
     endInsertRows();
-}
-
-void StationsListModel::abandonImport()
-{
-    // What is left belongs to the profile being left.
-    m_import.pending.clear();
-    endImport();
 }
 
 void StationsListModel::endImport()
