@@ -21,6 +21,8 @@ UnsavedChanges::UnsavedChanges(StationsListModel &stations, PIRUNLogListModel &l
 
 int UnsavedChanges::storeNow()
 {
+    // The import first: its stations are then there when the last changes are written.
+    m_stations.finishImport();
     for (const auto &station : m_stations.stationObjects())
         station->flushPendingWrites();
     m_stations.stationBatcher().drain();
