@@ -36,6 +36,10 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
         OperatorNotices::warn(message);
         emit saveFailed(message);
     });
+    // The pages' quit ("Выход") closes the window as the operator would, so nothing waiting to
+    // be stored is left behind unasked.
+    disconnect(&m_engine, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
+    connect(&m_engine, &QQmlEngine::quit, this, &PIRUNManager::closeWindow, Qt::QueuedConnection);
     connect(&m_terminationSignals, &TerminationSignals::received, this, [this](int signal) {
         qInfo("Signal %d received: the program ends", signal);
         endUnattended();
@@ -143,6 +147,11 @@ void PIRUNManager::leave(const Leave &leave)
         return;
     }
     m_closing = true;
+    closeWindow();
+}
+
+void PIRUNManager::closeWindow()
+{
     // As the operator closes it; without a window the run ends here.
     if (auto *window = qobject_cast<QWindow *>(m_engine.rootObjects().value(0)))
         window->close();

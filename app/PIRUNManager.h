@@ -75,6 +75,7 @@ private:
     // keeps what to do on the answer. True when the program may leave now.
     bool storeBeforeLeaving(const Leave &leave);
     void leave(const Leave &leave);
+    void closeWindow();
     // The problems told below the interface become entries of the program's log.
     void logOperatorNotices();
 

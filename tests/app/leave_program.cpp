@@ -116,28 +116,32 @@ private slots:
         QCOMPARE(told.count(), 1);
     }
 
-    // Closing the window or switching the profile with a refused change asks first; staying
-    // keeps the window, the profile and the change, leaving goes without the change.
+    // Closing the window (also by the pages' quit, the drawer's "Выход") or switching the profile
+    // with a refused change asks first; staying keeps the window, the profile and the change,
+    // leaving goes without the change.
     void leavingAsksFirst_data()
     {
-        QTest::addColumn<bool>("closing");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("leave");
-        QTest::newRow("close, stay") << true << false;
-        QTest::newRow("close, leave") << true << true;
-        QTest::newRow("switch profile, stay") << false << false;
-        QTest::newRow("switch profile, leave") << false << true;
+        for (const char *how : {"close", "quit", "switch profile"}) {
+            QTest::addRow("%s, stay", how) << QString::fromLatin1(how) << false;
+            QTest::addRow("%s, leave", how) << QString::fromLatin1(how) << true;
+        }
     }
 
     void leavingAsksFirst()
     {
-        QFETCH(bool, closing);
+        QFETCH(QString, how);
         QFETCH(bool, leave);
+        const bool closing = how != QLatin1String("switch profile");
         ProgramUnderTest program;
         QVERIFY(program.manager().sceneLoaded());
         QObject *profiles = program.contextObject("profilesManager");
         QVERIFY(renameRefused(program));
-        if (closing)
+        if (how == QLatin1String("close"))
             program.window()->close();
+        else if (how == QLatin1String("quit")) // the drawer may be folded away in a narrow window
+            QVERIFY(QMetaObject::invokeMethod(findObject(program.window(), QStringLiteral("exitItem")), "clicked"));
         else
             program.manager().changeProfile(QStringLiteral("second"));
 
