@@ -17,8 +17,8 @@ class PIRUNDatabase;
 // rows, statuses and tarifficators are queued and stored once a second, one transaction per
 // kind, rows first (so a status queued under a station's new phone finds its row). A kind the
 // storage refuses (a read-only or locked file) is kept, with a warning, and written by a later
-// flush into the same database; the stations it belongs to are named (changesRefused) when they
-// are first refused. Nothing is dropped without a warning.
+// flush into the same database; the stations whose changes are refused are named
+// (changesRefused) when first refused. Nothing is dropped without a warning.
 class StationDatabaseBatcher : public QObject
 {
     Q_OBJECT
@@ -47,8 +47,8 @@ public:
     // objects' last debounced changes, so no change lands in another profile.
     void drain();
 
-    // The stations (by the phone they are stored under now) whose changes the storage refused
-    // at the last flush and which wait for the next try, in the order of their changes.
+    // The stations (by the phone the live station has now) whose changes the storage refused at
+    // the last flush and which wait for the next try, in the order of their changes.
     QStringList unwrittenStations() const;
     // Tries once more to write everything queued; what the storage still refuses is dropped
     // with a warning (the operator chose to go on without it).
@@ -65,7 +65,7 @@ private:
     bool write(int kind, const std::vector<BatchItem> &items);
     static QString describe(const std::vector<BatchItem> &items);
     // Keeps the stations of the refused changes; gives those not refused before.
-    QStringList noteUnwritten(const std::vector<BatchItem> &unwritten);
+    QStringList noteUnwritten(const std::vector<BatchItem> &items);
 
     PIRUNDatabase &database;
     // The next flush drops what the storage refuses instead of keeping it (the last flush, or
