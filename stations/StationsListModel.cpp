@@ -35,8 +35,12 @@ StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIR
     m_tickTimer.setInterval(tickIntervalMSecs);
     m_tickTimer.start();
 
-    // What is left of an import belongs to the profile it was read for.
-    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, &StationsListModel::finishImport);
+    // What is left of an import belongs to the profile it was read for, and so does the log
+    // entry telling of a storage that refused it (the log has handed its entries over already).
+    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, [this] {
+        finishImport();
+        m_logModel.drainPending();
+    });
     connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
         qDebug() << "Profile change" << m_profiles.currentProfile();
         repopulateFromDb();
@@ -171,6 +175,8 @@ void StationsListModel::repopulateFromDb()
     const SentMessagesSnapshot sentMessages =
         m_database.getSentMessagesOfAll(StationObject::sentMessagesIntervalStartTime(&m_settings));
 
+    // A running import gathers its addresses anew from the list as reloaded.
+    m_import.forgetAddresses();
     beginResetModel();
     // Changes of the stations going are never announced.
     m_changedStations.clear();
@@ -204,9 +210,27 @@ void StationsListModel::connectStation(StationObject *station)
         emitRowChanged(station, {StatusTextRole, StatusColorRole});
     });
     connect(station, &StationObject::nameChanged, this, [this, station] { emitRowChanged(station, {NameRole}); });
-    connect(station, &StationObject::phoneChanged, this, [this, station] { emitRowChanged(station, {PhoneRole}); });
+    // A running import refuses the station's address as it is now: the address and type it
+    // was last counted under are kept for the change.
+    auto counted = std::make_shared<Address>(station->phone(), int(station->modemType()));
+    connect(station, &StationObject::phoneChanged, this, [this, station, counted] {
+        emitRowChanged(station, {PhoneRole});
+        recountAddress(*station, *counted);
+    });
+    connect(station, &StationObject::modemTypeChanged, this,
+            [this, station, counted] { recountAddress(*station, *counted); });
     connect(station, &StationObject::unseenAlertsCountChanged, this,
             [this, station] { emitRowChanged(station, {UnseenAlertsCountRole}); });
+}
+
+void StationsListModel::recountAddress(const StationObject &station, Address &counted)
+{
+    Address now(station.phone(), int(station.modemType()));
+    if (now == counted)
+        return;
+    importNoteAddressFreed(counted.first, counted.second);
+    importNoteAddressTaken(now.first, now.second);
+    counted = std::move(now);
 }
 
 int StationsListModel::rowOf(const QObject *object) const
@@ -395,6 +419,7 @@ bool StationsListModel::addStation(const QString &name, const QString &phone, co
     if (!station)
         return false;
     QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
+    importNoteAddressTaken(phone, int(modemType));
     const int row = int(m_stations.size());
     beginInsertRows(QModelIndex(), row, row);
     connectStation(station.get());
@@ -427,8 +452,10 @@ bool StationsListModel::removeStation(int index)
     if (index < 0 || size_t(index) >= m_stations.size())
         return false;
     // A station the database still holds stays listed, so the list never hides a stored row.
-    if (!m_database.removeStation(m_stations[size_t(index)]->phone()))
+    const StationObject &station = *m_stations[size_t(index)];
+    if (!m_database.removeStation(station.phone()))
         return false;
+    importNoteAddressFreed(station.phone(), int(station.modemType()));
     beginRemoveRows(QModelIndex(), index, index);
     std::unique_ptr<StationObject> removed = std::move(m_stations[size_t(index)]);
     m_stations.erase(m_stations.begin() + index);

@@ -43,6 +43,10 @@ class StationsListModel : public QAbstractListModel
     Q_PROPERTY(double averageLongitude READ averageLongitude NOTIFY averageCoordinatesChanged)
     Q_PROPERTY(double averageLatitude READ averageLatitude NOTIFY averageCoordinatesChanged)
     Q_PROPERTY(QVariant focusRegion READ focusRegion NOTIFY averageCoordinatesChanged)
+    // A running import: its lines gone through (stored or skipped) of all it has read so far.
+    Q_PROPERTY(bool importing READ importing NOTIFY importProgressChanged)
+    Q_PROPERTY(int importProcessed READ importProcessed NOTIFY importProgressChanged)
+    Q_PROPERTY(int importTotal READ importTotal NOTIFY importProgressChanged)
 
 public:
     // The queue states of a modem message, numbered as the providers number them.
@@ -92,6 +96,9 @@ public:
     double averageLongitude() const { return m_averageLongitude; }
     double averageLatitude() const { return m_averageLatitude; }
     QVariant focusRegion() const { return QVariant::fromValue(m_focusRegion); }
+    bool importing() const { return m_import.lines > 0; }
+    int importProcessed() const { return m_import.lines - int(m_import.pending.size()); }
+    int importTotal() const { return m_import.lines; }
 
     Q_INVOKABLE bool addStation(const QString &name, const QString &phone, const QString &password,
                                 StationEnums::Type modemType);
@@ -154,6 +161,8 @@ signals:
     // An import has ended: `stored` of its `lines` stations were added; `storageFailed` when the
     // storage refused to write the rest (stations already present are skipped without that).
     void importEnded(int stored, int lines, bool storageFailed);
+    // Once per stored chunk of an import, and as it starts and ends.
+    void importProgressChanged();
 
 public slots:
     void repopulateFromDb();
@@ -162,7 +171,9 @@ public slots:
     void onSettingsColorsChanged();
 
 private:
+    using Address = std::pair<QString, int>;  // a phone and its modem type
     void connectStation(StationObject *station);
+    void recountAddress(const StationObject &station, Address &counted);
     void recomputeAverages();
     int rowOf(const QObject *object) const;
     void emitRowChanged(const QObject *sender, const QList<int> &roles);
@@ -179,6 +190,9 @@ private:
     // when negative); true once they are all in.
     bool gatherTakenAddresses(qint64 budgetNs);
     void storeImportChunk(qsizetype size);
+    // Keeps the addresses a running import refuses as the list's own stations have them.
+    void importNoteAddressTaken(const QString &phone, int modemType);
+    void importNoteAddressFreed(const QString &phone, int modemType);
     void endImport();
 
     struct ImportState
@@ -192,8 +206,19 @@ private:
         std::optional<TakenAddresses> taken;  // the stored addresses, gathered before the first chunk
         // While they are gathered: the list's addresses (and modem types) not yet added, and
         // those added.
-        std::vector<std::pair<QString, int>> listed;
+        std::vector<Address> listed;
         std::optional<TakenAddresses> gathering;
+        // Addresses given up meanwhile: given up once all are gathered, as they may still be
+        // among those not yet added.
+        std::vector<Address> freed;
+
+        void forgetAddresses()
+        {
+            taken.reset();
+            gathering.reset();
+            listed.clear();
+            freed.clear();
+        }
     };
 
     RuntimePermissionsManager &m_permissions;

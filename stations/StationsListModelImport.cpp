@@ -54,6 +54,7 @@ bool StationsListModel::importFromFile(const QUrl &filename)
         m_import.pending.append(record);
     }
     m_import.lines += int(entries.size());
+    emit importProgressChanged();
     queueImportChunk();
     return true;
 }
@@ -119,7 +120,7 @@ bool StationsListModel::gatherTakenAddresses(qint64 budgetNs)
         for (const auto &station : m_stations)
             m_import.listed.push_back({station->phone(), int(station->modemType())});
     }
-    std::vector<std::pair<QString, int>> &listed = m_import.listed;
+    std::vector<Address> &listed = m_import.listed;
     while (!listed.empty() && (budgetNs < 0 || timer.nsecsElapsed() < budgetNs)) {
         const size_t from = listed.size() - std::min<size_t>(256, listed.size());
         for (size_t i = from; i < listed.size(); ++i)
@@ -128,8 +129,27 @@ bool StationsListModel::gatherTakenAddresses(qint64 budgetNs)
     }
     if (!listed.empty())
         return false;
+    for (const auto &[phone, modemType] : m_import.freed)
+        m_import.gathering->remove(phone, modemType);
+    m_import.freed.clear();
     m_import.taken = std::exchange(m_import.gathering, std::nullopt);
     return true;
+}
+
+void StationsListModel::importNoteAddressTaken(const QString &phone, int modemType)
+{
+    if (m_import.taken)
+        m_import.taken->add(phone, modemType);
+    else if (m_import.gathering)
+        m_import.gathering->add(phone, modemType);
+}
+
+void StationsListModel::importNoteAddressFreed(const QString &phone, int modemType)
+{
+    if (m_import.taken)
+        m_import.taken->remove(phone, modemType);
+    else if (m_import.gathering)
+        m_import.freed.emplace_back(phone, modemType);
 }
 
 void StationsListModel::storeImportChunk(qsizetype size)
@@ -144,6 +164,7 @@ void StationsListModel::storeImportChunk(qsizetype size)
     } else {
         appendStoredStations(chunk, *stored);
     }
+    emit importProgressChanged();
 }
 
 std::optional<QList<bool>> StationsListModel::storeImported(const QList<Station> &chunk)
@@ -201,5 +222,6 @@ void StationsListModel::endImport()
                                     .arg(finished.lines);
         m_logModel.logMessage(QStringLiteral("error"), QString(), tr("Система"), message);
     }
+    emit importProgressChanged();
     emit importEnded(finished.stored, finished.lines, finished.storageFailed);
 }

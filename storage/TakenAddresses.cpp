@@ -4,13 +4,30 @@
 
 void TakenAddresses::add(const QString &phone, int modemType)
 {
-    m_exact.insert(phone);
+    ++m_exact[phone];
     if (modemType < 0 || modemType >= kTypes)
         return;
     const QString normal = normalizePhone(phone, modemType);
     // An empty form matches nothing.
     if (!normal.isEmpty())
-        m_normal[modemType].insert(normal);
+        ++m_normal[modemType][normal];
+}
+
+void TakenAddresses::remove(const QString &phone, int modemType)
+{
+    release(m_exact, phone);
+    if (modemType < 0 || modemType >= kTypes)
+        return;
+    const QString normal = normalizePhone(phone, modemType);
+    if (!normal.isEmpty())
+        release(m_normal[modemType], normal);
+}
+
+void TakenAddresses::release(Counts &counts, const QString &form)
+{
+    const auto found = counts.find(form);
+    if (found != counts.end() && --*found <= 0)
+        counts.erase(found);
 }
 
 bool TakenAddresses::contains(const QString &phone) const

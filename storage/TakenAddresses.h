@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 // The addresses of stored stations, to refuse another that names one of their cabinets: an
@@ -10,10 +10,16 @@ class TakenAddresses
 {
 public:
     void add(const QString &phone, int modemType);
+    // Gives up one station's address, added before with the same type; the others that share
+    // its forms keep them taken.
+    void remove(const QString &phone, int modemType);
     bool contains(const QString &phone) const;
 
 private:
     static constexpr int kTypes = 3;  // StationEnums::Type: GSM, LoRa, None
-    QSet<QString> m_exact;
-    QSet<QString> m_normal[kTypes];
+    using Counts = QHash<QString, int>;  // form -> stations that have it
+    static void release(Counts &counts, const QString &form);
+
+    Counts m_exact;
+    Counts m_normal[kTypes];
 };
