@@ -1,5 +1,6 @@
 #include "map/MapLampsListModel.h"
 
+#include "core/OperatorNotices.h"
 #include "stations/StationObject.h"
 #include "stations/StationsListModel.h"
 #include "storage/PIRUNDatabase.h"
@@ -7,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -31,6 +33,47 @@ MapLamp newItem(int type, const QString &phone, const QUuid &uid = QUuid::create
 QGeoCoordinate toCoordinate(const Station::Coordinates &coordinates)
 {
     return QGeoCoordinate(coordinates.first, coordinates.second);
+}
+
+// The operator's name of an item, each kind given in the grammatical case the message needs; a
+// lamp's annotation follows its kind.
+QString itemName(const MapLamp &item, const QString &lamp, const QString &pole, const QString &marker)
+{
+    switch (item.type) {
+    case MapLamp::StationMarker:
+        return marker;
+    case MapLamp::Pole:
+        return pole;
+    default:
+        return item.annotation.isEmpty() ? lamp : QStringLiteral("%1 «%2»").arg(lamp, item.annotation);
+    }
+}
+
+QString shownAsStored(const QString &refused)
+{
+    return MapLampsListModel::tr("%1 На карте показано то, что сохранено.").arg(refused);
+}
+
+QString addRefused(const MapLamp &item)
+{
+    return shownAsStored(MapLampsListModel::tr("Не удалось сохранить %1 в базе данных профиля.")
+                             .arg(itemName(item, MapLampsListModel::tr("новый светильник"),
+                                           MapLampsListModel::tr("новую опору"),
+                                           MapLampsListModel::tr("новую метку шкафа"))));
+}
+
+QString changeRefused(const MapLamp &item)
+{
+    return shownAsStored(MapLampsListModel::tr("Не удалось сохранить изменения %1 в базе данных профиля.")
+                             .arg(itemName(item, MapLampsListModel::tr("светильника"), MapLampsListModel::tr("опоры"),
+                                           MapLampsListModel::tr("метки шкафа"))));
+}
+
+QString removeRefused(const MapLamp &item)
+{
+    return shownAsStored(MapLampsListModel::tr("Не удалось удалить %1 из базы данных профиля.")
+                             .arg(itemName(item, MapLampsListModel::tr("светильник"), MapLampsListModel::tr("опору"),
+                                           MapLampsListModel::tr("метку шкафа"))));
 }
 
 } // namespace
@@ -119,7 +162,8 @@ void MapLampsListModel::addLamp(const QString &phone, double latitude, double lo
     lamp.color = storableColor(color);
     lamp.power = powerWatt;
     lamp.annotation = annotation;
-    appendRows({lamp}, true);
+    if (appendRows({lamp}, true) > 0)
+        tell(addRefused(lamp));
 }
 
 void MapLampsListModel::addPole(const QString &phone, double latitude, double longitude, const QColor &color)
@@ -127,7 +171,8 @@ void MapLampsListModel::addPole(const QString &phone, double latitude, double lo
     MapLamp pole = newItem(MapLamp::Pole, phone);
     pole.coordinate = QGeoCoordinate(latitude, longitude);
     pole.color = storableColor(color);
-    appendRows({pole}, true);
+    if (appendRows({pole}, true) > 0)
+        tell(addRefused(pole));
 }
 
 void MapLampsListModel::addStation(const QString &phone, bool signalInsert)
@@ -138,20 +183,34 @@ void MapLampsListModel::addStation(const QString &phone, bool signalInsert)
     MapLamp marker = newItem(MapLamp::StationMarker, phone);
     marker.coordinate = toCoordinate(**station);
     marker.color = storableColor(QColor());
-    appendRows({marker}, signalInsert);
+    if (appendRows({marker}, signalInsert) > 0)
+        tell(addRefused(marker));
 }
 
-void MapLampsListModel::appendRows(const std::vector<MapLamp> &lamps, bool notify)
+int MapLampsListModel::appendRows(const std::vector<MapLamp> &lamps, bool notify)
 {
     if (lamps.empty())
-        return;
+        return 0;
     const int first = rowCount();
     if (notify)
         beginInsertRows(QModelIndex(), first, first + int(lamps.size()) - 1);
     m_lamps.insert(m_lamps.end(), lamps.begin(), lamps.end());
     if (notify)
         endInsertRows();
-    m_database.addMapLamps(lamps);
+    std::vector<bool> written;
+    if (m_database.addMapLamps(lamps, &written))
+        return 0;
+    int refused = 0;
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        if (written[i])
+            continue;
+        ++refused;
+        // Found by uid: a view reacting to the insert may have touched the rows.
+        const int row = rowOf(lamps[i].uid);
+        if (row >= 0)
+            removeRowAt(row, notify);
+    }
+    return refused;
 }
 
 void MapLampsListModel::changeLamp(int index, double latitude, double longitude, const QColor &color, int powerWatt,
@@ -159,39 +218,88 @@ void MapLampsListModel::changeLamp(int index, double latitude, double longitude,
 {
     if (!isRow(index))
         return;
-    MapLamp &lamp = m_lamps[size_t(index)];
+    MapLamp lamp = m_lamps[size_t(index)];
     lamp.type = MapLamp::Lamp;
     lamp.coordinate = QGeoCoordinate(latitude, longitude);
     lamp.color = storableColor(color);
     lamp.power = powerWatt;
     lamp.annotation = annotation;
-    const MapLamp written = lamp;  // a view reacting to the change may touch the rows
-    emit dataChanged(this->index(index), this->index(index));
-    m_database.changeMapLamp(written);
+    changeRow(index, lamp);
 }
 
 void MapLampsListModel::changePole(int index, double latitude, double longitude, const QColor &color)
 {
     if (!isRow(index))
         return;
-    MapLamp &pole = m_lamps[size_t(index)];
+    MapLamp pole = m_lamps[size_t(index)];
     pole.type = MapLamp::Pole;
     pole.coordinate = QGeoCoordinate(latitude, longitude);
     pole.color = storableColor(color);
-    const MapLamp written = pole;
+    changeRow(index, pole);
+}
+
+void MapLampsListModel::changeRow(int index, const MapLamp &lamp)
+{
+    const MapLamp previous = std::exchange(m_lamps[size_t(index)], lamp);
     emit dataChanged(this->index(index), this->index(index));
-    m_database.changeMapLamp(written);
+    if (m_database.changeMapLamp(lamp))
+        return;
+    // Found by uid: a view reacting to the change may have touched the rows.
+    const int row = rowOf(lamp.uid);
+    if (row >= 0) {
+        m_lamps[size_t(row)] = previous;
+        emit dataChanged(this->index(row), this->index(row));
+    }
+    tell(changeRefused(previous));
 }
 
 void MapLampsListModel::remove(int index)
 {
     if (!isRow(index))
         return;
-    const QUuid uid = m_lamps[size_t(index)].uid;
-    beginRemoveRows(QModelIndex(), index, index);
+    const MapLamp lamp = m_lamps[size_t(index)];
+    removeRowAt(index, true);
+    if (m_database.removeMapLamp(lamp.uid))
+        return;
+    const int row = std::min(index, rowCount());
+    beginInsertRows(QModelIndex(), row, row);
+    m_lamps.insert(m_lamps.begin() + row, lamp);
+    endInsertRows();
+    tell(removeRefused(lamp));
+}
+
+void MapLampsListModel::removeRowAt(int index, bool notify)
+{
+    if (notify)
+        beginRemoveRows(QModelIndex(), index, index);
     m_lamps.erase(m_lamps.begin() + index);
-    endRemoveRows();
-    m_database.removeMapLamp(uid);
+    if (notify)
+        endRemoveRows();
+}
+
+int MapLampsListModel::rowOf(const QUuid &uid) const
+{
+    for (size_t row = 0; row < m_lamps.size(); ++row) {
+        if (m_lamps[row].uid == uid)
+            return int(row);
+    }
+    return -1;
+}
+
+void MapLampsListModel::tellMarkersRefused(int refused)
+{
+    if (refused == 0)
+        return;
+    tell(tr("Не удалось сохранить в базе данных профиля метки шкафов на карте (шкафов: %1). На карте показано то, "
+            "что сохранено; запись повторится при следующем изменении шкафов.")
+             .arg(refused));
+}
+
+// Also to the program's log: markers are written while no map page may be there to show it.
+void MapLampsListModel::tell(const QString &message)
+{
+    OperatorNotices::warn(message);
+    emit writeFailed(message);
 }
 
 QVariant MapLampsListModel::get(int index) const
@@ -211,12 +319,7 @@ QVariant MapLampsListModel::get(int index) const
 
 int MapLampsListModel::indexByUid(const QString &uidString) const
 {
-    const QUuid uid = QUuid::fromString(uidString);
-    for (size_t row = 0; row < m_lamps.size(); ++row) {
-        if (m_lamps[row].uid == uid)
-            return int(row);
-    }
-    return -1;
+    return rowOf(QUuid::fromString(uidString));
 }
 
 QString MapLampsListModel::lampUidForStation(const QString &phone) const
@@ -248,8 +351,8 @@ void MapLampsListModel::onStationsChanged()
     }
     m_stations = m_database.getStationPlaces();
     removeOrphanItems();
-    addMissingStationMarkers(true);
-    updateStationMarkers(true);
+    const int added = addMissingStationMarkers(true);
+    tellMarkersRefused(added + updateStationMarkers(true));
 }
 
 void MapLampsListModel::load()
@@ -264,9 +367,10 @@ void MapLampsListModel::loadWith(StationPlaces places)
     beginResetModel();
     m_lamps = m_database.getMapLamps();
     m_stations = std::move(places);
-    addMissingStationMarkers(false);
-    updateStationMarkers(false);
+    const int added = addMissingStationMarkers(false);
+    const int refused = added + updateStationMarkers(false);
     endResetModel();
+    tellMarkersRefused(refused);
 }
 
 MapLampsListModel::StationPlaces MapLampsListModel::openedStationPlaces() const
@@ -288,13 +392,11 @@ void MapLampsListModel::removeOrphanItems()
             ++row;
             continue;
         }
-        beginRemoveRows(QModelIndex(), row, row);
-        m_lamps.erase(m_lamps.begin() + row);
-        endRemoveRows();
+        removeRowAt(row, true);
     }
 }
 
-void MapLampsListModel::addMissingStationMarkers(bool notify)
+int MapLampsListModel::addMissingStationMarkers(bool notify)
 {
     QSet<QString> marked;
     for (const MapLamp &lamp : m_lamps) {
@@ -321,14 +423,16 @@ void MapLampsListModel::addMissingStationMarkers(bool notify)
         marker.color = storableColor(QColor());
         markers.push_back(marker);
     }
-    appendRows(markers, notify);
+    return appendRows(markers, notify);
 }
 
 // Every marker of a located station is set to the station's place; those that moved are written,
-// all in one go. A marker of a station without coordinates stays where it was.
-void MapLampsListModel::updateStationMarkers(bool notify)
+// all in one go, and those refused go back to their stored places. A marker of a station without
+// coordinates stays where it was.
+int MapLampsListModel::updateStationMarkers(bool notify)
 {
     std::vector<MapLamp> moved;
+    std::vector<QGeoCoordinate> storedPlaces;
     for (size_t row = 0; row < m_lamps.size(); ++row) {
         MapLamp &marker = m_lamps[row];
         if (marker.type != MapLamp::StationMarker)
@@ -340,12 +444,29 @@ void MapLampsListModel::updateStationMarkers(bool notify)
         // Compared exactly: the stored double is the station's own.
         if (marker.coordinate.latitude() == place.latitude() && marker.coordinate.longitude() == place.longitude())
             continue;
-        marker.coordinate = place;
+        storedPlaces.push_back(std::exchange(marker.coordinate, place));
         moved.push_back(marker);
         if (notify) {
             const QModelIndex changed = index(int(row));
             emit dataChanged(changed, changed, {LatitudeRole, LongitudeRole});
         }
     }
-    m_database.moveMapLamps(moved);
+    std::vector<bool> written;
+    if (m_database.moveMapLamps(moved, &written))
+        return 0;
+    int refused = 0;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        if (written[i])
+            continue;
+        ++refused;
+        const int row = rowOf(moved[i].uid);
+        if (row < 0)
+            continue;
+        m_lamps[size_t(row)].coordinate = storedPlaces[i];
+        if (notify) {
+            const QModelIndex changed = index(row);
+            emit dataChanged(changed, changed, {LatitudeRole, LongitudeRole});
+        }
+    }
+    return refused;
 }

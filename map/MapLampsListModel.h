@@ -19,7 +19,9 @@ class StationsListModel;
 // The lamps, poles and station markers of the map, stored in the profile database. The model is
 // the table's one writer: every edit changes the row (and announces it) first and writes the
 // database after, so the database's lamp signal reaches the lines model once this model holds
-// the change. It also keeps one marker per located station at the station's coordinates.
+// the change. An edit the database refuses is taken back at once, so the rows show what is
+// stored, and told once (writeFailed). It also keeps one marker per located station at the
+// station's coordinates.
 class MapLampsListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -65,6 +67,10 @@ public:
     // The braced uid text of the station's marker; empty when it has none.
     Q_INVOKABLE QString lampUidForStation(const QString &phone) const;
 
+signals:
+    // A refused edit, in words for the operator; once per edit, however many rows it wrote.
+    void writeFailed(const QString &message);
+
 private slots:
     void onStationsChanged();
     void startStationsUpdateTimer();
@@ -79,10 +85,20 @@ private:
     // The places of the listed stations, or of the stored ones without a list.
     StationPlaces openedStationPlaces() const;
     void removeOrphanItems();
-    void addMissingStationMarkers(bool notify);
-    void updateStationMarkers(bool notify);
-    // Appends the rows and stores them, all in one write.
-    void appendRows(const std::vector<MapLamp> &lamps, bool notify);
+    // Each gives the number of markers the database refused.
+    int addMissingStationMarkers(bool notify);
+    int updateStationMarkers(bool notify);
+    // Appends the rows and stores them, all in one write; the refused ones leave again. The
+    // number of those.
+    int appendRows(const std::vector<MapLamp> &lamps, bool notify);
+    // Sets the row to the lamp and stores it; a refused change gives the row back its previous
+    // values and is told.
+    void changeRow(int index, const MapLamp &lamp);
+    void removeRowAt(int index, bool notify);
+    // The row of the uid, -1 when none.
+    int rowOf(const QUuid &uid) const;
+    void tellMarkersRefused(int refused);
+    void tell(const QString &message);
     bool isRow(int index) const { return index >= 0 && index < rowCount(); }
 
     PIRUNDatabase &m_database;

@@ -1,6 +1,9 @@
 #include "map/MapLinesListModel.h"
 
+#include "core/OperatorNotices.h"
 #include "storage/PIRUNDatabase.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -87,25 +90,63 @@ void MapLinesListModel::addLine(const QString &phone, const QString &from, const
             || (listed.fromUid == line.toUid && listed.toUid == line.fromUid))
             return;
     }
-    const int row = rowCount();
-    beginInsertRows(QModelIndex(), row, row);
-    m_lines.push_back(makeLineItem(line));
-    indexRow(row);
-    endInsertRows();
-    m_database.addMapLine(line);
+    insertLineAt(rowCount(), makeLineItem(line));
+    if (m_database.addMapLine(line))
+        return;
+    // Found anew: a view reacting to the insert may have touched the rows.
+    const int row = rowOf(line);
+    if (row >= 0)
+        removeLineAt(row);
+    tell(tr("Не удалось сохранить новую линию в базе данных профиля. На карте показано то, что сохранено."));
 }
 
 void MapLinesListModel::removeLine(int index)
 {
     if (index < 0 || index >= rowCount())
         return;
-    const MapLine line = m_lines[size_t(index)];
-    beginRemoveRows(QModelIndex(), index, index);
-    m_lines.erase(m_lines.begin() + index);
+    const MapLineItem line = m_lines[size_t(index)];
+    removeLineAt(index);
+    // Deletes the stored line of that direction, the one this row was read or added as.
+    if (m_database.removeMapLine(line))
+        return;
+    insertLineAt(std::min(index, rowCount()), line);
+    tell(tr("Не удалось удалить линию из базы данных профиля. На карте показано то, что сохранено."));
+}
+
+void MapLinesListModel::insertLineAt(int row, const MapLineItem &line)
+{
+    beginInsertRows(QModelIndex(), row, row);
+    m_lines.insert(m_lines.begin() + row, line);
+    if (row + 1 == rowCount())
+        indexRow(row);
+    else
+        indexRows();
+    endInsertRows();
+}
+
+void MapLinesListModel::removeLineAt(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    m_lines.erase(m_lines.begin() + row);
     indexRows();
     endRemoveRows();
-    // Deletes the stored line of that direction, the one this row was read or added as.
-    m_database.removeMapLine(line);
+}
+
+int MapLinesListModel::rowOf(const MapLine &line) const
+{
+    for (int row : m_rowsByEnd.value(line.fromUid)) {
+        const MapLineItem &listed = m_lines[size_t(row)];
+        if (listed.fromUid == line.fromUid && listed.toUid == line.toUid)
+            return row;
+    }
+    return -1;
+}
+
+// Also to the program's log, as every write the operator must hear of.
+void MapLinesListModel::tell(const QString &message)
+{
+    OperatorNotices::warn(message);
+    emit writeFailed(message);
 }
 
 QVariant MapLinesListModel::get(int index) const

@@ -25,9 +25,10 @@ struct MapLineItem : MapLine
 };
 
 // The cable lines of the map, stored in the profile database, each with its end points, length
-// and a colour taken from its ends. The model is the table's one writer; it follows the lamps
-// through the database's lamp signals, so a moved, recoloured or removed lamp updates or removes
-// its lines at once.
+// and a colour taken from its ends. The model is the table's one writer; an edit the database
+// refuses is taken back at once and told (writeFailed). It follows the lamps through the
+// database's lamp signals, so a moved, recoloured or removed lamp updates or removes its lines at
+// once.
 class MapLinesListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -57,6 +58,10 @@ public:
     // The row's values, "fromId" and "toId" as braced text; invalid outside the list.
     Q_INVOKABLE QVariant get(int index) const;
 
+signals:
+    // A refused edit, in words for the operator; once per edit.
+    void writeFailed(const QString &message);
+
 private slots:
     void onLampChanged(const MapLamp &lamp);
     void onLampRemoved(const QUuid &uid);
@@ -66,6 +71,11 @@ private:
     MapLineItem makeLineItem(const MapLine &line);
     void updateLinesOfLamp(const QUuid &uid);
     void removeLinesOfLamp(const QUuid &uid);
+    void insertLineAt(int row, const MapLineItem &line);
+    void removeLineAt(int row);
+    // The row holding that stored line, -1 when none.
+    int rowOf(const MapLine &line) const;
+    void tell(const QString &message);
     // The rows ending at each item, ascending; rebuilt whenever rows shift.
     void indexRows();
     void indexRow(int row);

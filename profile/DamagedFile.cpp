@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -14,11 +17,56 @@ QString tr(const char *text)
     return QCoreApplication::translate("DamagedFile", text);
 }
 
+// The whole content of file; false when it cannot be opened or a read failed on the way.
+bool readWhole(QFile &file, QByteArray *content)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *content = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Anything by that name, a link that leads nowhere included.
+bool taken(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
 } // namespace
 
 DamagedFile::DamagedFile(QString what)
     : m_what(std::move(what))
 {
+}
+
+QVariantMap DamagedFile::read(const QString &path)
+{
+    m_path.clear();
+    m_readError.clear();
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    QByteArray text;
+    if (!readWhole(file, &text)) {
+        unreadable(path, file.errorString());
+        return {};
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isObject()) {
+        found(path);
+        return {};
+    }
+    return document.object().toVariantMap();
+}
+
+void DamagedFile::unreadable(const QString &path, const QString &reason)
+{
+    m_path = path;
+    m_readError = tr("%1 «%2» не удалось прочитать: %3. Используются значения по умолчанию; файл не будет "
+                     "перезаписан, пока его не удастся прочитать")
+                      .arg(m_what, QDir::toNativeSeparators(path), reason);
+    OperatorNotices::warn(m_readError);
 }
 
 void DamagedFile::found(const QString &path)
@@ -46,20 +94,45 @@ bool DamagedFile::writeOver(const QString &path, const QByteArray &data, QString
 bool DamagedFile::keep(QString *error)
 {
     QFile original(m_path);
-    if (!original.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    if (!readWhole(original, &content)) {
         if (!original.exists()) {
-            m_path.clear(); // gone meanwhile: nothing left to keep
+            // Gone meanwhile: nothing left to keep.
+            m_path.clear();
+            m_readError.clear();
             return true;
         }
         if (error)
-            *error = original.errorString();
+            *error = tr("файл не читается (%1) и не будет перезаписан, пока его не удастся прочитать")
+                         .arg(original.errorString());
         return false;
     }
-    const QString copy = copyPath(m_path);
-    if (!WholeFileWriter::writeFile(copy, original.readAll(), WholeFileWriter::Access::OwnerOnly, error))
+    bool keptBefore = false;
+    const QString copy = copyPath(m_path, content, &keptBefore);
+    if (!keptBefore && !WholeFileWriter::writeFile(copy, content, WholeFileWriter::Access::OwnerOnly, error))
         return false;
-    OperatorNotices::warn(tr("%1 «%2» повреждён, используются значения по умолчанию. Его копия сохранена как «%3»")
-                              .arg(m_what, QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(copy)));
+    const QString told = m_readError.isEmpty()
+        ? tr("%1 «%2» повреждён, используются значения по умолчанию. Его копия сохранена как «%3»")
+        : tr("%1 «%2», который не удалось прочитать, перед перезаписью сохранён как «%3»");
+    OperatorNotices::warn(told.arg(m_what, QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(copy)));
     m_path.clear();
+    m_readError.clear();
     return true;
+}
+
+QString DamagedFile::copyPath(const QString &path, const QByteArray &content, bool *keptBefore)
+{
+    const QString first = path + QStringLiteral(".damaged");
+    QString copy = first;
+    for (int number = 1; taken(copy); ++number) {
+        QFile kept(copy);
+        QByteArray keptContent;
+        if (readWhole(kept, &keptContent) && keptContent == content) {
+            *keptBefore = true;
+            return copy;
+        }
+        copy = first + QLatin1Char('-') + QString::number(number);
+    }
+    *keptBefore = false;
+    return copy;
 }

@@ -4,7 +4,6 @@
 #include "profile/ProfilesManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -95,19 +94,10 @@ void PIRUNSettings::changeProfile()
 void PIRUNSettings::load()
 {
     m_filePath = m_profiles.settingsFilePath();
-    m_damaged.clear();
     m_saveFailureTold = false;
-    QVariantMap map;
-    QFile file(m_filePath);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (document.isObject())
-            map = document.object().toVariantMap();
-        else
-            m_damaged.found(m_filePath);
-    }
-    readValues(map);
+    readValues(m_damaged.read(m_filePath));
     emitAll();
+    emit readErrorChanged();
 }
 
 void PIRUNSettings::readValues(const QVariantMap &map)
@@ -257,9 +247,12 @@ QVariantMap PIRUNSettings::toFileMap() const
 void PIRUNSettings::save()
 {
     const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(toFileMap())).toJson(QJsonDocument::Indented);
+    const bool wasUnread = !readError().isEmpty();
     QString error;
     if (m_damaged.writeOver(m_filePath, text, &error)) {
         m_saveFailureTold = false;
+        if (wasUnread)
+            emit readErrorChanged();
         return;
     }
     // The value stays in effect; the file keeps its previous content. Told once until a save

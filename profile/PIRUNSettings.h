@@ -55,6 +55,9 @@ private:
     Q_PROPERTY(int maxTimeSkewMinutes READ maxTimeSkewMinutes WRITE setMaxTimeSkewMinutes NOTIFY maxTimeSkewMinutesChanged)
     Q_PROPERTY(int smsResponseTimeoutSeconds READ smsResponseTimeoutSeconds WRITE setSmsResponseTimeoutSeconds NOTIFY smsResponseTimeoutSecondsChanged)
     Q_PROPERTY(int androidSIMIndex READ androidSIMIndex WRITE setAndroidSIMIndex NOTIFY androidSIMIndexChanged)
+    // Why the settings file could not be read (the values are the defaults, and the file is not
+    // written until it can be read again); empty when it was read or there is none.
+    Q_PROPERTY(QString readError READ readError NOTIFY readErrorChanged)
 
 public:
     PIRUNSettings(ProfilesManager &profiles, QObject *parent = nullptr);
@@ -91,6 +94,7 @@ public:
     int maxTimeSkewMinutes() const { return m_maxTimeSkewMinutes; }
     int smsResponseTimeoutSeconds() const { return m_smsResponseTimeoutSeconds; }
     int androidSIMIndex() const { return m_androidSIMIndex; }
+    QString readError() const { return m_damaged.readError(); }
 
     // A copy of the held radio configuration, for the LoRa transport.
     LoRaRadioConfig loraRadioConfig() const { return m_loraConfig; }
@@ -169,6 +173,8 @@ signals:
 
     // A change could not be stored (told once until a save succeeds again); message says why.
     void saveFailed(const QString &message);
+    // Emitted after every load, and when a file that could not be read is written again.
+    void readErrorChanged();
 
 private:
     void load();

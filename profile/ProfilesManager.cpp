@@ -299,16 +299,7 @@ QString ProfilesManager::profilesFilePath() const
 
 void ProfilesManager::loadProfilesFile()
 {
-    QVariantMap map;
-    QFile file(profilesFilePath());
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (document.isObject())
-            map = document.object().toVariantMap();
-        else
-            m_damagedProfilesFile.found(profilesFilePath());
-    }
-
+    const QVariantMap map = m_damagedProfilesFile.read(profilesFilePath());
     m_descriptions.clear();
     const QVariantMap descriptions = map.value(QStringLiteral("descriptions")).toMap();
     for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
@@ -330,10 +321,14 @@ bool ProfilesManager::saveProfilesFile()
     object.insert(QStringLiteral("profile"), m_storedProfile);
     object.insert(QStringLiteral("descriptions"), descriptions);
 
+    const bool wasUnread = !readError().isEmpty();
     QString error;
     if (m_damagedProfilesFile.writeOver(profilesFilePath(), QJsonDocument(object).toJson(QJsonDocument::Indented),
-                                        &error))
+                                        &error)) {
+        if (wasUnread)
+            emit readErrorChanged();
         return true;
+    }
     // The change stays in effect until the program ends; the file keeps its previous content.
     const QString message = tr("Не удалось сохранить список профилей в файл «%1»: %2")
                                 .arg(QDir::toNativeSeparators(profilesFilePath()), error);

@@ -23,6 +23,10 @@ class ProfilesManager : public QObject
     Q_PROPERTY(bool canChangeProfile READ canChangeProfile NOTIFY canChangeProfileChanged)
     Q_PROPERTY(QVariantList profiles READ profiles NOTIFY profilesChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    // Why "profiles.json" could not be read at start (the current profile is "default", no
+    // description is known, and the file is not written until it can be read again); empty when
+    // it was read or there is none.
+    Q_PROPERTY(QString readError READ readError NOTIFY readErrorChanged)
 
 public:
     // The main manager: profile fixes the profile for this run (empty: the stored one).
@@ -35,6 +39,7 @@ public:
     bool canChangeProfile() const { return m_fixedProfile.isEmpty(); }
     QVariantList profiles() const;
     bool loaded() const { return m_loaded; }
+    QString readError() const { return m_damagedProfilesFile.readError(); }
 
     // A description that cannot be stored holds until the program ends (saveFailed says so).
     Q_INVOKABLE void setDescription(const QString &profile, const QString &description);
@@ -75,6 +80,8 @@ signals:
     void loadedChanged();
     // "profiles.json" could not be written; message says why.
     void saveFailed(const QString &message);
+    // "profiles.json", which could not be read, has been written again.
+    void readErrorChanged();
 
 private:
     void rescan();

@@ -28,11 +28,21 @@ FLC.ApplicationWindow {
     }
     // Left of the pages and the app bar: the docked drawer's room.
     readonly property real drawerRoom: leftSidebar.modal ? 0 : leftSidebar.width * leftSidebar.position
+    // The errors waiting for the error dialog, the oldest first.
+    property var waitingErrors: []
 
-    // Opens the error dialog; a missing or empty button text gives "Ок".
+    // Opens the error dialog; a missing or empty button text gives "Ок". An error told while the
+    // dialog shows another waits until that one is closed (the same one twice is shown once).
     function showError(title, text, buttonText) {
         if (buttonText === undefined || buttonText === null || buttonText === "")
             buttonText = qsTr("Ок")
+        const error = { "title": title, "text": text, "buttonText": buttonText }
+        if (errorDialog.visible) {
+            const same = other => other.title === title && other.text === text
+            if (!same({ "title": errorDialog.title, "text": errorDialog.label }) && !waitingErrors.some(same))
+                waitingErrors.push(error)
+            return
+        }
         errorDialog.title = title
         errorDialog.label = text
         errorDialog.positiveButtonText = buttonText
@@ -162,6 +172,11 @@ FLC.ApplicationWindow {
 
         implicitWidth: 320
         negativeButton.visible: false
+        onClosed: {
+            const next = mainWindow.waitingErrors.shift()
+            if (next)
+                mainWindow.showError(next.title, next.text, next.buttonText)
+        }
 
         FLC.DialogLabel {
             objectName: "errorDialogLabel"
@@ -187,23 +202,31 @@ FLC.ApplicationWindow {
         if (pirunManager.databaseError !== "")
             showError(qsTr("Ошибка базы данных"), pirunManager.databaseError)
     }
-    Component.onCompleted: showDatabaseError()
+    // A settings or profile-list file that exists but could not be read: the program runs on
+    // defaults and leaves the file as it is until it can be read.
+    function showReadError(text) {
+        if (text !== "")
+            showError(qsTr("Ошибка чтения"), text)
+    }
+    Component.onCompleted: {
+        showDatabaseError()
+        showReadError(profilesManager.readError)
+        showReadError(pirunSettings.readError)
+    }
     Connections {
         target: pirunManager
         function onDatabaseErrorChanged() { mainWindow.showDatabaseError() }
+        function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+        function onLeaveQuestion(stations, closing) { leaveQuestion.ask(stations, closing) }
     }
     Connections {
         target: pirunSettings
         function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+        function onReadErrorChanged() { mainWindow.showReadError(pirunSettings.readError) }
     }
     Connections {
         target: profilesManager
         function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
-    }
-    Connections {
-        target: pirunManager
-        function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
-        function onLeaveQuestion(stations, closing) { leaveQuestion.ask(stations, closing) }
     }
 
     LeaveQuestionDialog {

@@ -3,6 +3,7 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
+import Clock 1.0
 
 // The statistics tab of the station page: the energy statistics stored for a day, a month or a
 // year, as a bar graph and a table of average power or of the accumulated meter counter, with
@@ -58,9 +59,9 @@ FocusScope {
     // Years are read month by month beyond this averaging (20 days), which only "Месяц" is.
     readonly property int monthlyAveragingMinutes: 28800
 
-    // The current time; tests fix it by overriding this function.
+    // The current time: the program's clock, which tests fix (or they override this function).
     function now() {
-        return new Date()
+        return Clock.now()
     }
 
     function showRefreshDialog() {

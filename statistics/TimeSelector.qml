@@ -3,6 +3,7 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FLC
 import EnhancedMaterial 1.0 as EM
+import Clock 1.0
 
 // The period of the statistics: a day, a calendar month or a calendar year, from its first
 // (`from`, 00:00:00.000) to its last moment (`to`, 23:59:59.999). Stepped with the arrows,
@@ -21,8 +22,8 @@ Item {
     // main window declares `dateDialog` (the program's or a test's), hence untyped.
     readonly property var hostWindow: QC2.ApplicationWindow.window
     property var dateDialog: hostWindow ? hostWindow.dateDialog : null
-    // The pickers' range, fixed when the selector is made: 1 February 2018 to the end of the
-    // current month.
+    // The pickers' range: 1 February 2018 to the end of the current month, brought up to date
+    // whenever a picker opens, so that a page left open for days offers the months since.
     readonly property date minimumDate: new Date(2018, 1, 1)
     property date maximumDate
     // The months of the month dialog, from the earliest to the latest date's.
@@ -32,9 +33,9 @@ Item {
 
     signal dateChanged(date from, date to)
 
-    // The current time. Tests fix it by overriding this function.
+    // The current time: the program's clock, which tests fix (or they override this function).
     function now() {
-        return new Date()
+        return Clock.now()
     }
 
     function dayStart(date) {
@@ -121,7 +122,18 @@ Item {
         }
     }
 
+    // Moves the end of the range to the current month, and the month list with it.
+    function updateRange() {
+        const today = now()
+        const latest = new Date(today.getFullYear(), today.getMonth() + 1, 0, 23, 59, 59, 999)
+        if (latest.getTime() === maximumDate.getTime())
+            return
+        maximumDate = latest
+        listMonths(minimumDate, maximumDate)
+    }
+
     function openPicker() {
+        updateRange()
         if (type === "month") {
             monthDialog.open()
         } else if (type === "year") {
@@ -140,10 +152,8 @@ Item {
     onTypeChanged: typeField.selectedIndex = types.indexOf(type)
 
     Component.onCompleted: {
-        const today = now()
-        maximumDate = new Date(today.getFullYear(), today.getMonth() + 1, 0, 23, 59, 59, 999)
-        listMonths(minimumDate, maximumDate)
-        setDay(today)
+        updateRange()
+        setDay(now())
     }
 
     Flow {

@@ -138,11 +138,11 @@ public:
     bool changeMapLamp(const MapLamp &lamp);
     // Many rows in one transaction, each announced as the single-row operations announce it once
     // all are stored; a row that is refused is left out, the others are still stored. True when
-    // every row was written.
-    bool addMapLamps(const std::vector<MapLamp> &lamps);
-    bool changeMapLamps(const std::vector<MapLamp> &lamps);
+    // every row was written; `written`, when given, tells which were, position by position.
+    bool addMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written = nullptr);
+    bool changeMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written = nullptr);
     // As changeMapLamps, for rows of which only the place changed: only it is written.
-    bool moveMapLamps(const std::vector<MapLamp> &lamps);
+    bool moveMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written = nullptr);
     bool removeMapLamp(const QUuid &uid);
     bool addMapLine(const MapLine &line);
     bool removeMapLine(const MapLine &line);
@@ -230,7 +230,7 @@ private:
     enum class LampWrite { Insert, Update, Move };
     enum class LampWritten { Stored, NoRow, Failed };
     static LampWritten writeMapLamp(DbManager::Client &client, const MapLamp &lamp, LampWrite write);
-    bool writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write);
+    bool writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write, std::vector<bool> *written = nullptr);
 
     mutable QMutex m_managerMutex;
     std::shared_ptr<DbManager> m_manager;

@@ -129,8 +129,10 @@ PIRUNDatabase::LampWritten PIRUNDatabase::writeMapLamp(DbManager::Client &client
     return rows > 0 ? LampWritten::Stored : LampWritten::NoRow;
 }
 
-bool PIRUNDatabase::writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write)
+bool PIRUNDatabase::writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite write, std::vector<bool> *written)
 {
+    if (written)
+        written->assign(lamps.size(), false);
     if (lamps.empty())
         return true;
     std::vector<const MapLamp *> stored;
@@ -163,6 +165,8 @@ bool PIRUNDatabase::writeMapLamps(const std::vector<MapLamp> &lamps, LampWrite w
         }
     }
     for (const MapLamp *lamp : stored) {
+        if (written)
+            (*written)[size_t(lamp - lamps.data())] = true;
         if (write == LampWrite::Insert)
             emit mapLampAdded(*lamp);
         else
@@ -176,9 +180,9 @@ bool PIRUNDatabase::addMapLamp(const MapLamp &lamp)
     return writeMapLamps({lamp}, LampWrite::Insert);
 }
 
-bool PIRUNDatabase::addMapLamps(const std::vector<MapLamp> &lamps)
+bool PIRUNDatabase::addMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written)
 {
-    return writeMapLamps(lamps, LampWrite::Insert);
+    return writeMapLamps(lamps, LampWrite::Insert, written);
 }
 
 bool PIRUNDatabase::changeMapLamp(const MapLamp &lamp)
@@ -186,14 +190,14 @@ bool PIRUNDatabase::changeMapLamp(const MapLamp &lamp)
     return writeMapLamps({lamp}, LampWrite::Update);
 }
 
-bool PIRUNDatabase::changeMapLamps(const std::vector<MapLamp> &lamps)
+bool PIRUNDatabase::changeMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written)
 {
-    return writeMapLamps(lamps, LampWrite::Update);
+    return writeMapLamps(lamps, LampWrite::Update, written);
 }
 
-bool PIRUNDatabase::moveMapLamps(const std::vector<MapLamp> &lamps)
+bool PIRUNDatabase::moveMapLamps(const std::vector<MapLamp> &lamps, std::vector<bool> *written)
 {
-    return writeMapLamps(lamps, LampWrite::Move);
+    return writeMapLamps(lamps, LampWrite::Move, written);
 }
 
 bool PIRUNDatabase::removeMapLamp(const QUuid &uid)

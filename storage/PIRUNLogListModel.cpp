@@ -297,10 +297,10 @@ QString PIRUNLogListModel::exportText(int format) const
         for (const QString &line : row.message) {
             if (csv) {
                 // Every field quoted and its quotes doubled, so an address or name holding a
-                // quote or a comma cannot break the file; names and messages that a spreadsheet
-                // would take for a formula are marked as text.
+                // quote or a comma cannot break the file; addresses, names and messages that a
+                // spreadsheet would take for a formula are marked as text.
                 lines << csvField(time) + QStringLiteral(", ") + csvField(type) + QStringLiteral(", ")
-                             + csvField(row.phone) + QStringLiteral(", ")
+                             + csvField(spreadsheetSafeText(row.phone)) + QStringLiteral(", ")
                              + csvField(spreadsheetSafeText(row.stationName)) + QStringLiteral(", ")
                              + csvField(spreadsheetSafeText(line)) + QLatin1Char(',');
             } else {

@@ -117,6 +117,12 @@ Stations.StationsBasePage {
         function onRowsRemoved() { ++page.lampsRevision }
         function onDataChanged() { ++page.lampsRevision }
         function onModelReset() { ++page.lampsRevision }
+        // The model has taken the edit back: the map shows what is stored.
+        function onWriteFailed(message) { showError(qsTr("Ошибка сохранения"), message) }
+    }
+    Connections {
+        target: mapLinesListModel
+        function onWriteFailed(message) { showError(qsTr("Ошибка сохранения"), message) }
     }
 
     EM.ColorPickerDialog {

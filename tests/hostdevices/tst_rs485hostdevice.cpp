@@ -343,6 +343,14 @@ void TestRS485HostDevice::silenceAndPacketsWithoutId()
     RS485HostDevice device(&bus.manager, bus.pty.devicePath() + QStringLiteral("#"), config);
     DeviceSignalLog recorder(&device);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 1, Patience);
+    // The port's reports on the device's own id, in the test's thread: they arrive after the
+    // device's signals on the same report.
+    QList<QByteArray> repliesToDevice;
+    connect(&bus.manager, &RS485PortManager::dataReceived, &recorder,
+            [&](const QString &, const QUuid &id, const QByteArray &data) {
+                if (id == device.id())
+                    repliesToDevice.append(data);
+            });
 
     const PacketData unanswered(QUuid::createUuid(), request("?"));
     QVERIFY(device.send(unanswered));
@@ -350,22 +358,31 @@ void TestRS485HostDevice::silenceAndPacketsWithoutId()
     QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.id, unanswered.id);
     QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.data, RS485HostDevice::wireData(config, unanswered.data));
     QVERIFY(recorder.of(QStringLiteral("timedOut")).first().packet.replyExpected);
+    // The slave has framed it, so the next request cannot run into it.
+    QTRY_COMPARE_WITH_TIMEOUT(bus.requests().size(), 1, Patience);
 
-    // Without an id the packet goes under the device's own; what comes back for it
-    // meets no recorded configuration and is dropped. The answered one gets the long
-    // wait, so its reply is read (and anon2 written) only after the slave framed it;
-    // the silent one goes out with the short wait again.
+    // Without an id the packet goes under the device's own; what comes back for it meets no
+    // recorded configuration and is dropped. The answered one listens long enough for any
+    // slave, and its reply is read before the silent one goes out with the short wait again.
     bus.slave->send({{"replies", QJsonArray{QJsonObject{{"hex", replyHex(DeviceAddress, "x")}, {"crc", "high-first"}}}}});
-    device.setConfig(busConfig());
+    RS485RadioConfig answered = busConfig();
+    answered.replyWaitTime = 4 * Patience;
+    device.setConfig(answered);
     QVERIFY(device.send(PacketData(QUuid(), request("anon"))));
+    QTRY_COMPARE_WITH_TIMEOUT(repliesToDevice.size(), 1, Patience);
+    QCOMPARE(repliesToDevice.first().left(5), SlaveAddress + DeviceAddress + "x");
+    QCOMPARE(recorder.count(QStringLiteral("received")), 0);
+    QCOMPARE(recorder.count(QStringLiteral("sent")), 2);
+    QCOMPARE(recorder.of(QStringLiteral("sent")).at(1).packet.id, device.id());
+
     device.setConfig(config);
     QVERIFY(device.send(PacketData(QUuid(), request("anon2"))));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("timedOut")), 2, Patience);
     QCOMPARE(recorder.of(QStringLiteral("timedOut")).last().packet.id, device.id());
     QCOMPARE(recorder.of(QStringLiteral("timedOut")).last().packet.data, RS485HostDevice::wireData(config, request("anon2")));
     QCOMPARE(recorder.count(QStringLiteral("sent")), 3);
-    QCOMPARE(recorder.of(QStringLiteral("sent")).at(1).packet.id, device.id());
     QCOMPARE(recorder.count(QStringLiteral("received")), 0);
+    QCOMPARE(repliesToDevice.size(), 1);
     // The slave reports what it heard from its own process, in its own time.
     QTRY_COMPARE_WITH_TIMEOUT(bus.requests().size(), 3, Patience);
 }

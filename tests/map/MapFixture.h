@@ -56,6 +56,23 @@ public:
         return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
     }
 
+    // Makes the map tables refuse every write, as a full disk does, or take them again. The
+    // models' connections see the changed schema at their next statement.
+    bool refuseMapWrites(bool refuse = true)
+    {
+        QStringList statements;
+        for (const char *table : {"MapLamps", "MapLines"}) {
+            for (const char *write : {"INSERT", "UPDATE", "DELETE"}) {
+                const QString name = QStringLiteral("refuse_%1_%2").arg(QLatin1String(table), QLatin1String(write));
+                statements.append(refuse ? QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN"
+                                                          " SELECT RAISE(ABORT, 'database or disk is full'); END;")
+                                               .arg(name, QLatin1String(write), QLatin1String(table))
+                                         : QStringLiteral("DROP TRIGGER %1;").arg(name));
+            }
+        }
+        return sqlite(statements.join(QLatin1Char(' '))).isEmpty();
+    }
+
     TestSupport::ScopedDataHome home;
     ProfilesManager profiles{QString(), nullptr};
     ProfileDatabase database{profiles};

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 // The map's lamps, poles and station markers: edits, and the markers following the stations.
@@ -35,6 +37,33 @@ private:
     static QVariant role(const MapLampsListModel &model, int row, int role)
     {
         return model.data(model.index(row), role);
+    }
+
+    // Every row with all its values, a line a row: what the map shows of the model.
+    static QString shown(const MapLampsListModel &model)
+    {
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList values;
+            for (int name = MapLampsListModel::UidRole; name <= MapLampsListModel::AnnotationRole; ++name)
+                values.append(role(model, row, name).toString());
+            rows.append(values.join(QLatin1Char('|')));
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
+
+    static QString shown(const MapLinesListModel &model)
+    {
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QVariantMap line = model.get(row).toMap();
+            rows.append(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(line.value("fromId").toString(), line.value("toId").toString(),
+                                 line.value("fromPoint").value<QGeoCoordinate>().toString(),
+                                 line.value("toPoint").value<QGeoCoordinate>().toString(),
+                                 line.value("color").value<QColor>().name()));
+        }
+        return rows.join(QLatin1Char('\n'));
     }
 
     // Counts the database's lamp-change signals per uid.
@@ -165,13 +194,123 @@ private slots:
         QVERIFY(!models.lamps.get(-1).isValid());
         QCOMPARE(fixture.sqlite("SELECT * FROM MapLamps"), before);
 
-        // A lamp of no station shows until the next load, which no longer has it.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+        // A lamp of no station is refused: it is not shown, and that is told.
+        QSignalSpy failed(&models.lamps, &MapLampsListModel::writeFailed);
         models.lamps.addLamp(QStringLiteral("nobody"), 0, 0, QColor(Qt::red), 10, QString());
-        QCOMPARE(models.lamps.rowCount(), rows + 1);
+        QCOMPARE(models.lamps.rowCount(), rows);
+        QCOMPARE(failed.size(), 1);
         QCOMPARE(fixture.sqlite("SELECT count(*) FROM MapLamps"), QString::number(rows));
         MapLampsListModel reloaded(fixture.database);
         QCOMPARE(reloaded.rowCount(), rows);
+    }
+
+    void refusedEditShowsWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("told");
+        const QString shownAsStored = QStringLiteral(" На карте показано то, что сохранено.");
+        QTest::newRow("add lamp") << "add lamp"
+                                  << "Не удалось сохранить новый светильник в базе данных профиля." + shownAsStored;
+        QTest::newRow("add pole") << "add pole"
+                                  << "Не удалось сохранить новую опору в базе данных профиля." + shownAsStored;
+        QTest::newRow("change lamp")
+            << "change lamp"
+            << "Не удалось сохранить изменения светильника «У входа» в базе данных профиля." + shownAsStored;
+        QTest::newRow("lamp made pole")
+            << "lamp made pole"
+            << "Не удалось сохранить изменения светильника «У входа» в базе данных профиля." + shownAsStored;
+        QTest::newRow("move pole") << "move pole"
+                                   << "Не удалось сохранить изменения опоры в базе данных профиля." + shownAsStored;
+        QTest::newRow("remove lamp")
+            << "remove lamp" << "Не удалось удалить светильник «У входа» из базы данных профиля." + shownAsStored;
+        QTest::newRow("remove marker") << "remove marker"
+                                       << "Не удалось удалить метку шкафа из базы данных профиля." + shownAsStored;
+    }
+
+    // A write the storage refuses (a full disk): the rows and their lines show what is stored,
+    // as the next start shows it, and the operator is told once. The same edit is taken once
+    // the storage takes writes again.
+    void refusedEditShowsWhatIsStored()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, told);
+        MapFixture fixture;
+        const QString a = QStringLiteral("A");
+        QVERIFY(fixture.addStation(a, Station::Coordinates(1, 2)));
+        Models models(fixture.database);
+        models.lamps.addLamp(a, 1.5, 2.5, QColor(Qt::red), 100, QStringLiteral("У входа"));
+        models.lamps.addPole(a, 1.25, 2.25, QColor(Qt::blue));
+        const auto uid = [&models](int row) { return role(models.lamps, row, MapLampsListModel::UidRole).toString(); };
+        const int marker = 0;
+        const int lamp = 1;
+        const int pole = 2;
+        models.lines.addLine(a, uid(marker), uid(lamp));
+        models.lines.addLine(a, uid(lamp), uid(pole));
+        const QString rows = shown(models.lamps);
+        const QString lines = shown(models.lines);
+        const QString tables = QStringLiteral("SELECT * FROM MapLamps ORDER BY id; SELECT * FROM MapLines ORDER BY id");
+        const QString stored = fixture.sqlite(tables);
+        QCOMPARE(models.lines.rowCount(), 2);
+
+        const std::map<QString, std::function<void()>> edits{
+            {"add lamp", [&] { models.lamps.addLamp(a, 1.75, 2.75, QColor(Qt::green), 60, QString()); }},
+            {"add pole", [&] { models.lamps.addPole(a, 1.75, 2.75, QColor(Qt::green)); }},
+            {"change lamp", [&] { models.lamps.changeLamp(lamp, 1.5, 2.5, QColor(Qt::green), 150, "У ворот"); }},
+            {"lamp made pole", [&] { models.lamps.changePole(lamp, 1.5, 2.5, QColor(Qt::red)); }},
+            {"move pole", [&] { models.lamps.changePole(pole, 1.125, 2.125, QColor(Qt::blue)); }},
+            {"remove lamp", [&] { models.lamps.remove(lamp); }},
+            {"remove marker", [&] { models.lamps.remove(marker); }}};
+        QSignalSpy failed(&models.lamps, &MapLampsListModel::writeFailed);
+        QVERIFY(fixture.refuseMapWrites());
+        edits.at(edit)();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), told);
+        QCOMPARE(shown(models.lamps), rows);
+        QCOMPARE(shown(models.lines), lines);
+        QCOMPARE(fixture.sqlite(tables), stored);
+        const Models restarted(fixture.database);
+        QCOMPARE(shown(restarted.lamps), rows);
+        QCOMPARE(shown(restarted.lines), lines);
+
+        QVERIFY(fixture.refuseMapWrites(false));
+        edits.at(edit)();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(shown(models.lamps) != rows);
+        QVERIFY(fixture.sqlite(tables) != stored);
+    }
+
+    // The markers of a station pass that the storage refuses stay where they are stored (or
+    // away, when none is stored), told once for the pass; the next pass writes them.
+    void refusedMarkersStayAsStored()
+    {
+        MapFixture fixture;
+        const QString a = QStringLiteral("A");
+        const QString b = QStringLiteral("B");
+        QVERIFY(fixture.addStation(a, Station::Coordinates(1, 2)));
+        QVERIFY(fixture.addStation(b));
+        Models models(fixture.database);
+        const QString markerA = models.lamps.lampUidForStation(a);
+        const QString rows = shown(models.lamps);
+        QSignalSpy failed(&models.lamps, &MapLampsListModel::writeFailed);
+        QVERIFY(fixture.refuseMapWrites());
+        QVERIFY(fixture.updateStation(a, Station::Coordinates(3, 4)));
+        QVERIFY(fixture.updateStation(b, Station::Coordinates(5, 6)));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("Не удалось сохранить в базе данных профиля метки шкафов на карте (шкафов: 2). На "
+                                "карте показано то, что сохранено; запись повторится при следующем изменении шкафов."));
+        QCOMPARE(shown(models.lamps), rows);
+        QCOMPARE(fixture.sqlite("SELECT uid, latitude, longitude FROM MapLamps"), markerA + QStringLiteral("|1.0|2.0"));
+        QTest::qWait(400);  // four times the settling delay: a second pass would have run by now
+        QCOMPARE(failed.size(), 1);
+
+        QVERIFY(fixture.refuseMapWrites(false));
+        QVERIFY(fixture.updateStation(a, Station::Coordinates(3, 4)));
+        QTRY_COMPARE_WITH_TIMEOUT(models.lamps.rowCount(), 2, 10000);
+        QCOMPARE(role(models.lamps, 0, MapLampsListModel::LatitudeRole).toDouble(), 3.0);
+        QCOMPARE(fixture.sqlite("SELECT latitude, longitude FROM MapLamps ORDER BY latitude"),
+                 QStringLiteral("3.0|4.0\n5.0|6.0"));
+        QCOMPARE(failed.size(), 1);
     }
 
     void markerFollowsItsStation()

@@ -180,22 +180,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(setup.point(1, MapLinesListModel::FromPointRole), QGeoCoordinate(0.5, 0.5), 10000);
     }
 
-    void aMissingEndIsStillListed()
+    // A line whose end is no stored item cannot be stored: it is not listed, and that is told.
+    void aLineToAnUnknownItemIsRefused()
     {
         Setup setup;
         const QString end = setup.lamp(east(100), QColor(Qt::red));
-        // The storage refuses the line; the row shows until the next load.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+        QSignalSpy failed(setup.lines.get(), &MapLinesListModel::writeFailed);
         setup.lines->addLine(QStringLiteral("A"), QUuid::createUuid().toString(), end);
-        QCOMPARE(setup.lines->rowCount(), 1);
-        QVERIFY(!setup.point(0, MapLinesListModel::FromPointRole).isValid());
-        compareCoordinates(setup.point(0, MapLinesListModel::ToPointRole), east(100));
-        QCOMPARE(setup.line(0, MapLinesListModel::DistanceRole).toDouble(), 0.0);
-        QVERIFY(!setup.point(0, MapLinesListModel::CenterPointRole).isValid());
-        QCOMPARE(setup.line(0, MapLinesListModel::ColorRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(setup.lines->rowCount(), 0);
+        QCOMPARE(failed.size(), 1);
         QCOMPARE(setup.fixture.sqlite("SELECT count(*) FROM MapLines"), QStringLiteral("0"));
-        MapLinesListModel reread(setup.fixture.database);
-        QCOMPARE(reread.rowCount(), 0);
+    }
+
+    // Lines the storage refuses (a full disk): the list shows what is stored, as the next start
+    // shows it, and each refused edit is told once; taken once the storage takes writes again.
+    void refusedLineEditsShowWhatIsStored()
+    {
+        Setup setup;
+        const QString first = setup.lamp(east(100), QColor(Qt::red));
+        const QString second = setup.lamp(east(200), QColor(Qt::blue));
+        setup.lines->addLine(QStringLiteral("A"), setup.marker(QStringLiteral("A")), first);
+        const QString stored = setup.fixture.sqlite("SELECT * FROM MapLines");
+        const QVariant listed = setup.lines->get(0);
+        QSignalSpy failed(setup.lines.get(), &MapLinesListModel::writeFailed);
+        QVERIFY(setup.fixture.refuseMapWrites());
+
+        setup.lines->addLine(QStringLiteral("A"), first, second);
+        QCOMPARE(setup.lines->rowCount(), 1);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.last().first().toString(),
+                 QStringLiteral("Не удалось сохранить новую линию в базе данных профиля. На карте показано то, что "
+                                "сохранено."));
+        setup.lines->removeLine(0);
+        QCOMPARE(setup.lines->rowCount(), 1);
+        QCOMPARE(setup.lines->get(0), listed);
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(failed.last().first().toString(),
+                 QStringLiteral("Не удалось удалить линию из базы данных профиля. На карте показано то, что "
+                                "сохранено."));
+        QCOMPARE(setup.fixture.sqlite("SELECT * FROM MapLines"), stored);
+        QCOMPARE(MapLinesListModel(setup.fixture.database).get(0), listed);
+
+        // The lines' pair check still sees the listed line after the refused removal.
+        QVERIFY(setup.fixture.refuseMapWrites(false));
+        setup.lines->addLine(QStringLiteral("A"), first, setup.marker(QStringLiteral("A")));
+        QCOMPARE(setup.lines->rowCount(), 1);
+        setup.lines->addLine(QStringLiteral("A"), first, second);
+        setup.lines->removeLine(0);
+        QCOMPARE(setup.lines->rowCount(), 1);
+        QCOMPARE(setup.fixture.sqlite("SELECT count(*) FROM MapLines"), QStringLiteral("1"));
+        QCOMPARE(failed.size(), 2);
     }
 };
 

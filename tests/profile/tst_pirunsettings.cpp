@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <optional>
+
 class TestPIRUNSettings : public QObject
 {
     Q_OBJECT
@@ -34,8 +36,12 @@ private slots:
     void refusedWriteKeepsFileAndTellsOnce();
     void damagedFileIsKeptBeforeOverwrite_data();
     void damagedFileIsKeptBeforeOverwrite();
+    void everyDamageIsKept();
+    void unreadableFileIsNeverSavedOver_data();
+    void unreadableFileIsNeverSavedOver();
 
 private:
+    static QByteArray contentOf(const QString &path);
     static void writeFile(const QString &path, const QByteArray &content);
     static QJsonObject readFile(const QString &path);
     static QStringList notifySignals();
@@ -48,6 +54,12 @@ void TestPIRUNSettings::writeFile(const QString &path, const QByteArray &content
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+QByteArray TestPIRUNSettings::contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 QJsonObject TestPIRUNSettings::readFile(const QString &path)
@@ -483,6 +495,104 @@ void TestPIRUNSettings::damagedFileIsKeptBeforeOverwrite()
     QCOMPARE(readFile(path).value("sms_counter_limit").toInt(), 8);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), content);
+}
+
+// A file damaged again after its copy was kept: the later copy goes beside the earlier one.
+void TestPIRUNSettings::everyDamageIsKept()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    const QString path = profiles.settingsFilePath();
+    const QList<QByteArray> damages{"{\"sms_counter_limit\": 7", "[1]", "{\"gsm_port\": "};
+    const QStringList copies{path + ".damaged", path + ".damaged-1", path + ".damaged-2"};
+    writeFile(path, damages.at(0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Его копия сохранена как «.*settings.json.damaged»$"));
+    PIRUNSettings settings(profiles);
+    for (int damage = 1; damage < damages.size(); ++damage) {
+        settings.setSmsCounterLimit(100 + damage); // a sound file in between
+        QCOMPARE(readFile(path).value("sms_counter_limit").toInt(), 100 + damage);
+        writeFile(path, damages.at(damage));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Его копия сохранена как «.*settings.json.damaged-" + QString::number(damage) + "»$"));
+        settings.changeProfile();
+    }
+    // The same damage found again (the program started anew before any change) is kept once.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Его копия сохранена как «.*settings.json.damaged-2»$"));
+    settings.changeProfile();
+    for (int damage = 0; damage < damages.size(); ++damage)
+        QCOMPARE(contentOf(copies.at(damage)), damages.at(damage));
+    QVERIFY(!QFile::exists(path + ".damaged-3"));
+    QCOMPARE(TestSupport::accessMode(copies.last()), 0600);
+}
+
+void TestPIRUNSettings::unreadableFileIsNeverSavedOver_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no right to read it") << false;
+    QTest::newRow("a folder in its place") << true;
+}
+
+// A settings file that is there but cannot be read: the program runs on the defaults, tells the
+// operator, and stores no change over the file; once it can be read again, it is kept beside
+// itself before the next change is stored.
+void TestPIRUNSettings::unreadableFileIsNeverSavedOver()
+{
+    QFETCH(bool, folder);
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QString(), nullptr);
+    const QString path = profiles.settingsFilePath();
+    const QByteArray stored("{\n    \"gsm_port\": \"COM7\",\n    \"sms_counter_limit\": 7\n}\n");
+    std::optional<TestSupport::ScopedUnreadable> unreadable;
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        writeFile(path, stored);
+        unreadable.emplace(path);
+        QVERIFY2(unreadable->holds(), "the file can still be read");
+    }
+
+    OperatorNotices &notices = OperatorNotices::instance();
+    notices.attach();
+    QSignalSpy told(&notices, &OperatorNotices::posted);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Файл настроек «.*settings.json» не удалось прочитать: .+\\. Используются "
+                                            "значения по умолчанию; файл не будет перезаписан, пока его не удастся "
+                                            "прочитать$"));
+    PIRUNSettings settings(profiles);
+    QCOMPARE(settings.smsCounterLimit(), 100);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(settings.readError(), told.at(0).at(0).toString());
+
+    QSignalSpy failed(&settings, &PIRUNSettings::saveFailed);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Не удалось сохранить настройки в файл «.*settings.json»: файл не читается "
+                                            "\\(.+\\) и не будет перезаписан, пока его не удастся прочитать"));
+    settings.setSmsCounterLimit(8);
+    settings.setGsmPort(QStringLiteral("COM3"));
+    QCOMPARE(settings.smsCounterLimit(), 8);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(told.size(), 2);
+    QVERIFY(!settings.readError().isEmpty());
+    if (folder) {
+        notices.detach();
+        QVERIFY(QFileInfo(path).isDir());
+        return;
+    }
+    unreadable->end();
+    QCOMPARE(contentOf(path), stored);
+    QVERIFY(!QFile::exists(path + ".damaged"));
+
+    QSignalSpy readErrorChanged(&settings, &PIRUNSettings::readErrorChanged);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Файл настроек «.*settings.json», который не удалось прочитать, перед "
+                                            "перезаписью сохранён как «.*settings.json.damaged»$"));
+    settings.setShowSmsCounter(true);
+    notices.detach();
+    QCOMPARE(contentOf(path + ".damaged"), stored);
+    QCOMPARE(readFile(path).value("gsm_port").toString(), QStringLiteral("COM3"));
+    QCOMPARE(readFile(path).value("sms_counter_limit").toInt(), 8);
+    QCOMPARE(settings.readError(), QString());
+    QCOMPARE(readErrorChanged.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPIRUNSettings)

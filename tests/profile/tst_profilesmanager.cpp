@@ -34,6 +34,7 @@ private slots:
     void legacyDatabaseBesideExistingDefault();
     void refusedProfilesFileWriteKeepsFile();
     void damagedProfilesFileIsKept();
+    void unreadableProfilesFileIsNeverSavedOver();
     void profileFilesAreOwnerOnly();
 
 private:
@@ -423,6 +424,61 @@ void TestProfilesManager::damagedProfilesFileIsKept()
     QCOMPARE(readJson(path).value("descriptions").toObject().value("default").toString(), QString("Основной"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), damaged);
+}
+
+// A "profiles.json" that is there but cannot be read: the program starts on the default profile,
+// tells the operator, and stores nothing over the file; once it can be read again, it is kept
+// beside itself before the next change is stored.
+void TestProfilesManager::unreadableProfilesFileIsNeverSavedOver()
+{
+    TestSupport::ScopedDataHome home;
+    touch(root(home) + "/north/" + ProfilesManager::databaseFileName());
+    const QString path = root(home) + "/profiles.json";
+    const QByteArray stored("{\n    \"descriptions\": {\n        \"north\": \"Север\"\n    },\n    \"profile\": \"north\"\n}\n");
+    touch(path, stored);
+    TestSupport::ScopedUnreadable unreadable(path);
+    QVERIFY2(unreadable.holds(), "the file can still be read");
+
+    OperatorNotices &notices = OperatorNotices::instance();
+    notices.attach();
+    QSignalSpy told(&notices, &OperatorNotices::posted);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Файл списка профилей «.*profiles.json» не удалось прочитать: .+\\. "
+                                            "Используются значения по умолчанию; файл не будет перезаписан, пока его "
+                                            "не удастся прочитать$"));
+    ProfilesManager profiles(QString(), nullptr);
+    QCOMPARE(profiles.currentProfile(), QString("default"));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(profiles.readError(), told.at(0).at(0).toString());
+
+    QSignalSpy failed(&profiles, &ProfilesManager::saveFailed);
+    const QRegularExpression refused("^Не удалось сохранить список профилей в файл «.*profiles.json»: файл не "
+                                     "читается \\(.+\\) и не будет перезаписан, пока его не удастся прочитать$");
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    profiles.setDescription("default", "Основной");
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    profiles.setCurrentProfile("north");
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(profiles.currentProfile(), QString("north"));
+    unreadable.end();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored);
+    QVERIFY(!QFile::exists(path + ".damaged"));
+
+    QSignalSpy readErrorChanged(&profiles, &ProfilesManager::readErrorChanged);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Файл списка профилей «.*profiles.json», который не удалось прочитать, "
+                                            "перед перезаписью сохранён как «.*profiles.json.damaged»$"));
+    profiles.setDescription("default", "Основной район");
+    notices.detach();
+    QFile kept(path + ".damaged");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), stored);
+    QCOMPARE(readJson(path).value("descriptions").toObject().value("default").toString(), QString("Основной район"));
+    QCOMPARE(readJson(path).value("profile").toString(), QString("north"));
+    QCOMPARE(profiles.readError(), QString());
+    QCOMPARE(readErrorChanged.size(), 1);
 }
 
 // The profile's folder and files hold station passwords: nobody but the owner reads them,

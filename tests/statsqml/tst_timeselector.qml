@@ -6,7 +6,7 @@ import "../../statistics"
 // The interval selector with "now" fixed at 15 May 2024 10:30: the periods its arrows step to
 // (across month and year ends, a leap February and days of 23 and 25 hours where the time zone
 // has them), the jumps of the "Интервал" field, the picker entry's texts and the day, month and
-// year pickers.
+// year pickers; and a selector on the program's clock, moved past a month's and a year's end.
 Item {
     id: root
     width: 1000
@@ -22,6 +22,16 @@ Item {
             property date fixedNow: root.today
             width: 900
             function now() { return new Date(fixedNow.getTime()) }
+            onDateChanged: (first, last) => changes.push([first, last])
+        }
+    }
+
+    // A selector on the program's clock, as the station page has it.
+    Component {
+        id: clockSelectorComponent
+        TimeSelector {
+            property var changes: []
+            width: 900
             onDateChanged: (first, last) => changes.push([first, last])
         }
     }
@@ -54,6 +64,10 @@ Item {
             failOnWarning(/.*/)
             fakeDateDialog.shownDate = null
             fakeDateDialog.callback = null
+        }
+
+        function cleanup() {
+            fakes.reset()
         }
 
         function makeSelector(properties) {
@@ -303,6 +317,42 @@ Item {
             list.itemAtIndex(1).clicked()
             tryCompare(dialog, "visible", false)
             comparePeriod(selector, day(2019, 1, 1), lastMoment(2019, 12, 31))
+        }
+
+        // What the picker of a type ("month", "year") offers: how many entries, the newest one
+        // and whether that is the period shown.
+        function offered(selector, type) {
+            selector.setType(type)
+            mouseClick(findChild(selector, "pickerEntry"))
+            const dialog = findChild(selector, type + "Dialog")
+            tryCompare(dialog, "opened", true)
+            const list = findChild(dialog.contentItem, type + "List")
+            const newest = list.itemAtIndex(list.count - 1)
+            const text = list.count + ", newest " + newest.text + (newest.highlighted ? ", shown" : "")
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            return text
+        }
+
+        // The program's clock passes the end of a month and of a year while the selector lives:
+        // its pickers offer the new month and year.
+        function test_pickers_follow_the_clock() {
+            const locale = Qt.locale("ru_RU")
+            const month = (year, month) => year + " г. " + locale.standaloneMonthName(month - 1, Locale.LongFormat)
+            fakes.setNow(new Date(2024, 10, 30, 23, 59, 50))
+            const selector = createTemporaryObject(clockSelectorComponent, root)
+            verify(selector)
+            comparePeriod(selector, day(2024, 11, 30), lastMoment(2024, 11, 30))
+            compare(offered(selector, "month"), (11 + 6 * 12 - 1) + ", newest " + month(2024, 11) + ", shown")
+
+            fakes.setNow(new Date(2024, 11, 1, 0, 0, 5))
+            compare(offered(selector, "month"), (11 + 6 * 12) + ", newest " + month(2024, 12) + ", shown")
+            compare(offered(selector, "year"), "7, newest 2024, shown")
+
+            fakes.setNow(new Date(2025, 0, 1, 0, 0, 5))
+            compare(offered(selector, "year"), "8, newest 2025, shown")
+            compare(offered(selector, "month"), (11 + 6 * 12 + 1) + ", newest " + month(2025, 1) + ", shown")
+            compare(selector.maximumDate.getTime(), lastMoment(2025, 1, 31).getTime())
         }
     }
 }

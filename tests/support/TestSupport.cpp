@@ -8,8 +8,36 @@
 #include <QStorageInfo>
 
 #include <ctime>
+#include <utility>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The thread's capabilities (two words each, as the kernel's version 3 has them).
+struct Capabilities
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+};
+
+bool readCapabilities(Capabilities &caps)
+{
+    return syscall(SYS_capget, &caps.header, caps.data) == 0;
+}
+
+bool writeCapabilities(Capabilities &caps)
+{
+    return syscall(SYS_capset, &caps.header, caps.data) == 0;
+}
+
+// The rights by which root reads what access bits refuse.
+constexpr quint32 kAccessOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+} // namespace
 
 namespace TestSupport {
 
@@ -97,4 +125,36 @@ int TestSupport::accessMode(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
     return int(status.st_mode & 07777);
+}
+
+TestSupport::ScopedUnreadable::ScopedUnreadable(const QString &path)
+    : m_path(path)
+    , m_mode(accessMode(path))
+{
+    Capabilities caps;
+    if (readCapabilities(caps)) {
+        m_effective = caps.data[0].effective;
+        caps.data[0].effective &= ~kAccessOverride;
+        writeCapabilities(caps);
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0);
+}
+
+bool TestSupport::ScopedUnreadable::holds() const
+{
+    QFile file(m_path);
+    return !m_ended && !file.open(QIODevice::ReadOnly);
+}
+
+void TestSupport::ScopedUnreadable::end()
+{
+    if (std::exchange(m_ended, true))
+        return;
+    if (m_mode >= 0)
+        ::chmod(QFile::encodeName(m_path).constData(), mode_t(m_mode));
+    Capabilities caps;
+    if (readCapabilities(caps)) {
+        caps.data[0].effective = m_effective;
+        writeCapabilities(caps);
+    }
 }

@@ -56,4 +56,26 @@ QString sourceDir();
 // The file's access bits as the file system holds them (0600, 0755 ...); -1 when it is missing.
 int accessMode(const QString &path);
 
+// Makes the file at path one this thread has no right to read, for its lifetime or until end():
+// its access bits are cleared and, as root (whom access bits do not stop), the thread gives up
+// its right to pass over them. Files the test made stay usable: they are its own.
+class ScopedUnreadable
+{
+public:
+    explicit ScopedUnreadable(const QString &path);
+    ~ScopedUnreadable() { end(); }
+    ScopedUnreadable(const ScopedUnreadable &) = delete;
+    ScopedUnreadable &operator=(const ScopedUnreadable &) = delete;
+    // Whether the file really cannot be read now.
+    bool holds() const;
+    // The file readable again.
+    void end();
+
+private:
+    QString m_path;
+    int m_mode = -1;
+    bool m_ended = false;
+    quint32 m_effective = 0; // the thread's effective capabilities before (the first word)
+};
+
 } // namespace TestSupport

@@ -13,6 +13,7 @@ FakeApplicationManager::FakeApplicationManager(FakeProfilesManager &profiles, QO
 void FakeApplicationManager::reset()
 {
     m_log.clear();
+    setProperty("databaseError", QString());
     setProperty("refusedStations", 0);
 }
 
@@ -60,6 +61,7 @@ void FakeProfilesManager::reset()
                                                      {QStringLiteral("description"), QString()}}});
     setProperty("loaded", true);
     setProperty("results", QVariantMap());
+    setProperty("readError", QString());
     m_log.clear();
 }
 
@@ -383,18 +385,18 @@ void FakeMassControlHelper::setTimezone(double timezone)
 
 // ---- map models ----
 
-FakeListModel *newFakeLampsModel(QObject *parent)
+FakeMapListModel *newFakeLampsModel(QObject *parent)
 {
-    return new FakeListModel({QStringLiteral("uid"), QStringLiteral("type"), QStringLiteral("stationPhone"),
-                              QStringLiteral("latitude"), QStringLiteral("longitude"), QStringLiteral("color"),
-                              QStringLiteral("powerWatt"), QStringLiteral("annotation")},
-                             parent);
+    return new FakeMapListModel({QStringLiteral("uid"), QStringLiteral("type"), QStringLiteral("stationPhone"),
+                                 QStringLiteral("latitude"), QStringLiteral("longitude"), QStringLiteral("color"),
+                                 QStringLiteral("powerWatt"), QStringLiteral("annotation")},
+                                parent);
 }
 
-FakeListModel *newFakeLinesModel(QObject *parent)
+FakeMapListModel *newFakeLinesModel(QObject *parent)
 {
-    return new FakeListModel({QStringLiteral("stationPhone"), QStringLiteral("fromId"), QStringLiteral("toId"),
-                              QStringLiteral("fromPoint"), QStringLiteral("toPoint"), QStringLiteral("centerPoint"),
-                              QStringLiteral("distance"), QStringLiteral("color")},
-                             parent);
+    return new FakeMapListModel({QStringLiteral("stationPhone"), QStringLiteral("fromId"), QStringLiteral("toId"),
+                                 QStringLiteral("fromPoint"), QStringLiteral("toPoint"), QStringLiteral("centerPoint"),
+                                 QStringLiteral("distance"), QStringLiteral("color")},
+                                parent);
 }

@@ -23,6 +23,8 @@ class FakeProfilesManager : public QObject
     Q_PROPERTY(QVariantList profiles MEMBER m_profiles NOTIFY profilesChanged)
     Q_PROPERTY(bool loaded MEMBER m_loaded NOTIFY loadedChanged)
     Q_PROPERTY(QVariantMap results MEMBER m_results NOTIFY resultsChanged)
+    // Set by a test as the real manager holds it when "profiles.json" could not be read.
+    Q_PROPERTY(QString readError MEMBER m_readError NOTIFY readErrorChanged)
 
 public:
     explicit FakeProfilesManager(QObject *parent = nullptr);
@@ -52,6 +54,7 @@ signals:
     void profilesChanged();
     void loadedChanged();
     void resultsChanged();
+    void readErrorChanged();
 
 private:
     bool result(const char *operation) const;
@@ -64,6 +67,7 @@ private:
     QVariantList m_profiles;
     bool m_loaded = true;
     QVariantMap m_results;
+    QString m_readError;
 };
 
 // logListModel: rows with the roles phone, stationName, type, message, time, seen ("seen"
@@ -266,6 +270,17 @@ private:
 };
 
 // The map's lamp and line models: empty list models with the real roles; a map page test fills
-// them with rows.
-FakeListModel *newFakeLampsModel(QObject *parent);
-FakeListModel *newFakeLinesModel(QObject *parent);
+// them with rows, and emits `writeFailed` as a model does when the storage refuses an edit.
+class FakeMapListModel : public FakeListModel
+{
+    Q_OBJECT
+
+public:
+    using FakeListModel::FakeListModel;
+
+signals:
+    void writeFailed(const QString &message);
+};
+
+FakeMapListModel *newFakeLampsModel(QObject *parent);
+FakeMapListModel *newFakeLinesModel(QObject *parent);

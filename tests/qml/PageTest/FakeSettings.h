@@ -49,6 +49,8 @@ class FakeSettings : public QObject
     Q_PROPERTY(int loraSendIntervalMSec MEMBER m_loraSendIntervalMSec NOTIFY loraSendIntervalMSecChanged)
     Q_PROPERTY(QVariant loraConfig MEMBER m_loraConfig NOTIFY loraConfigChanged)
     Q_PROPERTY(int androidSIMIndex MEMBER m_androidSIMIndex NOTIFY androidSIMIndexChanged)
+    // Set by a test as the real settings hold it when their file could not be read.
+    Q_PROPERTY(QString readError MEMBER m_readError NOTIFY readErrorChanged)
 
 public:
     // The values of PIRUNSettings::AtModemSmsSendMethod and ::SmsCounterInterval.
@@ -98,6 +100,7 @@ signals:
     void loraSendIntervalMSecChanged(int interval);
     void loraConfigChanged();
     void androidSIMIndexChanged(int index);
+    void readErrorChanged();
 
 private:
     CallLog m_log;
@@ -134,4 +137,5 @@ private:
     int m_loraSendIntervalMSec = 1000;
     QVariant m_loraConfig;
     int m_androidSIMIndex = -1;
+    QString m_readError;
 };

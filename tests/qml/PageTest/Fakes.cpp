@@ -2,6 +2,8 @@
 
 #include "ObjectFinder.h"
 
+#include "core/Clock.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -107,6 +109,12 @@ void Fakes::reset()
     qDeleteAll(m_looseStations);
     m_looseStations.clear();
     QGuiApplication::styleHints()->setMousePressAndHoldInterval(m_pressAndHoldInterval);
+    Clock::setFixedNow(QDateTime());
+}
+
+void Fakes::setNow(const QDateTime &now)
+{
+    Clock::setFixedNow(now);
 }
 
 void Fakes::setPressAndHoldInterval(int msecs)

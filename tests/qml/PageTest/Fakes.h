@@ -25,6 +25,8 @@ class QQuickWindow;
 //                                            "press" or "release" as third argument for half
 //     fakes.setPressAndHoldInterval(300)     a press-and-hold after that many ms, until the
 //                                            next reset
+//     fakes.setNow(new Date(...))            the program's clock (the singleton Clock) fixed at
+//                                            that time, until the next reset
 // and each fake by its role: fakes.settings, fakes.stations, fakes.nav, …
 class Fakes : public QObject
 {
@@ -78,6 +80,7 @@ public:
     Q_INVOKABLE bool grab(QObject *window, const QString &fileName) const;
     Q_INVOKABLE void sendKey(QObject *window, int key, const QString &phase = QStringLiteral("click")) const;
     Q_INVOKABLE void setPressAndHoldInterval(int msecs);
+    Q_INVOKABLE void setNow(const QDateTime &now);
 
 private:
     QQmlEngine *m_engine;

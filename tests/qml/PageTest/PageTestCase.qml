@@ -16,8 +16,8 @@ import QtTest
 //                                  first page alone for each caller (its pages made anew), destroyed
 //                                  after the file's last test function (loading it costs most)
 //     waitForFrame(item)           a frame of item's window drawn after this call
-//     shot(window, "name.png")     a picture into DRAVIN_SHOTS_DIR when the tests run to take
-//                                  pictures (see tests/qml/CMakeLists.txt), nothing otherwise
+//     shot(window, "name.png")     a picture into DRAVIN_SHOTS_DIR when a scene file runs to take
+//                                  pictures (scripts/screenshots), nothing otherwise
 TestCase {
     id: testCase
 

@@ -151,6 +151,57 @@ PageTestCase {
         tryCompare(dialog, "visible", false)
     }
 
+    // Waits for the error dialog to show title and text, then closes it with its button.
+    function closeError(dialog, title, text) {
+        tryVerify(() => dialog.opened && dialog.title === title && dialog.label === text, 5000,
+                  "the error dialog did not show " + title + ": " + text)
+        compare(find(dialog, "errorDialogLabel").text, text)
+        mouseClick(find(dialog, "dialogPositiveButton"))
+    }
+
+    // Errors told while the dialog shows one wait their turn; one told twice shows once.
+    function test_errorsShowInTurn() {
+        const window = sharedMainWindow()
+        const dialog = find(window, "errorDialog")
+        window.showError("T", "X")
+        window.showError("T", "Y")
+        window.showError("T", "X")
+        window.showError("T", "Y")
+        closeError(dialog, "T", "X")
+        closeError(dialog, "T", "Y")
+        tryCompare(dialog, "visible", false)
+        compare(window.waitingErrors.length, 0)
+    }
+
+    // A settings or profile-list file that cannot be read is told at start, after an unusable
+    // database and without hiding it; so is a settings file that cannot be read after a profile
+    // switch.
+    function test_unreadFilesAreTold() {
+        pirunManager.databaseError = "База недоступна"
+        profilesManager.readError = "Список профилей не прочитан"
+        pirunSettings.readError = "Настройки не прочитаны"
+        const window = loadMainWindow()
+        const dialog = find(window, "errorDialog")
+        closeError(dialog, "Ошибка базы данных", "База недоступна")
+        closeError(dialog, "Ошибка чтения", "Список профилей не прочитан")
+        closeError(dialog, "Ошибка чтения", "Настройки не прочитаны")
+        tryCompare(dialog, "visible", false)
+
+        pirunSettings.readError = ""
+        wait(0)
+        verify(!dialog.visible)
+        pirunSettings.readError = "Настройки профиля north не прочитаны"
+        closeError(dialog, "Ошибка чтения", "Настройки профиля north не прочитаны")
+        tryCompare(dialog, "visible", false)
+        // The shared window heard the same errors: its dialog is closed too, as a popup left open
+        // when the engine ends crashes Qt 6.4.
+        if (sharedWindowObject !== null) {
+            sharedWindowObject.waitingErrors = []
+            find(sharedWindowObject, "errorDialog").close()
+            tryCompare(find(sharedWindowObject, "errorDialog"), "visible", false)
+        }
+    }
+
     Component {
         id: themeReference
         Item {

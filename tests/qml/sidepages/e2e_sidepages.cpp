@@ -37,7 +37,7 @@ class TestSidePages : public QObject
 {
     Q_OBJECT
 
-private:
+protected:
     std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<PIRUNManager> m_manager;
     std::unique_ptr<ScaledAnimationDriver> m_fastAnimations;
@@ -506,13 +506,32 @@ private slots:
             868123456LL, 10000);
     }
 
-    // Pictures of the pages in the program, taken only when DRAVIN_SHOTS_DIR names a folder (run
-    // under Xvfb with the xcb platform to get the Material shadows).
+    // The licence resource keeps its CRLF line ends, read as bytes by python3.
+    void licenceHasCrlfLineEnds()
+    {
+        QFile file(QStringLiteral(":/gpl_v3.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString script = QStringLiteral(
+            "import base64, json, sys\n"
+            "data = base64.b64decode(json.load(sys.stdin)['v'])\n"
+            "lines = data.split(b'\\n')\n"
+            "ok = len(lines) > 600 and all(line.endswith(b'\\r') for line in lines[:-1]) and b'\\r\\r' not in data\n"
+            "print(json.dumps({'v': ok}))\n");
+        QCOMPARE(runPythonCheck(script, QString::fromLatin1(file.readAll().toBase64())).toBool(), true);
+    }
+};
+
+// Pictures of the pages in the program for a person to look at, into the folder
+// DRAVIN_SHOTS_DIR (scripts/screenshots runs them under Xvfb, where Material draws its shadows).
+// They check nothing, so they are no test function of the suite.
+class SidePagesShots : public TestSidePages
+{
+    Q_OBJECT
+
+private slots:
     void shots()
     {
         const QString folder = qEnvironmentVariable("DRAVIN_SHOTS_DIR");
-        if (folder.isEmpty())
-            QSKIP("pictures are taken only with DRAVIN_SHOTS_DIR set");
         QDir().mkpath(folder);
         const auto grab = [&](const QString &name) {
             QTest::qWait(500);
@@ -589,21 +608,18 @@ private slots:
         window()->resize(420, 700);
         grab(QStringLiteral("about-narrow.png"));
     }
-
-    // The licence resource keeps its CRLF line ends, read as bytes by python3.
-    void licenceHasCrlfLineEnds()
-    {
-        QFile file(QStringLiteral(":/gpl_v3.txt"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString script = QStringLiteral(
-            "import base64, json, sys\n"
-            "data = base64.b64decode(json.load(sys.stdin)['v'])\n"
-            "lines = data.split(b'\\n')\n"
-            "ok = len(lines) > 600 and all(line.endswith(b'\\r') for line in lines[:-1]) and b'\\r\\r' not in data\n"
-            "print(json.dumps({'v': ok}))\n");
-        QCOMPARE(runPythonCheck(script, QString::fromLatin1(file.readAll().toBase64())).toBool(), true);
-    }
 };
 
-QTEST_MAIN(TestSidePages)
+// The side pages' tests; with DRAVIN_SHOTS_DIR set, their pictures as one more function, shots.
+int main(int argc, char *argv[])
+{
+    QTEST_MAIN_SETUP()
+    if (qEnvironmentVariableIsSet("DRAVIN_SHOTS_DIR")) {
+        SidePagesShots shots;
+        return QTest::qExec(&shots, argc, argv);
+    }
+    TestSidePages tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
 #include "e2e_sidepages.moc"

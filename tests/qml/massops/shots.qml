@@ -5,14 +5,12 @@ import PageTest
 import MassControlHelper 1.0
 import StationsListModel 1.0
 
-// Pictures of the mass pages in the program's window, taken only when the tests run to take
-// pictures (DRAVIN_SHOTS_DIR, see tests/qml/CMakeLists.txt).
+// Pictures of the mass pages in the program's window, rendered by scripts/screenshots; not a test.
 PageTestCase {
     name: "MassShots"
 
     function setUp() {
-        if (fakes.shotsDir === "")
-            skip("pictures are taken only with DRAVIN_SHOTS_DIR set")
+        verify(fakes.shotsDir !== "", "no folder for the pictures: run scripts/screenshots")
     }
 
     function addStations() {

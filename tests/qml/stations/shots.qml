@@ -5,14 +5,13 @@ import PageTest
 import StationObject 1.0
 import StationsListModel 1.0
 
-// Pictures of the stations page in the main window over the fakes, taken only when the tests
-// run to take pictures (DRAVIN_SHOTS_DIR, see tests/qml/CMakeLists.txt).
+// Pictures of the stations page in the main window over the fakes, rendered by
+// scripts/screenshots; not a test.
 PageTestCase {
     name: "StationsShots"
 
     function setUp() {
-        if (fakes.shotsDir === "")
-            skip("pictures are taken only with DRAVIN_SHOTS_DIR set")
+        verify(fakes.shotsDir !== "", "no folder for the pictures: run scripts/screenshots")
     }
 
     function addStations() {

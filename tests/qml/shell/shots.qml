@@ -7,8 +7,7 @@ import PageTest
 import StationsListModel 1.0
 import "qrc:/" as Main
 
-// Pictures of the shell's dialogs and strip, taken only when the tests run to take pictures
-// (DRAVIN_SHOTS_DIR, see tests/qml/CMakeLists.txt).
+// Pictures of the shell's dialogs and strip, rendered by scripts/screenshots; not a test.
 PageTestCase {
     name: "Shots"
 
@@ -33,8 +32,7 @@ PageTestCase {
     }
 
     function setUp() {
-        if (fakes.shotsDir === "")
-            skip("pictures are taken only with DRAVIN_SHOTS_DIR set")
+        verify(fakes.shotsDir !== "", "no folder for the pictures: run scripts/screenshots")
     }
 
     function themes_data() {

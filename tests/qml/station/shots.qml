@@ -8,8 +8,7 @@ import StationObject 1.0
 import SchedulePage 1.0 as Schedule
 import "qrc:/" as Main
 
-// Pictures of the station page and its parts, taken only when the tests run to take pictures
-// (DRAVIN_SHOTS_DIR, see tests/qml/CMakeLists.txt).
+// Pictures of the station page and its parts, rendered by scripts/screenshots; not a test.
 PageTestCase {
     name: "StationShots"
 
@@ -74,8 +73,7 @@ PageTestCase {
     }
 
     function setUp() {
-        if (fakes.shotsDir === "")
-            skip("pictures are taken only with DRAVIN_SHOTS_DIR set")
+        verify(fakes.shotsDir !== "", "no folder for the pictures: run scripts/screenshots")
     }
 
     function showPart(component, properties) {

@@ -4,8 +4,7 @@ import PageTest
 import StationsListModel 1.0
 import "qrc:/" as Main
 
-// Pictures of the statistics tab and its dialogs, taken only when the tests run to take
-// pictures (DRAVIN_SHOTS_DIR, see tests/qml/CMakeLists.txt).
+// Pictures of the statistics tab and its dialogs, rendered by scripts/screenshots; not a test.
 PageTestCase {
     name: "StatisticsShots"
 
@@ -52,8 +51,7 @@ PageTestCase {
     }
 
     function setUp() {
-        if (fakes.shotsDir === "")
-            skip("pictures are taken only with DRAVIN_SHOTS_DIR set")
+        verify(fakes.shotsDir !== "", "no folder for the pictures: run scripts/screenshots")
     }
 
     // A day of hourly three-phase samples with a gap of no data, and one single-phase hour.
