@@ -71,7 +71,7 @@ inline RawStations readStations(sqlite3 *db, qint64 intervalStart)
 {
     RawStations result;
     QHash<qint64, QList<SchedulePoint>> schedules;
-    rawSelect(db, "SELECT station_id, time, type, action FROM Schedules ORDER BY station_id, time ASC",
+    rawSelect(db, "SELECT station_id, time, type, action FROM Schedules NOT INDEXED ORDER BY station_id, time ASC",
               [&](const RawRow &row) {
                   schedules[row.value(0).toLongLong()].append(SchedulePoint(
                       scheduleTypeFromText(row.value(2).toString()), row.value(1).toInt(),

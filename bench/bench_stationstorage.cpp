@@ -1,6 +1,8 @@
 // (a) 10,000 station statuses written in one updateStationStatuses call and all
 // stations read back; (b) 8,760 hourly readings of one station stored and a year's
 // daily series built. Each beside the same work done through the SQLite C API.
+#include "ImportReference.h"
+
 #include "profile/ProfilesManager.h"
 #include "profile/ProfileDatabase.h"
 #include "storage/PIRUNDatabase.h"
@@ -74,23 +76,6 @@ private:
     std::vector<sqlite3_stmt *> m_statements;
 };
 
-void bindVariant(sqlite3_stmt *stmt, int index, const QVariant &value)
-{
-    if (value.isNull()) {
-        sqlite3_bind_null(stmt, index);
-    } else if (value.metaType().id() == QMetaType::QByteArray) {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    } else if (value.metaType().id() == QMetaType::QString) {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    } else if (value.metaType().id() == QMetaType::Double) {
-        sqlite3_bind_double(stmt, index, value.toDouble());
-    } else {
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
-    }
-}
-
 QVariant columnVariant(sqlite3_stmt *stmt, int index)
 {
     switch (sqlite3_column_type(stmt, index)) {
@@ -146,7 +131,7 @@ void rawWriteStatuses(const QString &path, const QList<QPair<QString, StationSta
         sqlite3_reset(lookup);
         const StationColumns::Bindings bindings = StationColumns::statusBindings(status);
         for (int i = 0; i < 11; ++i)
-            bindVariant(update, i + 1, bindings.value(QString::fromLatin1(names[i])));
+            ImportReference::bindValue(update, i + 1, bindings.value(QString::fromLatin1(names[i])));
         sqlite3_bind_int64(update, 12, id);
         sqlite3_step(update);
         sqlite3_reset(update);

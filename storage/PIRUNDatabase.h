@@ -219,7 +219,9 @@ private:
     static TakenAddresses takenAddresses(DbManager::Client &client, std::optional<qint64> except = std::nullopt);
     static QHash<qint64, QList<SchedulePoint>> querySchedules(DbManager::Client &client);
     static QHash<qint64, Station::Tarifficator> queryTarifficators(DbManager::Client &client);
+    // Replaces the station's schedule rows; insertSchedule only adds the rows.
     static bool saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
+    static bool insertSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule);
     static bool updateStationStatus(DbManager::Client &client, qint64 stationId, const StationStatus &status);
     // The station's readings between two UTC instants (seconds), as UTC times.
     static AccumStatisticsSeries readAccumStatistics(DbManager::Client &client, qint64 stationId, qint64 fromSecs,

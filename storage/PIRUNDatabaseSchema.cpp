@@ -60,6 +60,31 @@ QString addColumn(const QString &table, const QString &column)
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column);
 }
 
+// The indexes by station of the tables that refer to a station (or to a lamp). Not part of the
+// schema's version: a file of any age gets them the first time it opens, and older builds use
+// the file as before. Without them a station's rows are found by scanning those of every
+// station: in each removal's cascades, and in every write or read of one station's rows.
+// StationsSentMessages needs none: its unique key starts with station_id.
+const char *const kStationIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS AccumStatisticsSum_station_timedate_index ON AccumStatisticsSum (station_id, timedate)",
+    "CREATE INDEX IF NOT EXISTS Schedules_station_index ON Schedules (station_id)",
+    "CREATE INDEX IF NOT EXISTS Statistics_station_index ON Statistics (station_id)",
+    "CREATE INDEX IF NOT EXISTS StationsSortOrder_station_index ON StationsSortOrder (station_id)",
+    "CREATE INDEX IF NOT EXISTS StationsTarifficators_station_index ON StationsTarifficators (station_id)",
+    "CREATE INDEX IF NOT EXISTS MapLamps_station_index ON MapLamps (station_id)",
+    "CREATE INDEX IF NOT EXISTS MapLines_station_index ON MapLines (station_id)",
+    "CREATE INDEX IF NOT EXISTS MapLines_from_index ON MapLines (from_id)",
+    "CREATE INDEX IF NOT EXISTS MapLines_to_index ON MapLines (to_id)",
+};
+
+// Each on its own: one that exists costs a look at the schema and takes no lock, one that fails
+// is tried again at the next opening.
+void createStationIndexes(DbManager::Client &client)
+{
+    for (const char *statement : kStationIndexes)
+        client.exec(QString::fromLatin1(statement));
+}
+
 } // namespace
 
 void PIRUNDatabase::initDatabase()
@@ -89,12 +114,8 @@ void PIRUNDatabase::initDatabase()
         if (version == 0 && !createTables(client))
             qWarning().noquote() << QStringLiteral("Can not create the tables of %1").arg(current->path());
         migrateSchema(client);
-        if (client.getSchemaVersion() == kSchemaVersion) {
-            // Not part of the schema's version: a file of any age gets it the first time it opens.
-            // Without it a station's readings are found by scanning every station's.
-            client.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS AccumStatisticsSum_station_timedate_index"
-                                       " ON AccumStatisticsSum (station_id, timedate)"));
-        }
+        if (client.getSchemaVersion() == kSchemaVersion)
+            createStationIndexes(client);
     }
     // Only now: the schema steps must run without cascades.
     client.exec(QStringLiteral("PRAGMA foreign_keys=ON"));

@@ -71,7 +71,10 @@ std::optional<qint64> PIRUNDatabase::getStationId(DbManager::Client &client, con
 QHash<qint64, QList<SchedulePoint>> PIRUNDatabase::querySchedules(DbManager::Client &client)
 {
     QHash<qint64, QList<SchedulePoint>> schedules;
-    client.exec(QStringLiteral("SELECT station_id, time, type, action FROM Schedules ORDER BY station_id, time ASC"),
+    // NOT INDEXED: read whole, the table in storage order and one sort beat a walk over the index
+    // by station that fetches each row from wherever a rewritten schedule put it.
+    client.exec(QStringLiteral("SELECT station_id, time, type, action FROM Schedules NOT INDEXED"
+                               " ORDER BY station_id, time ASC"),
                 [&schedules](QSqlQuery &query) {
                     while (query.next())
                         schedules[query.value(0).toLongLong()].append(
@@ -96,9 +99,13 @@ QHash<qint64, Station::Tarifficator> PIRUNDatabase::queryTarifficators(DbManager
 
 bool PIRUNDatabase::saveSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule)
 {
-    if (!client.exec(QStringLiteral("DELETE FROM Schedules WHERE station_id = :station_id"),
-                     {{QStringLiteral(":station_id"), stationId}}))
-        return false;
+    return client.exec(QStringLiteral("DELETE FROM Schedules WHERE station_id = :station_id"),
+                       {{QStringLiteral(":station_id"), stationId}})
+        && insertSchedule(client, stationId, schedule);
+}
+
+bool PIRUNDatabase::insertSchedule(DbManager::Client &client, qint64 stationId, const QList<SchedulePoint> &schedule)
+{
     for (const SchedulePoint &point : schedule) {
         if (!client.exec(QStringLiteral("INSERT INTO Schedules (station_id, time, type, action)"
                                         " VALUES (:station_id, :time, :type, :action)"),
@@ -229,7 +236,8 @@ bool PIRUNDatabase::insertStation(DbManager::Client &client, const Station &stat
         if (lastId.isValid())
             id = lastId.toLongLong();
     });
-    return inserted && id && saveSchedule(client, *id, station.schedule.value_or(QList<SchedulePoint>()))
+    // A row just inserted has no schedule rows to replace.
+    return inserted && id && insertSchedule(client, *id, station.schedule.value_or(QList<SchedulePoint>()))
         && updateStationStatus(client, *id, station.status);
 }
 

@@ -7,9 +7,11 @@
 #include "storage/PIRUNDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -73,6 +75,43 @@ QString schemaText(SqliteProbe &probe)
     return text.join('\n');
 }
 
+// "Table.column" of every foreign key whose column leads no index of its table: deleting the
+// row it refers to then scans the whole table for it.
+QStringList unindexedForeignKeys(SqliteProbe &probe)
+{
+    QStringList unindexed;
+    for (const QVariantList &table : probe.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const QString name = table[0].toString();
+        QSet<QString> leading;
+        for (const QVariantList &index : probe.rows(QStringLiteral("PRAGMA index_list(%1)").arg(name))) {
+            const auto columns = probe.rows(QStringLiteral("PRAGMA index_info(\"%1\")").arg(index[1].toString()));
+            if (!columns.isEmpty())
+                leading.insert(columns.first()[2].toString());
+        }
+        for (const QVariantList &fk : probe.rows(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(name))) {
+            if (!leading.contains(fk[3].toString()))
+                unindexed << name + "." + fk[3].toString();
+        }
+    }
+    return unindexed;
+}
+
+// Every row of every table, as text with the type of each value.
+QStringList tableRows(SqliteProbe &probe)
+{
+    QStringList text;
+    for (const QVariantList &table : probe.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const QString name = table[0].toString();
+        for (const QVariantList &row : probe.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(name))) {
+            QStringList values;
+            for (const QVariant &value : row)
+                values << QStringLiteral("%1:%2").arg(QString::fromLatin1(value.typeName()), value.toString());
+            text << name + ": " + values.join(", ");
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 class TestDatabaseSchema : public QObject
@@ -83,6 +122,7 @@ private slots:
     void newFileHasCurrentSchema();
     void migratedFileMatchesNewFile_data();
     void migratedFileMatchesNewFile();
+    void stationIndexesLeaveStoredRowsAsTheyAre();
     void versionZeroWithoutOurTablesIsCreated();
     void rebuildConvertsStations();
     void failingStepKeepsOldVersion_data();
@@ -166,6 +206,8 @@ void TestDatabaseSchema::newFileHasCurrentSchema()
     }
     QVERIFY(schema.contains("fk from_id -> MapLamps(id) CASCADE"));
     QVERIFY(schema.contains("fk to_id -> MapLamps(id) CASCADE"));
+    // A station's (or a lamp's) rows in the tables that refer to it are found without a scan.
+    QCOMPARE(unindexedForeignKeys(probe), QStringList());
 }
 
 void TestDatabaseSchema::migratedFileMatchesNewFile_data()
@@ -175,6 +217,7 @@ void TestDatabaseSchema::migratedFileMatchesNewFile_data()
     QTest::newRow("9") << "schema-v9";
     QTest::newRow("12") << "schema-v12";
     QTest::newRow("14") << "schema-v14";
+    QTest::newRow("15 without the indexes by station") << "schema-v15";
 }
 
 void TestDatabaseSchema::migratedFileMatchesNewFile()
@@ -191,7 +234,47 @@ void TestDatabaseSchema::migratedFileMatchesNewFile()
     SqliteProbe oldProbe(databasePath(old));
     QCOMPARE(oldProbe.value("PRAGMA user_version").toInt(), 15);
     QCOMPARE(schemaText(oldProbe), schemaText(freshProbe));
+    QCOMPARE(unindexedForeignKeys(oldProbe), QStringList());
     QVERIFY(oldProbe.rows("PRAGMA foreign_key_check").isEmpty());
+}
+
+// The indexes a file of the current version lacks are built when it opens; its rows stay as
+// they were and read as before.
+void TestDatabaseSchema::stationIndexesLeaveStoredRowsAsTheyAre()
+{
+    TestSupport::ScopedDataHome home;
+    ProfilesManager profiles(QStringLiteral("p"));
+    QVERIFY(buildFixture("schema-v15", databasePath(profiles)));
+    QStringList before;
+    {
+        SqliteProbe probe(databasePath(profiles));
+        QVERIFY(!unindexedForeignKeys(probe).isEmpty());
+        before = tableRows(probe);
+    }
+    QCOMPARE(before.size(), 14);
+
+    ProfileDatabase database(profiles);
+    SqliteProbe probe(database.path());
+    QCOMPARE(unindexedForeignKeys(probe), QStringList());
+    QCOMPARE(tableRows(probe), before);
+    QCOMPARE(probe.value("PRAGMA integrity_check").toString(), QString("ok"));
+    QCOMPARE(probe.value("PRAGMA user_version").toInt(), 15);
+    const QList<Station> stations = database.getStations();
+    QCOMPARE(stations.size(), 2);
+    QCOMPARE(stations[0].schedule->size(), 1);
+    QCOMPARE(stations[1].schedule->size(), 1);
+
+    // Opened again, the file is not written.
+    const QByteArray file = [&] {
+        QFile f(database.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const qint64 walSize = QFileInfo(database.path() + "-wal").size();
+    { ProfileDatabase again(profiles); }
+    QFile reread(database.path());
+    QVERIFY(reread.open(QIODevice::ReadOnly));
+    QCOMPARE(reread.readAll(), file);
+    QCOMPARE(QFileInfo(database.path() + "-wal").size(), walSize);
 }
 
 void TestDatabaseSchema::versionZeroWithoutOurTablesIsCreated()
