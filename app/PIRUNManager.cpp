@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QWindow>
+
+#include <utility>
 
 PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool debug, QObject *parent,
                            const QUrl &mainQml)
@@ -23,11 +26,24 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     , m_scheduleList(m_stationsList, nullptr)
     , m_mapLamps(m_database, m_stationsList, nullptr)
     , m_mapLines(m_database, nullptr)
+    , m_unsaved(m_stationsList, m_logModel, nullptr)
 {
     LogOutput::setLogFilePath(qEnvironmentVariable("DRAVIN_LOGFILE"));
     qInstallMessageHandler(messageHandler);
     logOperatorNotices();
     connect(&m_database, &PIRUNDatabase::openingErrorChanged, this, &PIRUNManager::databaseErrorChanged);
+    connect(&m_unsaved, &UnsavedChanges::refused, this, [this](const QString &message) {
+        OperatorNotices::warn(message);
+        emit saveFailed(message);
+    });
+    // The pages' quit ("Выход") closes the window as the operator would, so nothing waiting to
+    // be stored is left behind unasked.
+    disconnect(&m_engine, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
+    connect(&m_engine, &QQmlEngine::quit, this, &PIRUNManager::closeWindow, Qt::QueuedConnection);
+    connect(&m_terminationSignals, &TerminationSignals::received, this, [this](int signal) {
+        qInfo("Signal %d received: the program ends", signal);
+        endUnattended();
+    });
 
     Radio::registerMetaTypes();
     setContextProperties();
@@ -81,6 +97,64 @@ void PIRUNManager::setContextProperties()
 
 void PIRUNManager::changeProfile(const QString &profile)
 {
-    if (m_profiles.canChangeProfile())
-        m_profiles.setCurrentProfile(profile);
+    if (!m_profiles.canChangeProfile() || profile == m_profiles.currentProfile())
+        return;
+    if (storeBeforeLeaving(Leave{false, profile}))
+        leave(Leave{false, profile});
+}
+
+bool PIRUNManager::mayClose()
+{
+    return m_closing || storeBeforeLeaving(Leave{true, QString()});
+}
+
+bool PIRUNManager::storeBeforeLeaving(const Leave &leave)
+{
+    const int refused = m_unsaved.storeNow();
+    if (refused == 0)
+        return true;
+    m_askedLeave = leave;
+    emit leaveQuestion(refused, leave.closing);
+    return false;
+}
+
+void PIRUNManager::answerLeaveQuestion(bool leaveAnyway)
+{
+    const std::optional<Leave> asked = std::exchange(m_askedLeave, std::nullopt);
+    if (!asked || !leaveAnyway)
+        return;
+    // Whatever the storage takes by now is kept; the rest is given up as the operator chose.
+    m_unsaved.storeNow();
+    m_unsaved.dropRefused();
+    leave(*asked);
+}
+
+void PIRUNManager::endUnattended()
+{
+    m_askedLeave.reset();
+    const int refused = m_unsaved.storeNow();
+    if (refused > 0) {
+        qWarning("Ending unattended: the changes of %d stations could not be stored", refused);
+        m_unsaved.dropRefused();
+    }
+    leave(Leave{true, QString()});
+}
+
+void PIRUNManager::leave(const Leave &leave)
+{
+    if (!leave.closing) {
+        m_profiles.setCurrentProfile(leave.profile);
+        return;
+    }
+    m_closing = true;
+    closeWindow();
+}
+
+void PIRUNManager::closeWindow()
+{
+    // As the operator closes it; without a window the run ends here.
+    if (auto *window = qobject_cast<QWindow *>(m_engine.rootObjects().value(0)))
+        window->close();
+    else
+        QCoreApplication::quit();
 }

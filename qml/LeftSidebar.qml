@@ -44,7 +44,7 @@ QC2.Drawer {
     function switchProfile(name) {
         if (nav.currentLink === "station")
             nav.show("stations")
-        profilesManager.currentProfile = name
+        pirunManager.changeProfile(name)
     }
 
     function profileTitle(name) {

@@ -104,7 +104,7 @@ ListView {
         subText: name === "default" ? qsTr("Начальный профиль пользователя") : (modelData.description || "")
         highlighted: name === profilesManager.currentProfile
         enabled: profilesManager.canChangeProfile
-        onClicked: profilesManager.currentProfile = name
+        onClicked: pirunManager.changeProfile(name)
 
         rightItem: FLC.ToolButton {
             id: menuButton

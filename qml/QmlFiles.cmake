@@ -15,6 +15,7 @@
 # page is one more line in DRAVIN_STATISTICS_QML_FILES (relative to statistics/).
 set(DRAVIN_QML_FILES
     main.qml
+    LeaveQuestionDialog.qml
     LeftSidebar.qml
     RefreshMenu.qml
     ModemStatusIndicator.qml

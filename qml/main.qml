@@ -64,6 +64,9 @@ FLC.ApplicationWindow {
     Material.primary: Material.color(Material.Grey, darkTheme ? Material.Shade900 : Material.Shade200)
     Material.background: darkTheme ? "#1c1b1f" : Qt.rgba(0.976, 0.98, 0.98, 1)
 
+    // What waits to be stored is stored first; what the storage refuses is asked about.
+    onClosing: (close) => { close.accepted = pirunManager.mayClose() }
+
     appBar.animated: false
     appBar.leftPadding: drawerRoom
     pageStack.anchors.leftMargin: drawerRoom
@@ -213,6 +216,8 @@ FLC.ApplicationWindow {
     Connections {
         target: pirunManager
         function onDatabaseErrorChanged() { mainWindow.showDatabaseError() }
+        function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+        function onLeaveQuestion(stations, closing) { leaveQuestion.ask(stations, closing) }
     }
     Connections {
         target: pirunSettings
@@ -222,6 +227,12 @@ FLC.ApplicationWindow {
     Connections {
         target: profilesManager
         function onSaveFailed(message) { mainWindow.showError(qsTr("Ошибка сохранения"), message) }
+    }
+
+    LeaveQuestionDialog {
+        id: leaveQuestion
+        objectName: "leaveQuestionDialog"
+        onAnswered: (leave) => pirunManager.answerLeaveQuestion(leave)
     }
 
     RefreshMenu {

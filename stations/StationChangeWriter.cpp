@@ -3,6 +3,7 @@
 #include "storage/PIRUNDatabase.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -10,7 +11,13 @@
 
 namespace {
 constexpr qint64 writePeriodMSecs = 1000;
+
+// The phone the live station has now: a row carries the station's new phone.
+const QString &stationOf(const StationDatabaseBatcher::BatchItem &item)
+{
+    return item.kind == StationDatabaseBatcher::BatchItem::Row ? item.station.phone : item.phone;
 }
+} // namespace
 
 StationDatabaseBatcher::StationDatabaseBatcher(PIRUNDatabase &database, QObject *parent)
     : QObject(parent)
@@ -24,7 +31,7 @@ StationDatabaseBatcher::StationDatabaseBatcher(PIRUNDatabase &database, QObject 
 // The batcher stops its worker and writes what is still queued.
 StationDatabaseBatcher::~StationDatabaseBatcher()
 {
-    closing = true;
+    dropRefused = true;
 }
 
 void StationDatabaseBatcher::addStation(const QString &phone, const Station &station)
@@ -49,6 +56,19 @@ void StationDatabaseBatcher::addTarifficator(const QString &phone, const Station
 void StationDatabaseBatcher::drain()
 {
     batcher.drain();
+}
+
+QStringList StationDatabaseBatcher::unwrittenStations() const
+{
+    QMutexLocker lock(&unwrittenMutex);
+    return unwritten;
+}
+
+void StationDatabaseBatcher::dropUnwritten()
+{
+    dropRefused = true;
+    batcher.drain();
+    dropRefused = false;
 }
 
 // Runs on the batcher's worker (or on the GUI thread when drained).
@@ -76,13 +96,16 @@ void StationDatabaseBatcher::flush(const std::vector<BatchItem> &batch)
         if (!kinds[kind].empty() && !write(kind, kinds[kind]))
             unwritten.insert(unwritten.end(), kinds[kind].begin(), kinds[kind].end());
     }
-    if (unwritten.empty())
-        return;
-    if (closing) {
+    if (!unwritten.empty() && dropRefused) {
         qWarning().noquote() << QStringLiteral("Station changes could not be written to %1 and are lost: %2")
                                     .arg(file, describe(unwritten));
-        return;
+        unwritten.clear();
     }
+    const QStringList refusedStations = noteUnwritten(unwritten);
+    if (!refusedStations.isEmpty())
+        emit changesRefused(refusedStations);
+    if (unwritten.empty())
+        return;
     // Named once, when they first fail; they are tried again every period, quietly.
     std::vector<BatchItem> newlyFailed;
     std::copy_if(unwritten.begin(), unwritten.end(), std::back_inserter(newlyFailed),
@@ -94,6 +117,26 @@ void StationDatabaseBatcher::flush(const std::vector<BatchItem> &batch)
     for (BatchItem &item : unwritten)
         item.heldFor = file;
     batcher.putBack(unwritten);
+}
+
+// Runs inside a flush, so never beside another call of its own.
+QStringList StationDatabaseBatcher::noteUnwritten(const std::vector<BatchItem> &items)
+{
+    QStringList stations;
+    QSet<QString> seen;
+    for (const BatchItem &item : items) {
+        if (!seen.contains(stationOf(item))) {
+            seen.insert(stationOf(item));
+            stations.append(stationOf(item));
+        }
+    }
+    QMutexLocker lock(&unwrittenMutex);
+    const QSet<QString> before(unwritten.cbegin(), unwritten.cend());
+    unwritten = stations;
+    QStringList refused;
+    std::copy_if(stations.cbegin(), stations.cend(), std::back_inserter(refused),
+                 [&before](const QString &station) { return !before.contains(station); });
+    return refused;
 }
 
 bool StationDatabaseBatcher::write(int kind, const std::vector<BatchItem> &items)

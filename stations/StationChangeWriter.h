@@ -3,8 +3,10 @@
 #include "core/Batcher.h"
 #include "core/Station.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <vector>
@@ -15,7 +17,8 @@ class PIRUNDatabase;
 // rows, statuses and tarifficators are queued and stored once a second, one transaction per
 // kind, rows first (so a status queued under a station's new phone finds its row). A kind the
 // storage refuses (a read-only or locked file) is kept, with a warning, and written by a later
-// flush into the same database; nothing is dropped without a warning.
+// flush into the same database; the stations whose changes are refused are named
+// (changesRefused) when first refused. Nothing is dropped without a warning.
 class StationDatabaseBatcher : public QObject
 {
     Q_OBJECT
@@ -44,13 +47,31 @@ public:
     // objects' last debounced changes, so no change lands in another profile.
     void drain();
 
+    // The stations (by the phone the live station has now) whose changes the storage refused at
+    // the last flush and which wait for the next try, in the order of their changes.
+    QStringList unwrittenStations() const;
+    // Tries once more to write everything queued; what the storage still refuses is dropped
+    // with a warning (the operator chose to go on without it).
+    void dropUnwritten();
+
+signals:
+    // Changes of these stations could not be written and are kept for the next try. A station
+    // is named once, until its changes have been written. Emitted on the writing thread.
+    void changesRefused(const QStringList &stations);
+
 private:
     void flush(const std::vector<BatchItem> &batch);
     // Writes one kind; false when the storage failed and nothing of it was written.
     bool write(int kind, const std::vector<BatchItem> &items);
     static QString describe(const std::vector<BatchItem> &items);
+    // Keeps the stations of the refused changes; gives those not refused before.
+    QStringList noteUnwritten(const std::vector<BatchItem> &items);
 
     PIRUNDatabase &database;
-    std::atomic_bool closing{false}; // the last flush: nothing is tried again after it
+    // The next flush drops what the storage refuses instead of keeping it (the last flush, or
+    // the operator's choice).
+    std::atomic_bool dropRefused{false};
+    mutable QMutex unwrittenMutex;
+    QStringList unwritten; // guarded by unwrittenMutex
     Batcher<BatchItem> batcher;
 };

@@ -35,7 +35,19 @@ StationsListModel::StationsListModel(RuntimePermissionsManager &permissions, PIR
     m_tickTimer.setInterval(tickIntervalMSecs);
     m_tickTimer.start();
 
-    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, &StationsListModel::abandonImport);
+    // What is left of an import belongs to the profile it was read for, and so does the log
+    // entry telling of a storage that refused it (the log has handed its entries over already).
+    connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, [this] {
+        finishImport();
+        m_logModel.drainPending();
+    });
+    // A station renumbered during an import: the rest of it refuses the new address and takes
+    // the old one. (A station that only changes its modem type keeps the forms it was counted
+    // under: following that would cost every station one more connection, a few percent of its
+    // memory, for a rare case.)
+    connect(&m_database, &PIRUNDatabase::stationPhoneChanged, this, [this](const QString &from, const QString &to) {
+        changeImportAddresses([from, to](TakenAddresses &taken) { taken.rename(from, to); });
+    });
     connect(&m_database, &PIRUNDatabase::dbOpened, this, [this] {
         qDebug() << "Profile change" << m_profiles.currentProfile();
         repopulateFromDb();
@@ -94,6 +106,7 @@ StationsListModel *StationsListModel::publishedIn(const QQmlEngine *engine)
 
 StationsListModel::~StationsListModel()
 {
+    finishImport();
     m_tickTimer.stop();
     m_dummyStation.reset();
     // Station objects hand their waiting writes to the writer, which is destroyed after them
@@ -169,6 +182,8 @@ void StationsListModel::repopulateFromDb()
     const SentMessagesSnapshot sentMessages =
         m_database.getSentMessagesOfAll(StationObject::sentMessagesIntervalStartTime(&m_settings));
 
+    // A running import gathers its addresses anew from the list as reloaded.
+    m_import.forgetAddresses();
     beginResetModel();
     // Changes of the stations going are never announced.
     m_changedStations.clear();
@@ -418,6 +433,7 @@ bool StationsListModel::addStation(const QString &name, const QString &phone, co
     if (!station)
         return false;
     QQmlEngine::setObjectOwnership(station.get(), QQmlEngine::CppOwnership);
+    changeImportAddresses([phone, type = int(modemType)](TakenAddresses &taken) { taken.add(phone, type); });
     const int row = int(m_stations.size());
     beginInsertRows(QModelIndex(), row, row);
     connectStation(station.get());
@@ -451,8 +467,10 @@ bool StationsListModel::removeStation(int index)
     if (index < 0 || size_t(index) >= m_stations.size())
         return false;
     // A station the database still holds stays listed, so the list never hides a stored row.
-    if (!m_database.removeStation(m_stations[size_t(index)]->phone()))
+    const QString phone = m_stations[size_t(index)]->phone();
+    if (!m_database.removeStation(phone))
         return false;
+    changeImportAddresses([phone](TakenAddresses &taken) { taken.remove(phone); });
     beginRemoveRows(QModelIndex(), index, index);
     std::unique_ptr<StationObject> removed = std::move(m_stations[size_t(index)]);
     m_stations.erase(m_stations.begin() + index);

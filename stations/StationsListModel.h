@@ -43,6 +43,10 @@ class StationsListModel : public QAbstractListModel
     Q_PROPERTY(double averageLongitude READ averageLongitude NOTIFY averageCoordinatesChanged)
     Q_PROPERTY(double averageLatitude READ averageLatitude NOTIFY averageCoordinatesChanged)
     Q_PROPERTY(QVariant focusRegion READ focusRegion NOTIFY averageCoordinatesChanged)
+    // A running import: its lines gone through (stored or skipped) of all it has read so far.
+    Q_PROPERTY(bool importing READ importing NOTIFY importProgressChanged)
+    Q_PROPERTY(int importProcessed READ importProcessed NOTIFY importProgressChanged)
+    Q_PROPERTY(int importTotal READ importTotal NOTIFY importProgressChanged)
 
 public:
     // The queue states of a modem message, numbered as the providers number them.
@@ -92,6 +96,9 @@ public:
     double averageLongitude() const { return m_averageLongitude; }
     double averageLatitude() const { return m_averageLatitude; }
     QVariant focusRegion() const { return QVariant::fromValue(m_focusRegion); }
+    bool importing() const { return m_import.lines > 0; }
+    int importProcessed() const { return m_import.lines - int(m_import.pending.size()); }
+    int importTotal() const { return m_import.lines; }
 
     Q_INVOKABLE bool addStation(const QString &name, const QString &phone, const QString &password,
                                 StationEnums::Type modemType);
@@ -99,6 +106,10 @@ public:
     // Starts adding the stations of a station list file (StationsListModelImport.cpp); false when
     // the file holds none or cannot be read. importEnded follows.
     Q_INVOKABLE bool importFromFile(const QUrl &filename);
+    // Stores what is left of a running import now, in one go, into the profile it was read for,
+    // and ends it (importEnded follows); nothing when no import runs. Run before the profile
+    // is switched or the program ends.
+    void finishImport();
     Q_INVOKABLE bool copyStationToProfile(const QString &phone, const QString &profile);
     Q_INVOKABLE bool removeStation(int index);
     Q_INVOKABLE bool removeStationByPhone(const QString &phone);
@@ -155,6 +166,8 @@ signals:
     // An import has ended: `stored` of its `lines` stations were added; `storageFailed` when the
     // storage refused to write the rest (stations already present are skipped without that).
     void importEnded(int stored, int lines, bool storageFailed);
+    // Once per stored chunk of an import, and as it starts and ends.
+    void importProgressChanged();
 
 public slots:
     void repopulateFromDb();
@@ -177,7 +190,13 @@ private:
     void importNextChunk();
     std::optional<QList<bool>> storeImported(const QList<Station> &chunk);
     void appendStoredStations(const QList<Station> &records, const QList<bool> &stored);
-    void abandonImport();
+    // Adds the list's addresses to those of the import for at most `budgetNs` (all of them
+    // when negative); true once they are all in.
+    bool gatherTakenAddresses(qint64 budgetNs);
+    void storeImportChunk(qsizetype size);
+    // Keeps the addresses a running import refuses as the list's own stations have them: a
+    // station added, removed or renumbered counts from now on.
+    void changeImportAddresses(std::function<void(TakenAddresses &)> change);
     void endImport();
 
     struct ImportState
@@ -193,6 +212,16 @@ private:
         // those added.
         std::vector<std::pair<QString, int>> listed;
         std::optional<TakenAddresses> gathering;
+        // Changes made meanwhile, made to them once all are in.
+        std::vector<std::function<void(TakenAddresses &)>> changes;
+
+        void forgetAddresses()
+        {
+            taken.reset();
+            gathering.reset();
+            listed.clear();
+            changes.clear();
+        }
     };
 
     RuntimePermissionsManager &m_permissions;

@@ -54,6 +54,7 @@ bool StationsListModel::importFromFile(const QUrl &filename)
         m_import.pending.append(record);
     }
     m_import.lines += int(entries.size());
+    emit importProgressChanged();
     queueImportChunk();
     return true;
 }
@@ -80,29 +81,72 @@ void StationsListModel::importNextChunk()
         return;
     QElapsedTimer timer;
     timer.start();
-    if (!m_stationsWriter && !m_import.taken) {
-        // The stored addresses are gathered once per import, from the list that mirrors them as
-        // it is now, within the same time a chunk gets: at tens of thousands of stations their
-        // written forms take longer to work out than a chunk takes to store.
-        if (!m_import.gathering) {
-            m_import.gathering.emplace();
-            m_import.listed.reserve(m_stations.size());
-            for (const auto &station : m_stations)
-                m_import.listed.push_back({station->phone(), int(station->modemType())});
-        }
-        std::vector<std::pair<QString, int>> &listed = m_import.listed;
-        while (!listed.empty() && timer.nsecsElapsed() < qint64(kChunkBudgetMs * 1e6)) {
-            const size_t from = listed.size() - std::min<size_t>(256, listed.size());
-            for (size_t i = from; i < listed.size(); ++i)
-                m_import.gathering->add(listed[i].first, listed[i].second);
-            listed.resize(from);
-        }
-        if (listed.empty())
-            m_import.taken = std::exchange(m_import.gathering, std::nullopt);
+    if (!gatherTakenAddresses(qint64(kChunkBudgetMs * 1e6))) {
         queueImportChunk();
         return;
     }
-    const QList<Station> chunk = m_import.pending.first(std::min(m_import.chunkSize, m_import.pending.size()));
+    const qsizetype size = std::min(m_import.chunkSize, m_import.pending.size());
+    storeImportChunk(size);
+    m_import.chunkSize = nextChunkSize(size, timer.nsecsElapsed() / 1e6);
+    if (m_import.pending.isEmpty()) {
+        endImport();
+        return;
+    }
+    queueImportChunk();
+}
+
+void StationsListModel::finishImport()
+{
+    if (m_import.lines == 0)
+        return;
+    gatherTakenAddresses(-1);
+    while (!m_import.pending.isEmpty())
+        storeImportChunk(kLargestChunk);
+    endImport();
+}
+
+bool StationsListModel::gatherTakenAddresses(qint64 budgetNs)
+{
+    if (m_stationsWriter || m_import.taken)
+        return true;
+    // The stored addresses are gathered once per import, from the list that mirrors them as
+    // it is now, within the same time a chunk gets: at tens of thousands of stations their
+    // written forms take longer to work out than a chunk takes to store.
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_import.gathering) {
+        m_import.gathering.emplace();
+        m_import.listed.reserve(m_stations.size());
+        for (const auto &station : m_stations)
+            m_import.listed.push_back({station->phone(), int(station->modemType())});
+    }
+    std::vector<std::pair<QString, int>> &listed = m_import.listed;
+    while (!listed.empty() && (budgetNs < 0 || timer.nsecsElapsed() < budgetNs)) {
+        const size_t from = listed.size() - std::min<size_t>(256, listed.size());
+        for (size_t i = from; i < listed.size(); ++i)
+            m_import.gathering->add(listed[i].first, listed[i].second);
+        listed.resize(from);
+    }
+    if (!listed.empty())
+        return false;
+    for (const auto &change : m_import.changes)
+        change(*m_import.gathering);
+    m_import.changes.clear();
+    m_import.taken = std::exchange(m_import.gathering, std::nullopt);
+    return true;
+}
+
+void StationsListModel::changeImportAddresses(std::function<void(TakenAddresses &)> change)
+{
+    if (m_import.taken)
+        change(*m_import.taken);
+    else if (m_import.gathering)
+        m_import.changes.push_back(std::move(change));
+}
+
+void StationsListModel::storeImportChunk(qsizetype size)
+{
+    const QList<Station> chunk = m_import.pending.first(std::min(size, m_import.pending.size()));
     m_import.pending.remove(0, chunk.size());
     const std::optional<QList<bool>> stored = m_stationsWriter ? m_stationsWriter(chunk) : storeImported(chunk);
     if (!stored) {
@@ -112,12 +156,7 @@ void StationsListModel::importNextChunk()
     } else {
         appendStoredStations(chunk, *stored);
     }
-    m_import.chunkSize = nextChunkSize(chunk.size(), timer.nsecsElapsed() / 1e6);
-    if (m_import.pending.isEmpty()) {
-        endImport();
-        return;
-    }
-    queueImportChunk();
+    emit importProgressChanged();
 }
 
 std::optional<QList<bool>> StationsListModel::storeImported(const QList<Station> &chunk)
@@ -160,13 +199,6 @@ void StationsListModel::appendStoredStations(const QList<Station> &records, cons
     endInsertRows();
 }
 
-void StationsListModel::abandonImport()
-{
-    // What is left belongs to the profile being left.
-    m_import.pending.clear();
-    endImport();
-}
-
 void StationsListModel::endImport()
 {
     const ImportState finished = std::exchange(m_import, ImportState{});
@@ -183,5 +215,6 @@ void StationsListModel::endImport()
                                     .arg(finished.lines);
         m_logModel.logMessage(QStringLiteral("error"), QString(), tr("Система"), message);
     }
+    emit importProgressChanged();
     emit importEnded(finished.stored, finished.lines, finished.storageFailed);
 }

@@ -68,6 +68,11 @@ Main.NavigationPage {
         exportDialog.open()
     }
 
+    // A count as the operator reads it: digits in groups of three ("12 000").
+    function groupedNumber(value) {
+        return Number(value).toLocaleString(Qt.locale("ru_RU"), "f", 0) // qmllint disable type
+    }
+
     // Asks before a station and its stored data are gone for good.
     function askRemoval(station) {
         if (!station)
@@ -200,22 +205,50 @@ Main.NavigationPage {
         onTriggered: addDialog.open()
     }
 
-    header: QC2.ToolBar {
-        id: modemHeader
-        objectName: "modemHeader"
-        visible: pirunSettings.showModemStatus && StationsListModel.modemStatus !== undefined
-                 && StationsListModel.modemStatus !== null
-                 && StationsListModel.modemStatus.briefState !== StationsListModel.ModemInQueue
-        height: visible ? indicator.implicitHeight + 4 : 0
-        padding: 0
-        Material.elevation: 2
+    header: Column {
+        QC2.ToolBar {
+            id: modemHeader
+            objectName: "modemHeader"
+            width: parent.width
+            visible: pirunSettings.showModemStatus && StationsListModel.modemStatus !== undefined
+                     && StationsListModel.modemStatus !== null
+                     && StationsListModel.modemStatus.briefState !== StationsListModel.ModemInQueue
+            height: visible ? indicator.implicitHeight + 4 : 0
+            padding: 0
+            Material.elevation: 2
 
-        Main.ModemStatusIndicator {
-            id: indicator
-            objectName: "modemIndicator"
-            x: 16
-            width: parent.width - 16
-            height: implicitHeight
+            Main.ModemStatusIndicator {
+                id: indicator
+                objectName: "modemIndicator"
+                x: 16
+                width: parent.width - 16
+                height: implicitHeight
+            }
+        }
+
+        // An import still being stored: the list keeps growing until it ends.
+        Column {
+            objectName: "importProgress"
+            width: parent.width
+            visible: StationsListModel.importing
+            topPadding: 4
+            spacing: 4
+
+            FLC.CaptionLabel {
+                objectName: "importProgressText"
+                x: 16
+                width: parent.width - 32
+                elide: Text.ElideRight
+                text: qsTr("Добавление из файла: %1 из %2").arg(page.groupedNumber(StationsListModel.importProcessed))
+                                                          .arg(page.groupedNumber(StationsListModel.importTotal))
+            }
+            QC2.ProgressBar {
+                objectName: "importProgressBar"
+                width: parent.width
+                from: 0
+                to: Math.max(StationsListModel.importTotal, 1)
+                value: StationsListModel.importProcessed
+            }
         }
     }
 
@@ -490,16 +523,23 @@ Main.NavigationPage {
         }
     }
 
-    // An import that the storage cut short says how far it got.
+    // The end of an import says what it added and what it skipped, or how far it got when the
+    // storage cut it short.
     Connections {
         target: StationsListModel
 
         function onImportEnded(stored, lines, storageFailed) {
+            const added = page.groupedNumber(stored)
             if (storageFailed)
                 showError(qsTr("Ошибка"),
                           qsTr("Добавлено шкафов управления: %1 из %2. Остальные не удалось записать, нет места на диске или нет доступа к записи")
-                          .arg(stored).arg(lines),
+                          .arg(added).arg(page.groupedNumber(lines)),
                           qsTr("Ок"))
+            else if (stored === lines)
+                snackbar.open(qsTr("Добавлено шкафов управления: %1").arg(added))
+            else
+                snackbar.open(qsTr("Добавлено шкафов управления: %1, пропущено уже имеющихся: %2")
+                              .arg(added).arg(page.groupedNumber(lines - stored)))
         }
     }
 

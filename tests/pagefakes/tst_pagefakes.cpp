@@ -168,7 +168,9 @@ void tst_PageFakes::matchesTheProgram_data()
                        QStringLiteral("signal smsDenied()"), QStringLiteral("signal smsGranted()"),
                        QStringLiteral("signal storageDenied()"), QStringLiteral("signal storageGranted()")};
     QTest::newRow("PIRUNManager") << &FakeApplicationManager::staticMetaObject << &PIRUNManager::staticMetaObject
-                                  << &QObject::staticMetaObject << &QObject::staticMetaObject << callLog << QStringList{};
+                                  << &QObject::staticMetaObject << &QObject::staticMetaObject
+        << (callLog + QStringList{QStringLiteral("property int refusedStations"), QStringLiteral("signal testControlsChanged()")})
+        << QStringList{};
 }
 
 void tst_PageFakes::matchesTheProgram()

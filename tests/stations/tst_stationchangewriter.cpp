@@ -99,22 +99,6 @@ private:
     QtMessageHandler previous = nullptr;
 };
 
-// The storage refuses every write of a station's row, status or tariffs, as a read-only file
-// would (file modes mean nothing to the root user the tests may run as).
-void refuseStationWrites(const QString &databasePath, bool refuse)
-{
-    TestSupport::SqliteProbe probe(databasePath);
-    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
-    if (refuse) {
-        QVERIFY(probe.exec(QStringLiteral("CREATE TRIGGER refuse_stations BEFORE UPDATE ON Stations") + raise));
-        QVERIFY(probe.exec(QStringLiteral("CREATE TRIGGER refuse_tariffs BEFORE INSERT ON StationsTarifficators")
-                           + raise));
-    } else {
-        QVERIFY(probe.exec(QStringLiteral("DROP TRIGGER refuse_stations")));
-        QVERIFY(probe.exec(QStringLiteral("DROP TRIGGER refuse_tariffs")));
-    }
-}
-
 } // namespace
 
 class TestStationChangeWriter : public QObject
@@ -131,6 +115,8 @@ private slots:
     void profileSwitchWritesIntoTheOldProfile();
     void refusedChangesAreKeptUntilWritten();
     void keptChangesNeverReachAnotherProfile();
+    void refusedStationsAreNamedOnceUntilWritten();
+    void droppedChangesAreNeverWritten();
 
 private:
     std::unique_ptr<ScopedDataHome> home;
@@ -232,7 +218,7 @@ void TestStationChangeWriter::profileSwitchWritesIntoTheOldProfile()
 void TestStationChangeWriter::refusedChangesAreKeptUntilWritten()
 {
     WarningCollector collector;
-    refuseStationWrites(database->path(), true);
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), true));
     StationDatabaseBatcher writer(*database);
     writer.addStation(QStringLiteral("+7002"), makeStation(QStringLiteral("Two edited"), QStringLiteral("+7002")));
     writer.addStatus(QStringLiteral("+7001"), makeStatus(6));
@@ -252,7 +238,7 @@ void TestStationChangeWriter::refusedChangesAreKeptUntilWritten()
     QVERIFY(collector.warnings(kept).last().endsWith(QStringLiteral(": status of +7001")));
 
     // Writable again: the next period writes everything, the newest status last.
-    refuseStationWrites(database->path(), false);
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), false));
     QTRY_COMPARE_WITH_TIMEOUT(storedStation(*database, QStringLiteral("+7002"))->name, QStringLiteral("Two edited"),
                               10000);
     writer.drain();
@@ -265,7 +251,7 @@ void TestStationChangeWriter::keptChangesNeverReachAnotherProfile()
 {
     WarningCollector collector;
     const QString profileA = database->path();
-    refuseStationWrites(profileA, true);
+    QVERIFY(TestSupport::refuseStationWrites(profileA, true));
     StationDatabaseBatcher writer(*database);
     writer.addStatus(QStringLiteral("+7001"), makeStatus(55));
     profiles->setCurrentProfile(QStringLiteral("B"));
@@ -277,6 +263,73 @@ void TestStationChangeWriter::keptChangesNeverReachAnotherProfile()
                                     .arg(profileA))
                  .size(),
              1);
+}
+
+void TestStationChangeWriter::refusedStationsAreNamedOnceUntilWritten()
+{
+    QVERIFY(database->addStation(makeStation(QStringLiteral("Three"), QStringLiteral("+7003"))));
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), true));
+    StationDatabaseBatcher writer(*database);
+    QSignalSpy refused(&writer, &StationDatabaseBatcher::changesRefused);
+    const auto lastNamed = [&refused] { return refused.last().first().toStringList(); };
+    // A phone change (the row under the old phone, the status under the new one) is one station.
+    writer.addStation(QStringLiteral("+7001"), makeStation(QStringLiteral("One"), QStringLiteral("+7011")));
+    writer.addStatus(QStringLiteral("+7011"), makeStatus(1));
+    writer.addStatus(QStringLiteral("+7002"), makeStatus(2));
+    writer.drain();
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(lastNamed(), (QStringList{QStringLiteral("+7011"), QStringLiteral("+7002")}));
+    QCOMPARE(writer.unwrittenStations(), (QStringList{QStringLiteral("+7011"), QStringLiteral("+7002")}));
+
+    // Tried again, with newer changes of the same stations: nothing new to tell.
+    writer.addStatus(QStringLiteral("+7002"), makeStatus(3));
+    writer.drain();
+    writer.drain();
+    QCOMPARE(refused.count(), 1);
+    // Another station is named by itself.
+    writer.addStatus(QStringLiteral("+7003"), makeStatus(4));
+    writer.drain();
+    QCOMPARE(refused.count(), 2);
+    QCOMPARE(lastNamed(), QStringList{QStringLiteral("+7003")});
+    QCOMPARE(writer.unwrittenStations().size(), 3);
+
+    // Written at last: nothing waits, and a later refusal is told afresh.
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), false));
+    writer.drain();
+    QVERIFY(writer.unwrittenStations().isEmpty());
+    QCOMPARE(storedStation(*database, QStringLiteral("+7011"))->status.temperature, std::optional<qint32>(1));
+    QCOMPARE(storedStation(*database, QStringLiteral("+7002"))->status.temperature, std::optional<qint32>(3));
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), true));
+    writer.addStatus(QStringLiteral("+7002"), makeStatus(5));
+    writer.drain();
+    QCOMPARE(refused.count(), 3);
+    QCOMPARE(lastNamed(), QStringList{QStringLiteral("+7002")});
+}
+
+void TestStationChangeWriter::droppedChangesAreNeverWritten()
+{
+    WarningCollector collector;
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), true));
+    StationDatabaseBatcher writer(*database);
+    writer.addStation(QStringLiteral("+7002"), makeStation(QStringLiteral("Two edited"), QStringLiteral("+7002")));
+    writer.drain();
+    QCOMPARE(writer.unwrittenStations(), QStringList{QStringLiteral("+7002")});
+
+    writer.dropUnwritten();
+    QVERIFY(writer.unwrittenStations().isEmpty());
+    QCOMPARE(collector.warnings(QStringLiteral("Station changes could not be written to %1 and are lost: row of +7002")
+                                    .arg(database->path()))
+                 .size(),
+             1);
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), false));
+    writer.drain();
+    QCOMPARE(storedStation(*database, QStringLiteral("+7002"))->name, QStringLiteral("Two"));
+
+    // Later refusals are kept again.
+    QVERIFY(TestSupport::refuseStationWrites(database->path(), true));
+    writer.addStatus(QStringLiteral("+7001"), makeStatus(8));
+    writer.drain();
+    QCOMPARE(writer.unwrittenStations(), QStringList{QStringLiteral("+7001")});
 }
 
 QTEST_GUILESS_MAIN(TestStationChangeWriter)

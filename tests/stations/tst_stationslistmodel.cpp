@@ -1,4 +1,5 @@
 #include "RecordingStationSync.h"
+#include "SqliteProbe.h"
 #include "StationFixture.h"
 
 #include "stations/StationImport.h"
@@ -90,26 +91,56 @@ private slots:
         QCOMPARE(phones(*list), expected);
     }
 
-    // Runs an import to its end; the arguments of importEnded.
-    // A station list file of `count` GSM stations "Шкаф 0", "Шкаф 1", ...
-    static bool writeStationList(QTemporaryFile &file, int count)
+    // A station list file of `count` GSM stations "Шкаф 0", "Шкаф 1", ... followed by `more`.
+    static bool writeStationList(QTemporaryFile &file, int count, const QByteArray &more = {})
     {
         if (!file.open())
             return false;
         for (int i = 0; i < count; ++i)
             file.write(QStringLiteral("gsm;+7900%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
+        file.write(more);
         file.close();
         return true;
     }
 
+    // The arguments of the one importEnded this spy saw, waiting for it.
+    static QVariantList endOf(QSignalSpy &ended)
+    {
+        if (ended.isEmpty() && !ended.wait(30000))
+            return {QStringLiteral("no end")};
+        return ended.size() == 1 ? ended.first() : QVariantList{QStringLiteral("ended twice")};
+    }
+
+    // Runs an import to its end; the arguments of importEnded.
     static QVariantList imported(StationsListModel &list, const QString &path)
     {
         QSignalSpy ended(&list, &StationsListModel::importEnded);
         if (!list.importFromFile(QUrl::fromLocalFile(path)))
             return {};
-        if (ended.isEmpty() && !ended.wait(30000))
-            return {QStringLiteral("no end")};
-        return ended.size() == 1 ? ended.first() : QVariantList{QStringLiteral("ended twice")};
+        return endOf(ended);
+    }
+
+    // Starts an import and runs the event loop until its first chunk is stored, and no further.
+    static bool startImport(StationsListModel &list, const QString &path)
+    {
+        if (!list.importFromFile(QUrl::fromLocalFile(path)))
+            return false;
+        QEventLoop loop;
+        connect(&list, &StationsListModel::importProgressChanged, &loop, [&list, &loop] {
+            if (list.importProcessed() > 0)
+                loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return list.importing() && list.importProcessed() > 0 && list.importProcessed() < list.importTotal();
+    }
+
+    // The storage refuses every new station from now on, as a full disk would.
+    static bool refuseNewStations(const QString &databasePath)
+    {
+        TestSupport::SqliteProbe probe(databasePath);
+        return probe.exec(QStringLiteral("CREATE TRIGGER refuse_new_stations BEFORE INSERT ON Stations BEGIN "
+                                         "SELECT RAISE(ABORT, 'database or disk is full'); END"));
     }
 
     void importFile()
@@ -219,13 +250,112 @@ private slots:
         });
         QTemporaryFile file;
         QVERIFY(writeStationList(file, 300));
+        QSignalSpy progress(list.get(), &StationsListModel::importProgressChanged);
         QCOMPARE(imported(*list, file.fileName()), (QVariantList{300, 300, false}));
         QVERIFY(chunks.size() > 2);
+        // The page hears of the progress once a chunk, and as the import starts and ends.
+        QCOMPARE(progress.size(), chunks.size() + 2);
+        QVERIFY(!list->importing());
         // 2 ms a station leaves room for no more than 20 stations in a chunk after the first.
         for (qsizetype i = 1; i < chunks.size(); ++i)
             QVERIFY2(chunks.at(i) <= 20, qPrintable(QString::number(chunks.at(i))));
         QCOMPARE(list->rowCount(), 300);
         QCOMPARE(list->data(list->index(299), StationsListModel::NameRole).toString(), QStringLiteral("Шкаф 299"));
+    }
+
+    // An import that has started is stored to its end, into the profile it was read for, when
+    // the profile is switched or the list goes away in the middle of it; when the storage
+    // refuses the rest, how many of how many were stored is told.
+    void importCutShortIsFinished_data()
+    {
+        QTest::addColumn<bool>("switchProfile");
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("profile switch") << true << false;
+        QTest::newRow("list destroyed") << false << false;
+        QTest::newRow("profile switch, storage refuses") << true << true;
+        QTest::newRow("list destroyed, storage refuses") << false << true;
+    }
+
+    void importCutShortIsFinished()
+    {
+        QFETCH(bool, switchProfile);
+        QFETCH(bool, refuse);
+        constexpr int lines = 3000;
+        ListFixture fixture;
+        const QString meantFor = fixture.profiles.currentProfile();
+        auto list = fixture.makeList();
+        QTemporaryFile file;
+        QVERIFY(writeStationList(file, lines));
+        QSignalSpy ended(list.get(), &StationsListModel::importEnded);
+        QVERIFY(startImport(*list, file.fileName()));
+        QCOMPARE(list->importTotal(), lines);
+        const int storedBefore = list->importProcessed();
+        if (refuse) {
+            QVERIFY(refuseNewStations(fixture.database.path()));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("Station import: %1 of %2 stations stored, the storage "
+                                                           "refused the rest")
+                                                .arg(storedBefore)
+                                                .arg(lines)));
+        }
+        if (switchProfile) {
+            fixture.profiles.setCurrentProfile(QStringLiteral("other"));
+            QCOMPARE(list->rowCount(), 0);
+            QVERIFY(!list->importing());
+            QCOMPARE(fixture.database.getStations().size(), 0);
+        } else {
+            list.reset();
+        }
+        const int stored = refuse ? storedBefore : lines;
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first(), (QVariantList{stored, lines, refuse}));
+        // Nothing more is stored afterwards.
+        QTest::qWait(100);
+        if (switchProfile) {
+            QCOMPARE(fixture.database.getStations().size(), 0);
+            QVERIFY(fixture.logLines().filter(QStringLiteral("записано")).isEmpty());
+            fixture.profiles.setCurrentProfile(meantFor);
+            QCOMPARE(list->rowCount(), stored);
+        }
+        QCOMPARE(fixture.database.getStations().size(), stored);
+        if (refuse) {
+            // The error entry is in the log of the profile the import was meant for.
+            const QString told = QStringLiteral("записано %1 из %2").arg(stored).arg(lines);
+            QTRY_COMPARE_WITH_TIMEOUT(fixture.logLines().filter(told).size(), 1, 10000);
+        }
+    }
+
+    // The rest of an import refuses the addresses the list's stations have now, whatever was
+    // added, renumbered or removed since it started, compared as the cabinet reads them.
+    void importFollowsAddressesChangedMeanwhile()
+    {
+        ListFixture fixture;
+        QVERIFY(fixture.database.addStation(StationFixture::record(QStringLiteral("+79002223344"))));
+        QVERIFY(fixture.database.addStation(StationFixture::record(QStringLiteral("+79003334455"))));
+        auto list = fixture.makeList();
+        QTemporaryFile file;
+        QVERIFY(writeStationList(file, 1000,
+                                 "gsm;+7 900 111-22-33;1;Номер добавленного вручную\n"
+                                 "gsm;+7 900 222-33-44;1;Номер удаленного\n"
+                                 "gsm;+7 900 333-44-55;1;Прежний номер\n"
+                                 "gsm;+7 900 555-66-77;1;Новый номер\n"));
+        QSignalSpy ended(list.get(), &StationsListModel::importEnded);
+        QVERIFY(startImport(*list, file.fileName()));
+        QVERIFY(list->addStation(QStringLiteral("Вручную"), QStringLiteral("+79001112233"), QStringLiteral("1"), 0));
+        QVERIFY(list->removeStationByPhone(QStringLiteral("+79002223344")));
+        QVERIFY(list->getStationObject(QStringLiteral("+79003334455"))->setPhone(QStringLiteral("+79005556677")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"\\+7 900 111-22-33\" names a stored station"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"\\+7 900 555-66-77\" names a stored station"));
+        QCOMPARE(endOf(ended), (QVariantList{1002, 1004, false}));
+        QStringList stored;
+        for (const Station &station : fixture.database.getStations())
+            stored.append(station.phone);
+        QCOMPARE(stored.size(), 1000 + 4);
+        QVERIFY(stored.contains(QStringLiteral("+7 900 222-33-44")));
+        QVERIFY(stored.contains(QStringLiteral("+7 900 333-44-55")));
+        QVERIFY(!stored.contains(QStringLiteral("+7 900 111-22-33")));
+        QVERIFY(!stored.contains(QStringLiteral("+7 900 555-66-77")));
+        QCOMPARE(phones(*list), stored);
     }
 
     void addAndRemove()

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "storage/PIRUNDatabase.h"
+#include "storage/TakenAddresses.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -96,6 +97,7 @@ private slots:
     void failingPairRollsBackTheCall();
     void sameCabinetIsRefused_data();
     void sameCabinetIsRefused();
+    void takenAddressesGivenUp();
     void removeCascadesAndFreesTheId();
     void sortOrder();
     void batchedWritesSignalFromTheirThread();
@@ -467,6 +469,33 @@ void TestStationStorage::sameCabinetIsRefused()
     QStringList expected{stored, "+70000000001", refused ? "+70000000000" : other};
     expected.sort();
     QCOMPARE(phones, expected);
+}
+
+// An address given up stays taken while another station still has one of its forms; a renamed
+// one keeps its modem type.
+void TestStationStorage::takenAddressesGivenUp()
+{
+    const int gsm = int(StationEnums::Type::GSM);
+    const int lora = int(StationEnums::Type::LoRa);
+    TakenAddresses taken;
+    taken.add("+79031234568", gsm);
+    taken.add("+7 903 123-45-68", gsm);
+    taken.add("00 30", lora);
+    taken.remove("+7 000 000-00-00");  // never added: nothing changes
+    taken.remove("+79031234568");
+    QVERIFY(taken.contains("+7(903)123-45-68"));
+    QVERIFY(taken.contains("+79031234568"));
+    taken.remove("+7 903 123-45-68");
+    QVERIFY(!taken.contains("+79031234568"));
+    QVERIFY(!taken.contains("+7 903 123-45-68"));
+    QVERIFY(taken.contains("0030"));
+    taken.rename("00 30", "00 31");
+    QVERIFY(!taken.contains("0030"));
+    QVERIFY(taken.contains("0031"));
+    taken.remove("00 31");
+    QVERIFY(!taken.contains("0031"));
+    taken.add("+79031234568", gsm);
+    QVERIFY(taken.contains("+7 903 123-45-68"));
 }
 
 void TestStationStorage::removeCascadesAndFreesTheId()

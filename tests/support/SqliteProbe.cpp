@@ -71,4 +71,15 @@ bool SqliteProbe::exec(const QString &statement, const QVariantList &values)
     return ok;
 }
 
+bool refuseStationWrites(const QString &databasePath, bool refuse)
+{
+    SqliteProbe probe(databasePath);
+    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    if (!refuse)
+        return probe.exec(QStringLiteral("DROP TRIGGER refuse_stations"))
+               && probe.exec(QStringLiteral("DROP TRIGGER refuse_tariffs"));
+    return probe.exec(QStringLiteral("CREATE TRIGGER refuse_stations BEFORE UPDATE ON Stations") + raise)
+           && probe.exec(QStringLiteral("CREATE TRIGGER refuse_tariffs BEFORE INSERT ON StationsTarifficators") + raise);
+}
+
 } // namespace TestSupport

@@ -29,4 +29,9 @@ private:
     QString m_lastError;
 };
 
+// Makes the storage refuse (or take again) every write of a station's row, status or tariffs,
+// as a read-only file would: file modes mean nothing to the root user the tests may run as.
+// True when done.
+bool refuseStationWrites(const QString &databasePath, bool refuse);
+
 } // namespace TestSupport

@@ -2,6 +2,39 @@
 
 #include <QTime>
 
+// ---- FakeApplicationManager ----
+
+FakeApplicationManager::FakeApplicationManager(FakeProfilesManager &profiles, QObject *parent)
+    : QObject(parent)
+    , m_profiles(profiles)
+{
+}
+
+void FakeApplicationManager::reset()
+{
+    m_log.clear();
+    setProperty("databaseError", QString());
+    setProperty("refusedStations", 0);
+}
+
+void FakeApplicationManager::changeProfile(const QString &profile)
+{
+    m_log.record(QStringLiteral("changeProfile"), {profile});
+    if (m_refusedStations > 0)
+        emit leaveQuestion(m_refusedStations, false);
+    else
+        m_profiles.setCurrentProfile(profile);
+}
+
+bool FakeApplicationManager::mayClose()
+{
+    m_log.record(QStringLiteral("mayClose"));
+    if (m_refusedStations == 0)
+        return true;
+    emit leaveQuestion(m_refusedStations, true);
+    return false;
+}
+
 // ---- FakeProfilesManager ----
 
 FakeProfilesManager::FakeProfilesManager(QObject *parent)

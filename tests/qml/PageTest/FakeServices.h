@@ -236,24 +236,37 @@ private:
     CallLog m_log;
 };
 
+// pirunManager: like the program's, it switches the profile (through the fake profiles manager)
+// and lets the window close while nothing is refused; with `refusedStations` set it asks
+// (leaveQuestion) instead and waits for the answer, which it only records.
 class FakeApplicationManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(CallLog *log READ log CONSTANT)
     Q_PROPERTY(QString databaseError MEMBER m_databaseError NOTIFY databaseErrorChanged)
+    Q_PROPERTY(int refusedStations MEMBER m_refusedStations NOTIFY testControlsChanged)
 
 public:
-    using QObject::QObject;
+    explicit FakeApplicationManager(FakeProfilesManager &profiles, QObject *parent = nullptr);
     CallLog *log() { return &m_log; }
+    void reset();
 
-    Q_INVOKABLE void changeProfile(const QString &profile) { m_log.record(QStringLiteral("changeProfile"), {profile}); }
+    Q_INVOKABLE void changeProfile(const QString &profile);
+    Q_INVOKABLE bool mayClose();
+    Q_INVOKABLE void answerLeaveQuestion(bool leave) { m_log.record(QStringLiteral("answerLeaveQuestion"), {leave}); }
 
 signals:
     void databaseErrorChanged();
+    // Emitted by a test as the program does when station changes could not be saved.
+    void saveFailed(const QString &message);
+    void leaveQuestion(int stations, bool closing);
+    void testControlsChanged();
 
 private:
     CallLog m_log;
+    FakeProfilesManager &m_profiles;
     QString m_databaseError;
+    int m_refusedStations = 0;
 };
 
 // The map's lamp and line models: empty list models with the real roles; a map page test fills

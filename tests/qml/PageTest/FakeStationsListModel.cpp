@@ -114,6 +114,9 @@ void FakeStationsListModel::reset()
     setProperty("modemAvailable", true);
     setProperty("modemStatus", modemStatusOf({}, 0));
     setProperty("operationsSucceed", true);
+    setProperty("importing", false);
+    setProperty("importProcessed", 0);
+    setProperty("importTotal", 0);
     // The map gives its visible region this value: an empty region, as the real list has none.
     setProperty("focusRegion", QVariant::fromValue(QGeoRectangle()));
     m_log.clear();

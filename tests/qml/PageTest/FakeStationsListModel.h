@@ -23,6 +23,10 @@ class FakeStationsListModel : public QAbstractListModel
     Q_PROPERTY(double averageLatitude MEMBER m_averageLatitude NOTIFY averageCoordinatesChanged)
     Q_PROPERTY(QVariant focusRegion MEMBER m_focusRegion NOTIFY averageCoordinatesChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // A running import as the model tells it; tests set them.
+    Q_PROPERTY(bool importing MEMBER m_importing NOTIFY importProgressChanged)
+    Q_PROPERTY(int importProcessed MEMBER m_importProcessed NOTIFY importProgressChanged)
+    Q_PROPERTY(int importTotal MEMBER m_importTotal NOTIFY importProgressChanged)
     // Test control: the result of the operations that can fail (addStation, importFromFile,
     // copyStationToProfile), true unless a test sets it.
     Q_PROPERTY(bool operationsSucceed MEMBER m_operationsSucceed NOTIFY testControlsChanged)
@@ -94,6 +98,7 @@ signals:
     void exportEnded(bool ok);
     void stationRefreshStarted(const QStringList &phones);
     void importEnded(int stored, int lines, bool storageFailed);
+    void importProgressChanged();
 
 private:
     bool dropRow(int index);
@@ -110,6 +115,9 @@ private:
     double m_averageLatitude = 0.0;
     QVariant m_focusRegion;
     bool m_operationsSucceed = true;
+    bool m_importing = false;
+    int m_importProcessed = 0;
+    int m_importTotal = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(FakeStationsListModel::RefreshTypes)

@@ -18,6 +18,7 @@
 Fakes::Fakes(QQmlEngine *engine)
     : QObject(engine)
     , m_engine(engine)
+    , m_manager(m_profiles)
     , m_lamps(newFakeLampsModel(this))
     , m_lines(newFakeLinesModel(this))
     , m_pressAndHoldInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval())
@@ -95,8 +96,7 @@ void Fakes::reset()
     m_stations.reset();
     m_massControl.reset();
     m_permissions.log()->clear();
-    m_manager.log()->clear();
-    m_manager.setProperty("databaseError", QString());
+    m_manager.reset();
     m_lamps->reset();
     m_lines->reset();
     m_nav.reset();

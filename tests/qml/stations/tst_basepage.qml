@@ -380,12 +380,41 @@ PageTestCase {
         clickButton(dialog, "dialogPositiveButton")
         compare(StationsListModel.log.args("importFromFile").map(String), ["file:///tmp/stations.txt"])
 
-        // An import that ends by itself shows nothing; one the storage cut short says how far it got.
-        StationsListModel.importEnded(2, 5, false)
+    }
+
+    // While an import is stored the page shows how far it got; its end says what was added and
+    // what was skipped as present already, or how far it got when the storage cut it short.
+    function test_importProgressAndEnd() {
+        const window = showPage()
+        const progress = find(window, "importProgress")
+        verify(!progress.visible)
+        StationsListModel.importTotal = 50000
+        StationsListModel.importProcessed = 12000
+        StationsListModel.importing = true
+        tryCompare(progress, "visible", true)
+        compare(find(progress, "importProgressText").text, "Добавление из файла: 12\u00a0000 из 50\u00a0000")
+        const bar = find(progress, "importProgressBar")
+        compare(bar.position, 0.24)
+        verify(bar.height > 0 && bar.height <= 8, "a thin bar: " + bar.height)
+        // The page's content starts below it.
+        tryCompare(window.page.header, "height", progress.height)
+        StationsListModel.importProcessed = 49999
+        compare(find(progress, "importProgressText").text, "Добавление из файла: 49\u00a0999 из 50\u00a0000")
+        StationsListModel.importing = false
+        verify(!progress.visible)
+        tryCompare(window.page.header, "height", 0)
+
+        StationsListModel.importEnded(4990, 5000, false)
+        StationsListModel.importEnded(7, 7, false)
+        StationsListModel.importEnded(0, 3, false)
+        compare(snackbar.texts, ["Добавлено шкафов управления: 4\u00a0990, пропущено уже имеющихся: 10",
+                                 "Добавлено шкафов управления: 7",
+                                 "Добавлено шкафов управления: 0, пропущено уже имеющихся: 3"])
         compare(errorDialog.log.count("showError"), 0)
         StationsListModel.importEnded(250, 5000, true)
         compare(errorDialog.log.args("showError"),
-                ["Ошибка", "Добавлено шкафов управления: 250 из 5000. Остальные не удалось записать, нет места на диске или нет доступа к записи", "Ок"])
+                ["Ошибка", "Добавлено шкафов управления: 250 из 5\u00a0000. Остальные не удалось записать, нет места на диске или нет доступа к записи", "Ок"])
+        compare(snackbar.texts.length, 3)
     }
 
     function openDelegateMenu(window, station) {
