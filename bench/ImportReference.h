@@ -18,6 +18,16 @@
 
 namespace ImportReference {
 
+// Runs a statement, printing SQLite's error when it fails.
+inline void exec(sqlite3 *db, const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::printf("sqlite: %s\n", error);
+        sqlite3_free(error);
+    }
+}
+
 // Binds a stored-form value as the Qt driver would: NULL, blob, text, real or integer.
 inline void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {

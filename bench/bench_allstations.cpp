@@ -61,14 +61,7 @@ QString phoneOf(int station)
     return QStringLiteral("+7900%1").arg(station, 7, 10, QLatin1Char('0'));
 }
 
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::printf("sqlite: %s\n", error);
-        sqlite3_free(error);
-    }
-}
+using ImportReference::exec;
 
 // 50,000 stations, and a year of hourly readings for every 500th, through the SQLite C API.
 void seed(const QString &path)

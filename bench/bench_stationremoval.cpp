@@ -44,14 +44,7 @@ QString phoneOf(int station)
     return QStringLiteral("+7900%1").arg(station, 7, 10, QLatin1Char('0'));
 }
 
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::printf("sqlite: %s\n", error);
-        sqlite3_free(error);
-    }
-}
+using ImportReference::exec;
 
 // A prepared statement stepped once per row of bound integers and texts.
 class Insert
