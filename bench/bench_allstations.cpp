@@ -257,16 +257,13 @@ class Window
 {
 public:
     explicit Window(const QString &profile)
-        : m_manager(QCoreApplication::applicationDirPath(), profile, true, nullptr)
+        : m_quiet()
+        , m_manager(QCoreApplication::applicationDirPath(), profile, true, nullptr)
     {
         if (!m_manager.sceneLoaded() || !window()) {
             std::fprintf(stderr, "the window did not load\n");
             std::exit(1);
         }
-        // The program's logging, its lines going nowhere (DRAVIN_BENCH_VERBOSE prints them).
-        QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
-        if (!qEnvironmentVariableIsSet("DRAVIN_BENCH_VERBOSE"))
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     }
 
     PIRUNManager &manager() { return m_manager; }
@@ -300,6 +297,19 @@ public:
     }
 
 private:
+    // The program's logging, its lines going nowhere from the window's start on
+    // (DRAVIN_BENCH_VERBOSE prints them).
+    struct Quiet
+    {
+        Quiet()
+        {
+            QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
+            if (!qEnvironmentVariableIsSet("DRAVIN_BENCH_VERBOSE"))
+                qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        }
+    };
+
+    Quiet m_quiet;
     mutable PIRUNManager m_manager;
 };
 
