@@ -110,11 +110,15 @@ bool PIRUNManager::mayClose()
 
 bool PIRUNManager::storeBeforeLeaving(const Leave &leave)
 {
-    const int refused = m_unsaved.storeNow();
-    if (refused == 0)
+    const UnsavedChanges::Left left = m_unsaved.storeNow();
+    // The stations page tells how much of the import was stored; the operator reads it before
+    // leaving again (the import is over then).
+    if (left.importCutShort)
+        return false;
+    if (left.refusedStations == 0)
         return true;
     m_askedLeave = leave;
-    emit leaveQuestion(refused, leave.closing);
+    emit leaveQuestion(left.refusedStations, leave.closing);
     return false;
 }
 
@@ -132,7 +136,7 @@ void PIRUNManager::answerLeaveQuestion(bool leaveAnyway)
 void PIRUNManager::endUnattended()
 {
     m_askedLeave.reset();
-    const int refused = m_unsaved.storeNow();
+    const int refused = m_unsaved.storeNow().refusedStations;
     if (refused > 0) {
         qWarning("Ending unattended: the changes of %d stations could not be stored", refused);
         m_unsaved.dropRefused();

@@ -19,15 +19,21 @@ UnsavedChanges::UnsavedChanges(StationsListModel &stations, PIRUNLogListModel &l
             [this](const QStringList &phones) { emit refused(refusalText(phones)); });
 }
 
-int UnsavedChanges::storeNow()
+UnsavedChanges::Left UnsavedChanges::storeNow()
 {
+    Left left;
     // The import first: its stations are then there when the last changes are written.
+    const QMetaObject::Connection importWatch =
+        connect(&m_stations, &StationsListModel::importEnded, this,
+                [&left](int, int, bool storageFailed) { left.importCutShort = storageFailed; });
     m_stations.finishImport();
+    disconnect(importWatch);
     for (const auto &station : m_stations.stationObjects())
         station->flushPendingWrites();
     m_stations.stationBatcher().drain();
     m_log.drainPending();
-    return int(m_stations.stationBatcher().unwrittenStations().size());
+    left.refusedStations = int(m_stations.stationBatcher().unwrittenStations().size());
+    return left;
 }
 
 void UnsavedChanges::dropRefused()

@@ -16,9 +16,15 @@ class UnsavedChanges : public QObject
 public:
     UnsavedChanges(StationsListModel &stations, PIRUNLogListModel &log, QObject *parent = nullptr);
 
+    struct Left
+    {
+        int refusedStations = 0;  // whose changes the storage still refuses (kept for a later try)
+        bool importCutShort = false;  // the storage refused the rest of an import (the page tells it)
+    };
+
     // Stores now the rest of an import, the stations' waiting changes and the log's entries;
-    // gives how many stations' changes the storage still refuses (kept for a later try).
-    int storeNow();
+    // gives what the storage refused.
+    Left storeNow();
     // Gives up the changes the storage refuses, with a warning naming them: the operator chose
     // to leave without them.
     void dropRefused();

@@ -187,6 +187,41 @@ private slots:
         QCOMPARE(storedName(program.databasePath()), QStringLiteral("Котельная"));
     }
 
+    // Closing while an import is still being stored, with the storage refusing the rest: the
+    // window stays for the page to tell how many of how many were stored; closing again goes.
+    void importCutShortIsToldBeforeLeaving()
+    {
+        ProgramUnderTest program;
+        QVERIFY(program.manager().sceneLoaded());
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        for (int i = 0; i < 3000; ++i)
+            file.write(QStringLiteral("gsm;+7955%1;1;Шкаф %2\n").arg(i, 7, 10, QLatin1Char('0')).arg(i).toUtf8());
+        file.close();
+        StationsListModel &list = program.manager().stationsList();
+        QSignalSpy ended(&list, &StationsListModel::importEnded);
+        QVERIFY(list.importFromFile(QUrl::fromLocalFile(file.fileName())));
+        {
+            SqliteProbe probe(program.databasePath());
+            QVERIFY(probe.exec(QStringLiteral("CREATE TRIGGER refuse_inserts BEFORE INSERT ON Stations"
+                                              " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END")));
+        }
+        program.window()->close();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(ended.at(0).at(2).toBool());
+        QVERIFY(program.window()->isVisible());
+        QObject *dialog = find(program, QStringLiteral("errorDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), 10000);
+        // Counts are grouped with a no-break space.
+        QCOMPARE(dialog->property("label").toString(),
+                 QStringLiteral("Добавлено шкафов управления: 0 из 3\u00a0000. Остальные не удалось записать, "
+                                "нет места на диске или нет доступа к записи"));
+
+        program.window()->close();
+        QTRY_VERIFY(!program.window()->isVisible());
+    }
+
     // A termination signal ends the program as closing its window does: what waits is stored
     // (a renamed station, the rest of an import), what the storage refuses is logged as lost, and
     // the exit code is 0.
