@@ -21,10 +21,6 @@ constexpr double pictureMargin = 0.25;
 // view's zoom once the view has rested this long.
 constexpr double reuseScale = 1.3;
 constexpr int restMs = 150;
-// The runs of rows that came or went in one pass of the event loop followed one by one; past
-// them the records follow the whole model once.
-constexpr int runsFollowedOneByOne = 8;
-
 } // namespace
 
 MapRowLayer::MapRowLayer(QQuickItem *parent)
@@ -65,6 +61,7 @@ void MapRowLayer::connectModel()
     connect(m_model, &QAbstractItemModel::modelReset, this, &MapRowLayer::loadAll);
     connect(m_model, &QObject::destroyed, this, [this] {
         m_rowsStale = false;
+        m_loneRun.reset();
         clearRecords();
         emit countChanged();
         repaint();
@@ -84,6 +81,7 @@ void MapRowLayer::loadAll()
     if (!m_complete)
         return;
     m_rowsStale = false;
+    m_loneRun.reset();
     clearRecords();
     m_placeProperties.clear();
     m_groupRole = roleOf(m_groupRoleName);
@@ -101,51 +99,57 @@ void MapRowLayer::onRowsChanged(const QModelIndex &parent)
 {
     if (parent.isValid() || !m_complete || m_rowsStale)
         return;
+    const bool queued = m_loneRun.has_value();
+    m_loneRun.reset();
     m_rowsStale = true;
     // In the next pass of the event loop, with what else the change set off (the map's fit), so
     // that the next frame shows it all.
-    QMetaObject::invokeMethod(this, &MapRowLayer::followRowsNow, Qt::QueuedConnection);
-}
-
-bool MapRowLayer::followsRunByRun(const QModelIndex &parent)
-{
-    if (parent.isValid() || !m_complete || m_rowsStale)
-        return false;
-    if (m_runsThisPass == 0)
-        QMetaObject::invokeMethod(this, [this] { m_runsThisPass = 0; }, Qt::QueuedConnection);
-    return ++m_runsThisPass <= runsFollowedOneByOne;
+    if (!queued)
+        QMetaObject::invokeMethod(this, &MapRowLayer::followRowsNow, Qt::QueuedConnection);
 }
 
 void MapRowLayer::onRowsInserted(const QModelIndex &parent, int first, int last)
 {
-    followRun(parent, first, last, &MapRowLayer::insertRecords);
+    followRunSoon(parent, Run{true, first, last});
 }
 
 void MapRowLayer::onRowsRemoved(const QModelIndex &parent, int first, int last)
 {
-    followRun(parent, first, last, &MapRowLayer::removeRecords);
+    followRunSoon(parent, Run{false, first, last});
 }
 
-void MapRowLayer::followRun(const QModelIndex &parent, int first, int last, void (MapRowLayer::*follow)(int, int))
+void MapRowLayer::followRunSoon(const QModelIndex &parent, const Run &run)
 {
-    if (!followsRunByRun(parent)) {
+    if (parent.isValid() || !m_complete || m_rowsStale)
+        return;
+    // A second run in the same pass: the whole model is followed once instead.
+    if (m_loneRun) {
         onRowsChanged(parent);
         return;
     }
-    (this->*follow)(first, last);
-    emit countChanged();
-    repaint();
+    m_loneRun = run;
+    QMetaObject::invokeMethod(this, &MapRowLayer::followRowsNow, Qt::QueuedConnection);
 }
 
 void MapRowLayer::followRows() const
 {
     // The records mirror the model: bringing them up to date changes nothing the caller sees.
-    if (m_rowsStale)
+    if (m_rowsStale || m_loneRun)
         const_cast<MapRowLayer *>(this)->followRowsNow();
 }
 
 void MapRowLayer::followRowsNow()
 {
+    if (const std::optional<Run> run = std::exchange(m_loneRun, std::nullopt)) {
+        // Numbered as the model stood right after it: no other change came since.
+        if (run->inserted)
+            insertRecords(run->first, run->last);
+        else
+            removeRecords(run->first, run->last);
+        emit countChanged();
+        repaint();
+        return;
+    }
     if (!m_rowsStale)
         return;
     m_rowsStale = false;

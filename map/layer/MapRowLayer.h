@@ -17,13 +17,14 @@ class QPainter;
 
 // A whole map layer of model rows drawn by one item into one picture (a single scene-graph
 // node), for models of thousands of rows where an item per row would not keep up. It follows the
-// model's data changes row by row, and rows that come or go a run at a time (stations added to a
-// list of 50,000 cost their own rows). Rows that move, or more runs in one pass of the event loop
-// than a few (a search sends a notification for every run of rows it hides or brings back), only
-// mark the records stale: they follow the model's rows once, in the next pass of the event loop
-// or when something asks for them first, each row keeping the record of its key. Only a new
-// model or a reset reads every row again. It covers the map and is laid out anew whenever the view moves; it takes input only
-// where a row's drawing lies (contains()), so presses elsewhere reach what is beneath.
+// model's data changes row by row, and a lone run of rows that came or went in a pass of the
+// event loop by itself (stations added to a list of 50,000 cost their own rows). Rows that move,
+// or a second run in the same pass (a search sends a notification for every run of rows it hides
+// or brings back), mark the records stale: they follow the model's rows once, in the next pass
+// of the event loop or when something asks for them first, each row keeping the record of its
+// key. Only a new model or a reset reads every row again. It covers the map and is laid out anew
+// whenever the view moves; it takes input only where a row's drawing lies (contains()), so
+// presses elsewhere reach what is beneath.
 // While `dimmed` holds, rows whose group (the `groupRole` value) is not `activeGroup` are drawn
 // at half opacity.
 class MapRowLayer : public MapItemBase
@@ -193,12 +194,17 @@ private:
     }
     void connectModel();
     void onRowsChanged(const QModelIndex &parent);
+    // A run of rows that came (inserted) or went, first to last.
+    struct Run
+    {
+        bool inserted = false;
+        int first = 0;
+        int last = 0;
+    };
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
-    // Whether one more run of rows in this pass of the event loop is followed by itself.
-    bool followsRunByRun(const QModelIndex &parent);
-    // Follows a run of rows that came or went with `follow`, or marks the records stale.
-    void followRun(const QModelIndex &parent, int first, int last, void (MapRowLayer::*follow)(int, int));
+    // Follows the run by itself in the next pass of the event loop, unless another comes first.
+    void followRunSoon(const QModelIndex &parent, const Run &run);
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void followRowsNow();
 
@@ -219,8 +225,8 @@ private:
     bool m_refreshPending = false;
     // Rows came, went or moved since the records last followed them.
     bool m_rowsStale = false;
-    // Runs of rows that came or went in this pass of the event loop.
-    int m_runsThisPass = 0;
+    // The one run of rows that came or went since the records last followed the model.
+    std::optional<Run> m_loneRun;
     MapViewport m_view;
     bool m_hasView = false;
     // The picture shown, and the one shown before it.
