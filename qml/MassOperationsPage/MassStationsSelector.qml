@@ -253,6 +253,16 @@ Column {
                                             ? Math.max(0, Math.min(height, selector.flickable.contentY
                                                                            + selector.flickable.height - topInContent))
                                             : height
+        // From one reading of the scroll position: as shownBottom - shownTop, a long jump upward
+        // would for a moment (the one updated, not yet the other) span every row jumped over,
+        // and the grid would make a cell for each.
+        readonly property real shownHeight: {
+            if (!selector.flickable)
+                return height
+            const top = selector.flickable.contentY - topInContent
+            const within = y => Math.max(0, Math.min(height, y))
+            return within(top + selector.flickable.height) - within(top)
+        }
 
         // Does not scroll by itself: it stands over the part of the rows that is on screen and
         // shows that part of its content, so each cell lands on its own row.
@@ -261,7 +271,7 @@ Column {
             objectName: "selectorCells"
             y: rows.shownTop
             width: selector.columns * selector.cellWidth
-            height: rows.shownBottom - rows.shownTop
+            height: rows.shownHeight
             contentY: rows.shownTop
             interactive: false
             keyNavigationEnabled: false

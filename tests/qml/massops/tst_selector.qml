@@ -309,4 +309,40 @@ PageTestCase {
         compare(selector.selectedStations.length, count - 2)
         compare(selector.headerState, Qt.PartiallyChecked)
     }
+
+    // A long jump up the list (the scroll bar dragged from the end to the top), also after rows
+    // came and went, never stretches the grid past the viewport: it would make a cell for every
+    // row jumped over.
+    function test_longJumpUpMakesAScreenful() {
+        const count = 2000
+        for (let i = 0; i < count; ++i)
+            fakes.addStation({ "name": "Шкаф " + i, "phone": phoneOf(i) })
+        const page = createPage(massPage)
+        const selector = page.selector
+        tryCompare(selector.cells, "count", count)
+        let tallest = 0
+        const watch = () => { tallest = Math.max(tallest, selector.cells.height) }
+        // Rows going and coming change which of the grid's bindings hear the scroll first.
+        for (const change of ["remove at the end", "remove at the top", "add"]) {
+            scrollTo(page, count - 1)
+            waitForFrame(page)
+            if (change === "remove at the end")
+                fakes.stations.removeStation(selector.cells.count - 1)
+            else if (change === "remove at the top")
+                fakes.stations.removeStation(0)
+            else
+                fakes.addStation({ "name": "Шкаф", "phone": phoneOf(count) })
+            waitForFrame(page)
+            scrollTo(page, count - 1)
+            waitForFrame(page)
+            selector.cells.heightChanged.connect(watch)
+            page.flickable.contentY = 0
+            selector.cells.heightChanged.disconnect(watch)
+            verify(tallest <= page.flickable.height, change + ": the grid stretched to " + tallest)
+        }
+        waitForFrame(page)
+        const screenful = (Math.ceil((page.flickable.height + 2 * selector.cells.cacheBuffer) / selector.cellHeight) + 2)
+                          * selector.columns
+        verify(madeCells(selector) <= screenful, madeCells(selector) + " cells made")
+    }
 }
