@@ -37,9 +37,10 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
         emit saveFailed(message);
     });
     // The pages' quit ("Выход") closes the window as the operator would, so nothing waiting to
-    // be stored is left behind unasked.
+    // be stored is left behind unasked. At once: an import cut short in between would end in a
+    // message the closing window hides.
     disconnect(&m_engine, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
-    connect(&m_engine, &QQmlEngine::quit, this, &PIRUNManager::closeWindow, Qt::QueuedConnection);
+    connect(&m_engine, &QQmlEngine::quit, this, &PIRUNManager::closeWindow);
     connect(&m_terminationSignals, &TerminationSignals::received, this, [this](int signal) {
         qInfo("Signal %d received: the program ends", signal);
         endUnattended();

@@ -189,8 +189,16 @@ private slots:
 
     // Closing while an import is still being stored, with the storage refusing the rest: the
     // window stays for the page to tell how many of how many were stored; closing again goes.
+    void importCutShortIsToldBeforeLeaving_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("close") << false;
+        QTest::newRow("quit") << true;
+    }
+
     void importCutShortIsToldBeforeLeaving()
     {
+        QFETCH(bool, quit);
         ProgramUnderTest program;
         QVERIFY(program.manager().sceneLoaded());
         QTemporaryFile file;
@@ -206,9 +214,16 @@ private slots:
             QVERIFY(probe.exec(QStringLiteral("CREATE TRIGGER refuse_inserts BEFORE INSERT ON Stations"
                                               " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END")));
         }
-        program.window()->close();
-        QCOMPARE(ended.count(), 1);
+        const auto leave = [&] {
+            if (quit) // the drawer may be folded away in a narrow window
+                QVERIFY(QMetaObject::invokeMethod(findObject(program.window(), QStringLiteral("exitItem")), "clicked"));
+            else
+                program.window()->close();
+        };
+        leave();
+        QTRY_COMPARE(ended.count(), 1);
         QVERIFY(ended.at(0).at(2).toBool());
+        QTest::qWait(100);
         QVERIFY(program.window()->isVisible());
         QObject *dialog = find(program, QStringLiteral("errorDialog"));
         QVERIFY(dialog);
@@ -218,7 +233,7 @@ private slots:
                  QStringLiteral("Добавлено шкафов управления: 0 из 3\u00a0000. Остальные не удалось записать, "
                                 "нет места на диске или нет доступа к записи"));
 
-        program.window()->close();
+        leave();
         QTRY_VERIFY(!program.window()->isVisible());
     }
 
