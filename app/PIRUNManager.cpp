@@ -38,8 +38,8 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     });
     // The pages' quit ("Выход") closes the window as the operator would, so nothing waiting to
     // be stored is left behind unasked. At once: an import cut short in between would end in a
-    // message the closing window hides.
-    disconnect(&m_engine, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
+    // message the closing window hides. (The engine's own quit of the application is undone
+    // once it has loaded: it is connected only then.)
     connect(&m_engine, &QQmlEngine::quit, this, &PIRUNManager::closeWindow);
     connect(&m_terminationSignals, &TerminationSignals::received, this, [this](int signal) {
         qInfo("Signal %d received: the program ends", signal);
@@ -59,6 +59,7 @@ PIRUNManager::PIRUNManager(const QString &appDir, const QString &profile, bool d
     m_engine.setExtraFileSelectors({QStringLiteral("qt515")});
 
     m_engine.load(mainQml);
+    disconnect(&m_engine, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
     m_sceneLoaded = !m_engine.rootObjects().isEmpty();
     if (!m_sceneLoaded) {
         // No window would ever appear: end the run with an error as soon as the loop starts.

@@ -223,8 +223,11 @@ private slots:
         leave();
         QTRY_COMPARE(ended.count(), 1);
         QVERIFY(ended.at(0).at(2).toBool());
-        QTest::qWait(100);
         QVERIFY(program.window()->isVisible());
+        // The pages' quit reaches the application only through the window: the engine's own
+        // ending of the run is undone.
+        QVERIFY(!QObject::disconnect(&program.manager().engine(), &QQmlEngine::quit, QCoreApplication::instance(),
+                                     nullptr));
         QObject *dialog = find(program, QStringLiteral("errorDialog"));
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), 10000);
