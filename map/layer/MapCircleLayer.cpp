@@ -359,7 +359,8 @@ QVariant MapCircleLayer::placesRegion() const
     followRows();
     // Known until a circle moves or goes: rows that come only widen them.
     if (!m_placesBounds) {
-        m_placesBounds.emplace();
+        // Assigned, not emplace()d: clang takes the nested struct for not default-constructible there.
+        m_placesBounds = PlacesBounds();
         m_circles.forEach([this](const Circle &circle) { m_placesBounds->add(circle.place); });
     }
     if (!m_placesBounds->any)

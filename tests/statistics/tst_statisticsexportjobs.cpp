@@ -386,7 +386,8 @@ private slots:
             list.exportConsumption(fixture.url("empty", 1), {QStringLiteral("+7999")}, 1, local(12, 1, 0),
                                    local(12, 1, 0), false);
         }));
-        QCOMPARE(xlsx.rows(fixture.path("empty", 1)), (QJsonArray{QJsonArray{"Устройство"}}));
+        // One row of one cell; the QJsonValue keeps clang from taking the outer braces for a copy.
+        QCOMPARE(xlsx.rows(fixture.path("empty", 1)), (QJsonArray{QJsonValue(QJsonArray{"Устройство"})}));
 
         // Each failure still ends with exportEnded(false) and leaves no file.
         QVERIFY(!fixture.run([&](StationsListModel &list) {
@@ -469,7 +470,10 @@ private slots:
         };
         const QString recorded = sourceDir() + QStringLiteral("/tests/statistics/fixtures/exports/");
         const bool record = qEnvironmentVariableIntValue("DRAVIN_RECORD_EXPORTS") == 1;
-        for (const auto &[name, call] : exports) {
+        for (const auto &entry : exports) {
+            // Named references, not structured bindings: a lambda captures those only from C++20.
+            const QString &name = entry.first;
+            const auto &call = entry.second;
             for (const int format : {0, 1}) {
                 QVERIFY(fixture.run([&](StationsListModel &list) { call(list, fixture.url(name, format), format); }));
                 const QString expected = recorded + name + (format == 0 ? QStringLiteral(".csv") : QStringLiteral(".json"));
