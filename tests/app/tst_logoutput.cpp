@@ -46,7 +46,8 @@ void TestLogOutput::format_data()
                               << stamp + QStringLiteral("[C] Ready\n");
     QTest::newRow("info") << int(QtInfoMsg) << QByteArray() << 0 << QByteArray("default")
                           << stamp + QStringLiteral("[I] Ready\n");
-    QTest::newRow("unknown type") << 42 << QByteArray() << 0 << QByteArray("default")
+    // A type a later Qt may add: one past the last, as a value beyond the enum's range is undefined.
+    QTest::newRow("unknown type") << int(QtInfoMsg) + 1 << QByteArray() << 0 << QByteArray("default")
                                   << stamp + QStringLiteral("[N] Ready\n");
     QTest::newRow("category case differs") << int(QtDebugMsg) << QByteArray() << 0 << QByteArray("Default")
                                            << stamp + QStringLiteral("[D][Default] Ready\n");
