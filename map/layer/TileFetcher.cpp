@@ -31,7 +31,9 @@ QSharedPointer<TileFetcher> TileFetcher::shared()
 {
     QSharedPointer<TileFetcher> fetcher = fetchers.localData().toStrongRef();
     if (!fetcher) {
-        fetcher = QSharedPointer<TileFetcher>(new TileFetcher, &QObject::deleteLater);
+        // Deleted with the last reference, not later: the maps that go with their window in the
+        // last turn of the program's event loop, or after it, would leave it to no one.
+        fetcher = QSharedPointer<TileFetcher>(new TileFetcher);
         fetchers.setLocalData(fetcher);
     }
     return fetcher;

@@ -66,6 +66,7 @@ private slots:
     void diskCacheStaysWithinItsCap();
     void failedTileComesBack_data();
     void failedTileComesBack();
+    void fetcherGoesWithItsLastMap();
 };
 
 void MapLayerTileFetchTest::initTestCase()
@@ -194,6 +195,16 @@ void MapLayerTileFetchTest::failedTileComesBack()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!fetcher->image(url).isNull(), 30000);
     fetcher->forget(&owner);
+}
+
+// The fetcher goes as soon as the last map lets it go, also where no event loop runs (as when
+// the maps go with their window after the program's loop has ended).
+void MapLayerTileFetchTest::fetcherGoesWithItsLastMap()
+{
+    QSharedPointer<TileFetcher> held = TileFetcher::shared();
+    const QPointer<TileFetcher> fetcher(held.data());
+    held.reset();
+    QVERIFY(fetcher.isNull());
 }
 
 QTEST_MAIN(MapLayerTileFetchTest)
