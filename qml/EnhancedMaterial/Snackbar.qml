@@ -84,8 +84,10 @@ Item {
         objectName: "snackbarPause"
         repeat: false
         onTriggered: {
-            // On a slow machine the popup may still be fading out: the head goes now.
-            priv.removeShownHead()
+            // On a slow machine the popup may still be fading out: the head goes now. A message
+            // shown since (the popup closed before the pause ended) is not leaving: it stays.
+            if (priv.leaving)
+                priv.removeShownHead()
             if (queue.count > 0)
                 popup.open()
         }

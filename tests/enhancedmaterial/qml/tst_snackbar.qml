@@ -123,6 +123,27 @@ Item {
             compare(shown, ["Первое", "Второе"])
         }
 
+        // A message opened after the last one has closed but before the switch-over's pause
+        // ends (a slow machine, or a long handler such as the removal of a profile, makes that
+        // gap) is shown and stays: the pause takes only a head that is still leaving.
+        function test_messageOpenedBeforeThePauseEndsStays() {
+            const pause = findChild(snackbar, "snackbarPause")
+            verify(pause)
+            snackbar.open("Первое", 60000)
+            tryCompare(popup, "opened", true, 10000)
+            snackbar.timeUp()
+            tryCompare(popup, "visible", false, 10000)
+            compare(queue.count, 0)
+            // The pause is held and ends once the next message shows (it may have ended already).
+            pause.stop()
+            snackbar.open("Второе", 60000)
+            tryCompare(popup, "opened", true, 10000)
+            pause.triggered()
+            compare(queue.count, 1)
+            compare(snackbar.queueTop.text, "Второе")
+            verify(popup.visible)
+        }
+
         function test_buttonCallsBackOnce_data() {
             return [
                 { tag: "function", callback: true, calls: 1 },
