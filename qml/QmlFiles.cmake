@@ -85,4 +85,6 @@ function(dravin_add_program_qml target)
         FILES ${output}/qmldir ${scripts}
     )
     target_link_libraries(${target} PRIVATE dravinqmlmodules dravinpagemodules dravinnativeqml dravinappresources dravinresources)
+    # It shows the program's windows (the sanitizer builds' tests read this: tests/CMakeLists.txt).
+    set_property(TARGET ${target} PROPERTY DRAVIN_SHOWS_WINDOWS ON)
 endfunction()

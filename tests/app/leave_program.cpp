@@ -278,13 +278,13 @@ private slots:
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("ready\n")
                                      || child.state() == QProcess::NotRunning,
-                                 60000);
+                                 timeLimit(60000));
         QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
 
         QElapsedTimer ending;
         ending.start();
         QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(timeLimit(60000)));
         qInfo("The program ended %lld ms after the signal", static_cast<long long>(ending.elapsed()));
         const QString console = QString::fromUtf8(output + child.readAllStandardOutput() + child.readAllStandardError());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -317,10 +317,10 @@ private slots:
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains("QML import paths")
                                      || program.state() == QProcess::NotRunning,
-                                 60000);
+                                 timeLimit(60000));
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
-        QVERIFY(program.waitForFinished(60000));
+        QVERIFY(program.waitForFinished(timeLimit(60000)));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     }

@@ -33,4 +33,5 @@ function(dravin_add_quick_test name)
     endif()
     target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${ARG_QML_DIR}"
                                                 DRAVIN_QUICK_TEST_NAME="${name}")
+    set_property(TARGET ${name} PROPERTY DRAVIN_SHOWS_WINDOWS ON)
 endfunction()

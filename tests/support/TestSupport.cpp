@@ -117,6 +117,11 @@ QString sourceDir()
     return qEnvironmentVariable("DRAVIN_SOURCE_DIR", QStringLiteral(DRAVIN_SOURCE_DIR_DEFAULT));
 }
 
+int timeLimit(int msecs)
+{
+    return msecs * DRAVIN_TEST_TIME_FACTOR;
+}
+
 } // namespace TestSupport
 
 int TestSupport::accessMode(const QString &path)

@@ -53,6 +53,10 @@ public:
 // The source tree, for fixtures kept beside the tests.
 QString sourceDir();
 
+// A limit of `msecs` for waiting on the program, made as many times longer as the build's tools
+// (the sanitizers) make everything slower.
+int timeLimit(int msecs);
+
 // The file's access bits as the file system holds them (0600, 0755 ...); -1 when it is missing.
 int accessMode(const QString &path);
 

@@ -235,7 +235,8 @@ PageTestCase {
         tryVerify(() => view.atEnd() && view.itemAtIndex(view.count - 1) !== null
                         && view.itemAtIndex(view.count - 1).y + 72 <= view.contentY + view.height, 10000)
 
-        for (let i = 0; i < 30 && view.contentY > 500; ++i) {
+        // A notch goes further the faster the notches come: on a slow machine it takes more.
+        for (let i = 0; i < 200 && view.contentY > 500; ++i) {
             mouseWheel(view, view.width / 2, view.height / 2, 0, 120)
             wait(20)
         }
