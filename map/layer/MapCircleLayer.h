@@ -210,6 +210,8 @@ private:
         QRectF rect;
         bool any = false;
         void add(const std::optional<QPointF> &place);
+        // No place, or one strictly inside: its going leaves the bounds as they are.
+        bool within(const std::optional<QPointF> &place) const;
     };
     mutable std::optional<PlacesBounds> m_placesBounds;
     struct SpriteKey

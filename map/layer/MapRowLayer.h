@@ -12,17 +12,20 @@
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
 // A whole map layer of model rows drawn by one item into one picture (a single scene-graph
 // node), for models of thousands of rows where an item per row would not keep up. It follows the
-// model's data changes row by row, and a lone run of rows that came or went in a pass of the
-// event loop by itself (stations added to a list of 50,000 cost their own rows). Rows that move,
-// or a second run in the same pass (a search sends a notification for every run of rows it hides
-// or brings back), mark the records stale: they follow the model's rows once, in the next pass
-// of the event loop or when something asks for them first, each row keeping the record of its
-// key. Only a new model or a reset reads every row again. It covers the map and is laid out anew
+// model's data changes row by row, and the runs of rows that came or went in a pass of the event
+// loop one by one (stations added to a list of 50,000, or one removed with its lamps, cost their
+// own rows), as long as they are a few and only the last of them brought rows (rows that came are
+// read as the model stands after them). Rows that move, or runs past those (a search sends a
+// notification for every run of rows it hides or brings back), mark the records stale: they
+// follow the model's rows once, in the next pass of the event loop or when something asks for
+// them first, each row keeping the record of its key. Only a new model or a reset reads every row
+// again. It covers the map and is laid out anew
 // whenever the view moves; it takes input only where a row's drawing lies (contains()), so
 // presses elsewhere reach what is beneath.
 // While `dimmed` holds, rows whose group (the `groupRole` value) is not `activeGroup` are drawn
@@ -203,7 +206,8 @@ private:
     };
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
-    // Follows the run by itself in the next pass of the event loop, unless another comes first.
+    // Follows the run by itself in the next pass of the event loop, unless runs it cannot follow
+    // one by one come first.
     void followRunSoon(const QModelIndex &parent, const Run &run);
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void followRowsNow();
@@ -225,8 +229,8 @@ private:
     bool m_refreshPending = false;
     // Rows came, went or moved since the records last followed them.
     bool m_rowsStale = false;
-    // The one run of rows that came or went since the records last followed the model.
-    std::optional<Run> m_loneRun;
+    // The runs of rows that came or went since the records last followed the model, in order.
+    std::vector<Run> m_runs;
     MapViewport m_view;
     bool m_hasView = false;
     // The picture shown, and the one shown before it.

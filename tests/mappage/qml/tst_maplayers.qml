@@ -621,6 +621,30 @@ MapViewTestCase {
             compare(labels.labelAt(row).key, stations[row].phone)
     }
 
+    // A station removed takes its marker, its lamps and every line ending at them off the map,
+    // B's line to A's marker included, row by row: no layer is loaded anew, and what is left stays.
+    function test_stationRemoved() {
+        const contents = lampsAndLines()
+        contents.lamps.push({uid: uid(6), type: 2, station: phoneA, latitude: pointA.latitude,
+                             longitude: pointA.longitude, color: "#000000"})
+        contents.lines.push({station: phoneB, from: uid(4), to: uid(6)})
+        const view = openView(contents)
+        const layers = ["lampLayer", "lineLayer", "markerLayer"].map(name => part(view, name))
+        const [lamps, lines, markers] = layers
+        tryCompare(lines, "count", 4)
+        compare(markers.keys(), [phoneA, phoneB])
+        const loads = layers.map(layer => layer.loadCount)
+
+        verify(StationsListModel.removeStationByPhone(phoneA))
+        tryCompare(lamps, "count", 3, 10000, "B's lamps and marker")
+        compare(lamps.keys().filter(key => [1, 2, 3, 6].some(n => key === uid(n))), [], "A's items gone")
+        compare([lamps.rowOf(uid(4)), lamps.rowOf(uid(5))].every(row => row >= 0), true, "B's lamps stay")
+        compare(lines.count, 1)
+        compare(String(lines.lineAt(0).underlayColor), "#2e7d32", "B's own line, in its lamps' colour")
+        compare(markers.keys(), [phoneB])
+        compare(layers.map(layer => layer.loadCount), loads, "not loaded anew")
+    }
+
     // A station that a search hides keeps its marker and label aside for its return; what
     // changed of it meanwhile (its name, its place) shows when it comes back.
     function test_stationChangedWhileHidden() {
