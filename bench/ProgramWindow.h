@@ -33,6 +33,8 @@ public:
             std::fprintf(stderr, "the window did not load\n");
             std::exit(1);
         }
+        // The manager routes the log through its own handler as it starts.
+        Quiet::silence();
     }
 
     PIRUNManager &manager() { return m_manager; }
@@ -69,6 +71,10 @@ private:
         Quiet()
         {
             QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
+            silence();
+        }
+        static void silence()
+        {
             if (!qEnvironmentVariableIsSet("DRAVIN_BENCH_VERBOSE"))
                 qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         }

@@ -265,6 +265,8 @@ void removalFigures(const QString &profile, const QString &databasePath)
     ticked.wait(70000);
     QTest::qWait(500);
 
+    std::printf("removing %d stations one after another\n", kRemoved);
+    std::fflush(stdout);
     std::vector<int> removed;
     std::vector<double> withReadings;
     std::vector<double> without;
