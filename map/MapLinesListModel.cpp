@@ -3,7 +3,7 @@
 #include "core/OperatorNotices.h"
 #include "storage/PIRUNDatabase.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -241,11 +241,7 @@ MapLineItem MapLinesListModel::makeLineItem(const MapLine &line)
 
 void MapLinesListModel::updateLinesOfLamp(const QUuid &uid)
 {
-    std::vector<int> rows;
-    for (quint64 serial : m_linesByEnd.serialsOf(uid))
-        rows.push_back(m_lines.rowOf(serial));
-    std::sort(rows.begin(), rows.end());
-    for (int row : rows) {
+    for (int row : m_lines.rowsOf(m_linesByEnd.serialsOf(uid))) {
         m_lines[row] = makeLineItem(m_lines[row]);
         emit dataChanged(index(row), index(row));
     }

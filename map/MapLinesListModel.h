@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QGeoCoordinate>
 #include <QHash>
-#include <QList>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
