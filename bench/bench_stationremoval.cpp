@@ -237,6 +237,25 @@ const Model *contextObject(ProgramWindow &window, const char *name)
     return model;
 }
 
+// Stations given new places, as the coordinates page does: the longest pause each makes until its
+// change is stored (once a second) and the map has followed it. Told, with no target.
+void movingFigures(StationsListModel &list)
+{
+    std::vector<double> pauses;
+    for (int n = 0; n < 20; ++n) {
+        StationObject *station = list.getStationObject(phoneOf(removedStation(n) + 1));
+        pauses.push_back(longestPauseUntil(
+            [&] {
+                station->setCoordinates(QVariantList{55.5 + n * 0.01, 37.5});
+                return true;
+            },
+            nullptr, 1500));
+    }
+    std::printf("a station of 50000 given a new place with the window: longest pause median %.1f ms, longest %.1f ms\n",
+                median(pauses), *std::max_element(pauses.begin(), pauses.end()));
+    std::fflush(stdout);
+}
+
 // The stations removed through the stations list, as the stations page's "Удалить" does, with the
 // map, the mass operations and the stations pages opened before.
 void removalFigures(const QString &profile, const QString &databasePath)
@@ -285,6 +304,7 @@ void removalFigures(const QString &profile, const QString &databasePath)
             nullptr, kSettleMs);
         (removedWithReadings(n) ? withReadings : without).push_back(pause);
     }
+    movingFigures(list);
     const std::vector<double> reference = bareDeletes(copy, removed);
     QFile::remove(copy);
     std::vector<double> referenceWithReadings;

@@ -107,6 +107,7 @@ protected:
     void refreshRecords(int first, int last) override;
     void clearRecords() override;
     int recordCount() const override { return int(m_circles.size()); }
+    const QObject *watchedAt(int row) const override { return m_circles.at(row).watched.object; }
     bool paint(QPainter &painter, const MapViewport &view) override;
     void resolveRoles() override;
 

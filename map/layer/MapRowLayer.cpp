@@ -176,18 +176,24 @@ void MapRowLayer::onDataChanged(const QModelIndex &topLeft, const QModelIndex &b
     repaint();
 }
 
-void MapRowLayer::refreshAllSoon()
+void MapRowLayer::refreshWatchedSoon(const QObject *changed)
 {
-    if (m_refreshPending)
+    const bool pending = !m_changedObjects.isEmpty();
+    m_changedObjects.insert(changed);
+    if (pending)
         return;
-    m_refreshPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_refreshPending = false;
+            const QSet<const QObject *> changed = std::exchange(m_changedObjects, {});
             followRows();
-            if (recordCount() > 0)
-                refreshRecords(0, recordCount() - 1);
+            // A look at each row's object costs little beside reading every row again: a station
+            // moved in a list of 50,000 reads its own row.
+            for (int row = 0; row < recordCount(); ++row) {
+                const QObject *object = watchedAt(row);
+                if (object && changed.contains(object))
+                    refreshRecords(row, row);
+            }
             repaint();
         },
         Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <optional>
@@ -96,6 +97,12 @@ protected:
     virtual void refreshRecords(int first, int last) = 0;
     virtual void clearRecords() = 0;
     virtual int recordCount() const = 0;
+    // The object whose place the row's record follows (placeProperty), if any.
+    virtual const QObject *watchedAt(int row) const
+    {
+        Q_UNUSED(row)
+        return nullptr;
+    }
     // Draws the layer for the view (the picture's area, larger than the item); returns whether
     // anything was drawn.
     virtual bool paint(QPainter &painter, const MapViewport &view) = 0;
@@ -145,8 +152,9 @@ protected:
     QPointF toView(const QPointF &fraction) const;
     // The view point as a fraction of the world.
     QPointF fractionAt(const QPointF &viewPoint) const;
-    // Re-reads every row in place (a watched object changed), once per pass of the event loop.
-    void refreshAllSoon();
+    // Re-reads the rows whose records follow the object that changed, in the next pass of the
+    // event loop; the changes of a pass are read together.
+    void refreshWatchedSoon(const QObject *changed);
     // Follows `property` of the object so that its row is read again when it changes.
     void watch(Watched &watched, QObject *object);
     QMetaProperty placePropertyOf(const QObject *object);
@@ -187,7 +195,7 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
 
 private slots:
-    void onWatchedChanged() { refreshAllSoon(); }
+    void onWatchedChanged() { refreshWatchedSoon(sender()); }
 
 private:
     template<typename T>
@@ -226,7 +234,8 @@ private:
     bool m_dimmed = false;
     int m_loadCount = 0;
     bool m_complete = false;
-    bool m_refreshPending = false;
+    // The followed objects that changed since the last pass.
+    QSet<const QObject *> m_changedObjects;
     // Rows came, went or moved since the records last followed them.
     bool m_rowsStale = false;
     // The runs of rows that came or went since the records last followed the model, in order.

@@ -645,6 +645,28 @@ MapViewTestCase {
         compare(layers.map(layer => layer.loadCount), loads, "not loaded anew")
     }
 
+    // Stations moved in the same pass each take their marker and label along; the others stay.
+    function test_stationsMovedTogether() {
+        const view = openView({stations: [located(1), located(2), located(3)]})
+        const markers = part(view, "markerLayer")
+        const labels = part(view, "labelLayer")
+        const filter = view.filterModel
+        const places = [[55.91, 37.91], null, [55.93, 37.93]]
+        const before = markers.circleAt(1)
+        filter.get(0).object.coordinates = places[0]
+        filter.get(2).object.coordinates = places[2]
+        for (const row of [0, 2]) {
+            tryVerify(() => {
+                const at = view.fromCoordinate(QtPositioning.coordinate(places[row][0], places[row][1]), false)
+                const circle = markers.circleAt(row)
+                const label = labels.labelAt(row)
+                return Math.abs(circle.x - at.x) < 0.5 && Math.abs(circle.y - at.y) < 0.5
+                    && Math.abs(label.x + label.width / 2 - at.x) < 0.5
+            }, 10000, "station " + (row + 1) + " moved")
+        }
+        compare([markers.circleAt(1).x, markers.circleAt(1).y], [before.x, before.y], "station 2 stays")
+    }
+
     // A station that a search hides keeps its marker and label aside for its return; what
     // changed of it meanwhile (its name, its place) shows when it comes back.
     function test_stationChangedWhileHidden() {
