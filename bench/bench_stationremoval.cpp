@@ -4,7 +4,7 @@
 // - removing 100 stations one after another as the stations page's "Удалить" does, in the
 //   program's own window (the map, mass operations and stations pages opened once): the longest
 //   pause of the event loop each removal makes, beside sqlite3 deleting the same stations from a
-//   copy of the same file;
+//   copy of the same file; and the pause of a station given a new place, for the record;
 // - storing 5,000 new stations through PIRUNDatabase::addStations, beside the same rows inserted
 //   into a copy of the same file by a bare SQLite transaction;
 // - opening the file the first time after the indexes by station came (they are built then) and
