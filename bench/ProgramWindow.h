@@ -3,17 +3,23 @@
 // The program's own window over a profile, as main() builds it (PIRUNManager, qrc:/main.qml), for
 // benchmarks that measure what an operator's action costs with every page reacting to it; and the
 // longest pause of the event loop while such an action runs.
+#include "BenchProcess.h"
 #include "ObjectFinder.h"
 
 #include "app/PIRUNManager.h"
 #include "app/Startup.h"
+#include "stations/StationObject.h"
+#include "stations/StationsListModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +27,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+
+// Before the application object: profiles and settings in the given folder, map tiles asked of a
+// dead port, and the environment the program sets for its scene.
+inline void prepareForTheWindow(const QTemporaryDir &home)
+{
+    prepareLikeTheProgram(home);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    if (!qEnvironmentVariableIsSet("DRAVIN_TILE_SERVER"))
+        qputenv("DRAVIN_TILE_SERVER", "http://127.0.0.1:9/");
+    Startup::setEnvironment();
+}
+
+// After it: the program's locale, and its chatter kept out of the figures.
+inline void quietLikeTheWindow()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    quietLikeTheProgram();
+}
 
 class ProgramWindow
 {
@@ -62,6 +86,26 @@ public:
     }
 
     QObject *find(const QString &objectName) const { return TestSupport::findObject(window(), objectName); }
+
+    // The operator has been to the map and the mass operations, and is back at the stations.
+    void openThePages() const
+    {
+        show(QStringLiteral("map"));
+        show(QStringLiteral("mass_operations"));
+        show(QStringLiteral("stations"));
+    }
+
+    // Every station's once-a-minute work is no part of what is measured: the stations tick now,
+    // once, and not again.
+    void tickOnceAndStop()
+    {
+        StationsListModel &list = m_manager.stationsList();
+        QSignalSpy ticked(list.stationObjects().front().get(), &StationObject::currentTimeChanged);
+        list.tickTimer().setSingleShot(true);
+        list.tickTimer().start(0);
+        ticked.wait(70000);
+        QTest::qWait(500);
+    }
 
 private:
     // The program's logging, its lines going nowhere from the window's start on

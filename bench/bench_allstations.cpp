@@ -283,25 +283,10 @@ ImportRun importWithWindow(int count, int round, const QString &listFile)
     const QString path = makeProfile(profile, count);
     ProgramWindow window(profile);
     StationsListModel &list = window.manager().stationsList();
-    // The operator has been to the map and the mass operations, and is back at the stations.
-    window.show(QStringLiteral("map"));
-    window.show(QStringLiteral("mass_operations"));
-    window.show(QStringLiteral("stations"));
-
+    window.openThePages();
     // The reference inserts into a copy of the database as it is now.
-    const QString copy = path + QStringLiteral(".reference");
-    if (!ImportReference::copyDatabase(path, copy)) {
-        std::fprintf(stderr, "could not copy the database\n");
-        std::exit(1);
-    }
-
-    // Every station's once-a-minute work is no part of the import: tick now, once, and start
-    // just after it.
-    QSignalSpy ticked(list.stationObjects().front().get(), &StationObject::currentTimeChanged);
-    list.tickTimer().setSingleShot(true);
-    list.tickTimer().start(0);
-    ticked.wait(70000);
-    QTest::qWait(500);
+    const QString copy = ImportReference::referenceCopy(path);
+    window.tickOnceAndStop();
 
     QSignalSpy ended(&list, &StationsListModel::importEnded);
     ImportRun run;
@@ -378,15 +363,9 @@ void importFigures()
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    prepareLikeTheProgram(home);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    // The map asks a dead port for its tiles.
-    if (!qEnvironmentVariableIsSet("DRAVIN_TILE_SERVER"))
-        qputenv("DRAVIN_TILE_SERVER", "http://127.0.0.1:9/");
-    Startup::setEnvironment();
+    prepareForTheWindow(home);
     QGuiApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    quietLikeTheProgram();
+    quietLikeTheWindow();
     // For profiling the import alone: DRAVIN_BENCH_ONLY=import.
     if (qEnvironmentVariable("DRAVIN_BENCH_ONLY") != QLatin1String("import")) {
         StationFixture fixture;

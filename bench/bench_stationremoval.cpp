@@ -262,27 +262,14 @@ void removalFigures(const QString &profile, const QString &databasePath)
 {
     ProgramWindow window(profile);
     StationsListModel &list = window.manager().stationsList();
-    window.show(QStringLiteral("map"));
-    window.show(QStringLiteral("mass_operations"));
-    window.show(QStringLiteral("stations"));
+    window.openThePages();
     const auto &lamps = *contextObject<MapLampsListModel>(window, "mapLampsListModel");
     const auto &lines = *contextObject<MapLinesListModel>(window, "mapLinesListModel");
     const int linesBefore = lines.rowCount();
 
     // The reference deletes from a copy of the file as the window has it now.
-    const QString copy = databasePath + QStringLiteral(".reference");
-    if (!ImportReference::copyDatabase(databasePath, copy)) {
-        std::fprintf(stderr, "could not copy the database\n");
-        std::exit(1);
-    }
-
-    // Every station's once-a-minute work is no part of a removal: tick now, once, and start just
-    // after it.
-    QSignalSpy ticked(list.stationObjects().front().get(), &StationObject::currentTimeChanged);
-    list.tickTimer().setSingleShot(true);
-    list.tickTimer().start(0);
-    ticked.wait(70000);
-    QTest::qWait(500);
+    const QString copy = ImportReference::referenceCopy(databasePath);
+    window.tickOnceAndStop();
 
     std::printf("removing %d stations one after another\n", kRemoved);
     std::fflush(stdout);
@@ -409,15 +396,9 @@ void openingFigures(const QString &profilePath, const QString &work)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    prepareLikeTheProgram(home);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    // The map asks a dead port for its tiles.
-    if (!qEnvironmentVariableIsSet("DRAVIN_TILE_SERVER"))
-        qputenv("DRAVIN_TILE_SERVER", "http://127.0.0.1:9/");
-    Startup::setEnvironment();
+    prepareForTheWindow(home);
     QGuiApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    quietLikeTheProgram();
+    quietLikeTheWindow();
 
     const QString profile = QStringLiteral("removal");
     QString path;
