@@ -3,6 +3,8 @@
 #include "core/MapObjects.h"
 
 #include <QHash>
+#include <QList>
+#include <QString>
 #include <QUuid>
 
 class PIRUNDatabase;
@@ -21,14 +23,21 @@ public:
     // A lamp the database has just added or changed.
     void stored(const MapLamp &lamp);
     void removed(const QUuid &uid);
+    // The station is gone, and the database has deleted its items with it.
+    void stationRemoved(const QString &phone);
+    // The uids of the station's items.
+    QList<QUuid> itemsOf(const QString &phone);
     // The stored item with that uid, or null; valid until the index changes.
     const MapLamp *find(const QUuid &uid);
 
 private:
     // Re-reads the table when a switch has made the index stale; true when it did.
     bool refreshIfStale();
+    void insert(const MapLamp &lamp);
+    void erase(const QUuid &uid);
 
     const PIRUNDatabase &m_database;
     QHash<QUuid, MapLamp> m_lamps;
+    QHash<QString, QList<QUuid>> m_itemsByStation;
     bool m_stale = true;
 };

@@ -621,6 +621,52 @@ MapViewTestCase {
             compare(labels.labelAt(row).key, stations[row].phone)
     }
 
+    // A station removed takes its marker, its lamps and every line ending at them off the map,
+    // B's line to A's marker included, row by row: no layer is loaded anew, and what is left stays.
+    function test_stationRemoved() {
+        const contents = lampsAndLines()
+        contents.lamps.push({uid: uid(6), type: 2, station: phoneA, latitude: pointA.latitude,
+                             longitude: pointA.longitude, color: "#000000"})
+        contents.lines.push({station: phoneB, from: uid(4), to: uid(6)})
+        const view = openView(contents)
+        const layers = ["lampLayer", "lineLayer", "markerLayer"].map(name => part(view, name))
+        const [lamps, lines, markers] = layers
+        tryCompare(lines, "count", 4)
+        compare(markers.keys(), [phoneA, phoneB])
+        const loads = layers.map(layer => layer.loadCount)
+
+        verify(StationsListModel.removeStationByPhone(phoneA))
+        tryCompare(lamps, "count", 3, 10000, "B's lamps and marker")
+        compare(lamps.keys().filter(key => [1, 2, 3, 6].some(n => key === uid(n))), [], "A's items gone")
+        compare([lamps.rowOf(uid(4)), lamps.rowOf(uid(5))].every(row => row >= 0), true, "B's lamps stay")
+        compare(lines.count, 1)
+        compare(String(lines.lineAt(0).underlayColor), "#2e7d32", "B's own line, in its lamps' colour")
+        compare(markers.keys(), [phoneB])
+        compare(layers.map(layer => layer.loadCount), loads, "not loaded anew")
+    }
+
+    // Stations moved in the same pass each take their marker and label along; the others stay.
+    function test_stationsMovedTogether() {
+        const view = openView({stations: [located(1), located(2), located(3)]})
+        const markers = part(view, "markerLayer")
+        const labels = part(view, "labelLayer")
+        const filter = view.filterModel
+        const places = [[55.91, 37.91], null, [55.93, 37.93]]
+        const before = markers.circleAt(1)
+        filter.get(0).object.coordinates = places[0]
+        filter.get(2).object.coordinates = places[2]
+        for (const row of [0, 2]) {
+            tryVerify(() => {
+                const at = view.fromCoordinate(QtPositioning.coordinate(places[row][0], places[row][1]), false)
+                const circle = markers.circleAt(row)
+                const label = labels.labelAt(row)
+                return Math.abs(circle.x - at.x) < 0.5 && Math.abs(circle.y - at.y) < 0.5
+                    && Math.abs(label.x + label.width / 2 - at.x) < 0.5
+            }, 10000, "station " + (row + 1) + " moved")
+        }
+        compare([markers.circleAt(1).x, markers.circleAt(1).y], [before.x, before.y], "station 2 stays")
+    }
+
     // A station that a search hides keeps its marker and label aside for its return; what
     // changed of it meanwhile (its name, its place) shows when it comes back.
     function test_stationChangedWhileHidden() {
