@@ -24,6 +24,8 @@ constexpr int restMs = 150;
 // The most runs of rows a pass follows one by one: a station removed with its lamps sends a few,
 // a search a run for every stretch of rows it hides.
 constexpr size_t maxRuns = 32;
+// The most changed objects a pass tells apart and reads the rows of.
+constexpr qsizetype maxChangedObjects = 16;
 } // namespace
 
 MapRowLayer::MapRowLayer(QQuickItem *parent)
@@ -176,27 +178,39 @@ void MapRowLayer::onDataChanged(const QModelIndex &topLeft, const QModelIndex &b
     repaint();
 }
 
-void MapRowLayer::refreshWatchedSoon(const QObject *changed)
+void MapRowLayer::onWatchedChanged()
 {
-    const bool pending = !m_changedObjects.isEmpty();
-    m_changedObjects.insert(changed);
-    if (pending)
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const QSet<const QObject *> changed = std::exchange(m_changedObjects, {});
-            followRows();
-            // A look at each row's object costs little beside reading every row again: a station
-            // moved in a list of 50,000 reads its own row.
-            for (int row = 0; row < recordCount(); ++row) {
-                const QObject *object = watchedAt(row);
-                if (object && changed.contains(object))
-                    refreshRecords(row, row);
-            }
-            repaint();
-        },
-        Qt::QueuedConnection);
+    const bool pending = m_allWatchedChanged || !m_changedObjects.isEmpty();
+    // Telling the object apart (sender()) walks every connection to the layer: past a few changes
+    // in a pass, every row is read again instead.
+    if (!m_allWatchedChanged && m_changedObjects.size() < maxChangedObjects) {
+        m_changedObjects.insert(sender());
+    } else {
+        m_allWatchedChanged = true;
+        m_changedObjects.clear();
+    }
+    if (!pending)
+        QMetaObject::invokeMethod(this, &MapRowLayer::refreshWatched, Qt::QueuedConnection);
+}
+
+void MapRowLayer::refreshWatched()
+{
+    const QSet<const QObject *> changed = std::exchange(m_changedObjects, {});
+    const bool all = std::exchange(m_allWatchedChanged, false);
+    followRows();
+    if (all) {
+        if (recordCount() > 0)
+            refreshRecords(0, recordCount() - 1);
+    } else {
+        // A look at each row's object costs little beside reading every row again: a station
+        // moved in a list of 50,000 reads its own row.
+        for (int row = 0; row < recordCount(); ++row) {
+            const QObject *object = watchedAt(row);
+            if (object && changed.contains(object))
+                refreshRecords(row, row);
+        }
+    }
+    repaint();
 }
 
 QMetaProperty MapRowLayer::placePropertyOf(const QObject *object)

@@ -152,9 +152,6 @@ protected:
     QPointF toView(const QPointF &fraction) const;
     // The view point as a fraction of the world.
     QPointF fractionAt(const QPointF &viewPoint) const;
-    // Re-reads the rows whose records follow the object that changed, in the next pass of the
-    // event loop; the changes of a pass are read together.
-    void refreshWatchedSoon(const QObject *changed);
     // Follows `property` of the object so that its row is read again when it changes.
     void watch(Watched &watched, QObject *object);
     QMetaProperty placePropertyOf(const QObject *object);
@@ -195,7 +192,9 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
 
 private slots:
-    void onWatchedChanged() { refreshWatchedSoon(sender()); }
+    // A followed object changed: its rows are read again in the next pass of the event loop, with
+    // the other changes of the pass.
+    void onWatchedChanged();
 
 private:
     template<typename T>
@@ -219,6 +218,7 @@ private:
     void followRunSoon(const QModelIndex &parent, const Run &run);
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void followRowsNow();
+    void refreshWatched();
 
     QPointer<QAbstractItemModel> m_model;
     QString m_groupRoleName;
@@ -234,8 +234,9 @@ private:
     bool m_dimmed = false;
     int m_loadCount = 0;
     bool m_complete = false;
-    // The followed objects that changed since the last pass.
+    // The followed objects that changed since the last pass, or every one of them.
     QSet<const QObject *> m_changedObjects;
+    bool m_allWatchedChanged = false;
     // Rows came, went or moved since the records last followed them.
     bool m_rowsStale = false;
     // The runs of rows that came or went since the records last followed the model, in order.

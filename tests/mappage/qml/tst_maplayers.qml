@@ -645,26 +645,36 @@ MapViewTestCase {
         compare(layers.map(layer => layer.loadCount), loads, "not loaded anew")
     }
 
-    // Stations moved in the same pass each take their marker and label along; the others stay.
-    function test_stationsMovedTogether() {
-        const view = openView({stations: [located(1), located(2), located(3)]})
+    function test_stationsMovedTogether_data() {
+        return [{tag: "a few", moved: 2}, {tag: "many", moved: 19}]
+    }
+
+    // Stations moved in the same pass each take their marker and label along (a few are told
+    // apart, past them every row is read again); the one left stays.
+    function test_stationsMovedTogether(data) {
+        const stations = []
+        for (let n = 1; n <= 20; ++n)
+            stations.push({name: "Станция " + n, phone: "+7903" + String(n).padStart(7, "0"),
+                           coordinates: [55.70 + n * 0.001, 37.50 + n * 0.002]})
+        const view = openView({stations: stations})
         const markers = part(view, "markerLayer")
         const labels = part(view, "labelLayer")
         const filter = view.filterModel
-        const places = [[55.91, 37.91], null, [55.93, 37.93]]
-        const before = markers.circleAt(1)
-        filter.get(0).object.coordinates = places[0]
-        filter.get(2).object.coordinates = places[2]
-        for (const row of [0, 2]) {
+        const still = data.moved
+        const before = markers.circleAt(still)
+        const placeOf = row => [55.80 + row * 0.001, 37.60 + row * 0.002]
+        for (let row = 0; row < data.moved; ++row)
+            filter.get(row).object.coordinates = placeOf(row)
+        for (let row = 0; row < data.moved; ++row) {
             tryVerify(() => {
-                const at = view.fromCoordinate(QtPositioning.coordinate(places[row][0], places[row][1]), false)
+                const at = view.fromCoordinate(QtPositioning.coordinate(placeOf(row)[0], placeOf(row)[1]), false)
                 const circle = markers.circleAt(row)
                 const label = labels.labelAt(row)
                 return Math.abs(circle.x - at.x) < 0.5 && Math.abs(circle.y - at.y) < 0.5
                     && Math.abs(label.x + label.width / 2 - at.x) < 0.5
             }, 10000, "station " + (row + 1) + " moved")
         }
-        compare([markers.circleAt(1).x, markers.circleAt(1).y], [before.x, before.y], "station 2 stays")
+        compare([markers.circleAt(still).x, markers.circleAt(still).y], [before.x, before.y], "the next one stays")
     }
 
     // A station that a search hides keeps its marker and label aside for its return; what
