@@ -211,7 +211,7 @@ int MapLampsListModel::appendRows(const std::vector<MapLamp> &lamps, bool notify
     serials.reserve(lamps.size());
     for (const MapLamp &lamp : lamps) {
         serials.push_back(m_lamps.append(lamp));
-        indexRow(rowCount() - 1);
+        m_index.added(rowCount() - 1);
     }
     if (notify)
         endInsertRows();
@@ -282,7 +282,7 @@ void MapLampsListModel::remove(int index)
     const int row = m_lamps.placeOf(serial);
     beginInsertRows(QModelIndex(), row, row);
     m_lamps.restore(lamp, serial);
-    indexRow(row);
+    m_index.added(row);
     endInsertRows();
     tell(removeRefused(lamp));
 }
@@ -295,7 +295,7 @@ void MapLampsListModel::removeRows(const std::vector<quint64> &serials, bool not
         const int row = listed - removed++;
         if (notify)
             beginRemoveRows(QModelIndex(), row, row);
-        unindexRow(row);
+        m_index.removing(row);
         m_lamps.removeAt(row);
         if (notify)
             endRemoveRows();
@@ -304,8 +304,8 @@ void MapLampsListModel::removeRows(const std::vector<quint64> &serials, bool not
 
 int MapLampsListModel::rowOf(const QUuid &uid) const
 {
-    const auto found = m_rowByUid.constFind(uid);
-    return found == m_rowByUid.cend() ? -1 : m_lamps.rowOf(*found);
+    const std::optional<quint64> serial = m_index.serialOf(uid);
+    return serial ? m_lamps.rowOf(*serial) : -1;
 }
 
 std::vector<int> MapLampsListModel::rowsOf(const QSet<QString> *phones) const
@@ -317,38 +317,13 @@ std::vector<int> MapLampsListModel::rowsOf(const QSet<QString> *phones) const
         return rows;
     }
     for (const QString &phone : *phones) {
-        for (quint64 serial : m_rowsByStation.serialsOf(phone))
+        for (quint64 serial : m_index.serialsOf(phone))
             rows.push_back(m_lamps.rowOf(serial));
     }
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-void MapLampsListModel::indexRows()
-{
-    m_rowByUid.clear();
-    m_rowsByStation.clear();
-    m_rowByUid.reserve(rowCount());
-    for (int row = 0; row < rowCount(); ++row)
-        indexRow(row);
-}
-
-// A uid listed twice (no stored file has that) is found at its last row.
-void MapLampsListModel::indexRow(int row)
-{
-    const quint64 serial = m_lamps.serialAt(row);
-    m_rowByUid.insert(m_lamps[row].uid, serial);
-    m_rowsByStation.add(m_lamps[row].stationPhone, serial);
-}
-
-void MapLampsListModel::unindexRow(int row)
-{
-    const quint64 serial = m_lamps.serialAt(row);
-    const auto found = m_rowByUid.find(m_lamps[row].uid);
-    if (found != m_rowByUid.end() && *found == serial)
-        m_rowByUid.erase(found);
-    m_rowsByStation.remove(m_lamps[row].stationPhone, serial);
-}
 
 void MapLampsListModel::tellMarkersRefused(int refused)
 {
@@ -471,7 +446,7 @@ void MapLampsListModel::loadWith(StationPlaces places)
 {
     beginResetModel();
     m_lamps.reset(m_database.getMapLamps());
-    indexRows();
+    m_index.invalidate();
     m_stations = std::move(places);
     const int added = addMissingStationMarkers(false, nullptr);
     const int refused = added + updateStationMarkers(false, nullptr);
@@ -493,12 +468,12 @@ MapLampsListModel::StationPlaces MapLampsListModel::openedStationPlaces() const
 // Rows whose station is gone: the database has deleted them with the station already.
 void MapLampsListModel::removeOrphanItems(const QSet<QString> *only)
 {
-    const QList<QString> phones = only ? only->values() : m_rowsByStation.keys();
+    const QList<QString> phones = only ? only->values() : m_index.stations();
     std::vector<quint64> orphans;
     for (const QString &phone : phones) {
         if (m_stations.contains(phone))
             continue;
-        const std::vector<quint64> serials = m_rowsByStation.serialsOf(phone);
+        const std::vector<quint64> serials = m_index.serialsOf(phone);
         orphans.insert(orphans.end(), serials.begin(), serials.end());
     }
     removeRows(orphans, true);

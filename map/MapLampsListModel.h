@@ -2,6 +2,7 @@
 
 #include "core/MapObjects.h"
 #include "core/Station.h"
+#include "map/LampRowIndex.h"
 #include "map/SerialRows.h"
 
 #include <QAbstractListModel>
@@ -108,9 +109,6 @@ private:
     int rowOf(const QUuid &uid) const;
     // The rows of the stations of these phones, of every station when null.
     std::vector<int> rowsOf(const QSet<QString> *phones) const;
-    void indexRows();
-    void indexRow(int row);
-    void unindexRow(int row);
     void tellMarkersRefused(int refused);
     void tell(const QString &message);
     bool isRow(int index) const { return index >= 0 && index < rowCount(); }
@@ -123,8 +121,7 @@ private:
     QSet<QString> m_added;
     QSet<QString> m_written;
     SerialRows<MapLamp> m_lamps;
-    QHash<QUuid, quint64> m_rowByUid;
-    SerialIndex<QString> m_rowsByStation;
+    LampRowIndex m_index{m_lamps};
     QTimer m_stationsUpdateTimer;
     QTimer m_loadTimer;
 };
