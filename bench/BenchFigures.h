@@ -34,3 +34,13 @@ inline double median(std::vector<double> values)
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
+
+// The value below which `p` percent of the values lie (nearest rank).
+inline double percentile(std::vector<double> values, int p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = (values.size() * size_t(p) + 99) / 100;
+    return values[std::max<size_t>(rank, 1) - 1];
+}

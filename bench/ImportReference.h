@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace ImportReference {
 
@@ -73,6 +74,18 @@ inline bool copyDatabase(const QString &fromPath, const QString &toPath)
     sqlite3_close(from);
     sqlite3_close(to);
     return ok;
+}
+
+// A copy of the database beside it for a reference to work on; the benchmark stops when it cannot
+// be made.
+inline QString referenceCopy(const QString &databasePath)
+{
+    const QString copy = databasePath + QStringLiteral(".reference");
+    if (!copyDatabase(databasePath, copy)) {
+        std::fprintf(stderr, "could not copy the database\n");
+        std::exit(1);
+    }
+    return copy;
 }
 
 // Inserts the stations into the database at `databasePath` in one transaction: each station's

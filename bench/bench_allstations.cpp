@@ -11,8 +11,8 @@
 #include "BenchFigures.h"
 #include "BenchProcess.h"
 #include "ImportReference.h"
-#include "ObjectFinder.h"
 #include "ProcessMemory.h"
+#include "ProgramWindow.h"
 #include "ProfileGenerator.h"
 #include "StationFixture.h"
 
@@ -251,68 +251,6 @@ QString makeProfile(const QString &profile, int count)
     return path;
 }
 
-// The program's window over a profile, as main() builds it, driven the way the operator
-// drives it.
-class Window
-{
-public:
-    explicit Window(const QString &profile)
-        : m_quiet()
-        , m_manager(QCoreApplication::applicationDirPath(), profile, true, nullptr)
-    {
-        if (!m_manager.sceneLoaded() || !window()) {
-            std::fprintf(stderr, "the window did not load\n");
-            std::exit(1);
-        }
-    }
-
-    PIRUNManager &manager() { return m_manager; }
-    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_manager.engine().rootObjects().value(0)); }
-
-    QVariant js(const QString &code) const
-    {
-        QQmlExpression expression(qmlContext(window()), window(), code);
-        const QVariant result = expression.evaluate();
-        if (expression.hasError())
-            std::fprintf(stderr, "script failed: %s\n", qPrintable(expression.error().toString()));
-        return result;
-    }
-
-    // Shows a page through the window's navigator and lets it settle.
-    void show(const QString &link) const
-    {
-        js(QStringLiteral("nav.show('%1')").arg(link));
-        if (!QTest::qWaitFor([&] { return js(QStringLiteral("nav.currentLink")).toString() == link
-                                          && !js(QStringLiteral("pageStack.busy")).toBool(); }, 60000)) {
-            std::fprintf(stderr, "the page %s did not show\n", qPrintable(link));
-            std::exit(1);
-        }
-        QTest::qWait(1000);
-    }
-
-    int selectorCells() const
-    {
-        QObject *cells = TestSupport::findObject(window(), QStringLiteral("selectorCells"));
-        return cells ? cells->property("count").toInt() : -1;
-    }
-
-private:
-    // The program's logging, its lines going nowhere from the window's start on
-    // (DRAVIN_BENCH_VERBOSE prints them).
-    struct Quiet
-    {
-        Quiet()
-        {
-            QLoggingCategory::setFilterRules(QString::fromLatin1(Startup::loggingRules));
-            if (!qEnvironmentVariableIsSet("DRAVIN_BENCH_VERBOSE"))
-                qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        }
-    };
-
-    Quiet m_quiet;
-    mutable PIRUNManager m_manager;
-};
-
 struct ImportRun
 {
     double wholeMs = 0;
@@ -320,31 +258,6 @@ struct ImportRun
     double referenceMs = 0;
     bool allStoredAndListed = false;
 };
-
-// The longest pause of the event loop while `done` is false, and for a second after, so that
-// what reacts late to the new rows counts too.
-double longestPauseUntil(const std::function<bool()> &done, double *untilDoneMs)
-{
-    QElapsedTimer sinceTick;
-    QElapsedTimer whole;
-    double longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.start();
-    });
-    tick.start(5);
-    whole.start();
-    sinceTick.start();
-    while (!done() && whole.elapsed() < 900000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    *untilDoneMs = whole.nsecsElapsed() / 1e6;
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-}
 
 // The reference: sqlite3 inserting the rows the import stores for the stations of the list file
 // (as importFromFile makes their records) into a copy of the database, in one transaction.
@@ -368,27 +281,12 @@ ImportRun importWithWindow(int count, int round, const QString &listFile)
 {
     const QString profile = QStringLiteral("import%1-%2").arg(count).arg(round);
     const QString path = makeProfile(profile, count);
-    Window window(profile);
+    ProgramWindow window(profile);
     StationsListModel &list = window.manager().stationsList();
-    // The operator has been to the map and the mass operations, and is back at the stations.
-    window.show(QStringLiteral("map"));
-    window.show(QStringLiteral("mass_operations"));
-    window.show(QStringLiteral("stations"));
-
+    window.openThePages();
     // The reference inserts into a copy of the database as it is now.
-    const QString copy = path + QStringLiteral(".reference");
-    if (!ImportReference::copyDatabase(path, copy)) {
-        std::fprintf(stderr, "could not copy the database\n");
-        std::exit(1);
-    }
-
-    // Every station's once-a-minute work is no part of the import: tick now, once, and start
-    // just after it.
-    QSignalSpy ticked(list.stationObjects().front().get(), &StationObject::currentTimeChanged);
-    list.tickTimer().setSingleShot(true);
-    list.tickTimer().start(0);
-    ticked.wait(70000);
-    QTest::qWait(500);
+    const QString copy = ImportReference::referenceCopy(path);
+    window.tickOnceAndStop();
 
     QSignalSpy ended(&list, &StationsListModel::importEnded);
     ImportRun run;
@@ -404,7 +302,8 @@ ImportRun importWithWindow(int count, int round, const QString &listFile)
         &run.wholeMs);
     const int stored = ended.isEmpty() ? 0 : ended.first().first().toInt();
     const int listed = list.rowCount();
-    const int cells = window.selectorCells();
+    QObject *selectorCells = window.find(QStringLiteral("selectorCells"));
+    const int cells = selectorCells ? selectorCells->property("count").toInt() : -1;
     run.referenceMs = referenceInsertMs(copy, listFile);
     QFile::remove(copy);
     std::printf("import of %d stations into %d with the window: %d stored, %d listed, %d in the mass operations'"
@@ -464,15 +363,9 @@ void importFigures()
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    prepareLikeTheProgram(home);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    // The map asks a dead port for its tiles.
-    if (!qEnvironmentVariableIsSet("DRAVIN_TILE_SERVER"))
-        qputenv("DRAVIN_TILE_SERVER", "http://127.0.0.1:9/");
-    Startup::setEnvironment();
+    prepareForTheWindow(home);
     QGuiApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    quietLikeTheProgram();
+    quietLikeTheWindow();
     // For profiling the import alone: DRAVIN_BENCH_ONLY=import.
     if (qEnvironmentVariable("DRAVIN_BENCH_ONLY") != QLatin1String("import")) {
         StationFixture fixture;

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -127,14 +128,14 @@ MapLampsListModel::~MapLampsListModel() = default;
 
 int MapLampsListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lamps.size());
+    return parent.isValid() ? 0 : m_lamps.size();
 }
 
 QVariant MapLampsListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !isRow(index.row()))
         return {};
-    const MapLamp &lamp = m_lamps[size_t(index.row())];
+    const MapLamp &lamp = m_lamps[index.row()];
     switch (role) {
     case UidRole:
         return lamp.uid.toString();
@@ -206,23 +207,25 @@ int MapLampsListModel::appendRows(const std::vector<MapLamp> &lamps, bool notify
     const int first = rowCount();
     if (notify)
         beginInsertRows(QModelIndex(), first, first + int(lamps.size()) - 1);
-    m_lamps.insert(m_lamps.end(), lamps.begin(), lamps.end());
+    std::vector<quint64> serials;
+    serials.reserve(lamps.size());
+    for (const MapLamp &lamp : lamps) {
+        serials.push_back(m_lamps.append(lamp));
+        m_index.added(rowCount() - 1);
+    }
     if (notify)
         endInsertRows();
     std::vector<bool> written;
     if (m_database.addMapLamps(lamps, &written))
         return 0;
-    int refused = 0;
+    // By serial: a view reacting to the insert may have touched the rows.
+    std::vector<quint64> refused;
     for (size_t i = 0; i < lamps.size(); ++i) {
-        if (written[i])
-            continue;
-        ++refused;
-        // Found by uid: a view reacting to the insert may have touched the rows.
-        const int row = rowOf(lamps[i].uid);
-        if (row >= 0)
-            removeRowAt(row, notify);
+        if (!written[i])
+            refused.push_back(serials[i]);
     }
-    return refused;
+    removeRows(refused, notify);
+    return int(refused.size());
 }
 
 void MapLampsListModel::changeLamp(int index, double latitude, double longitude, const QColor &color, int powerWatt,
@@ -230,7 +233,7 @@ void MapLampsListModel::changeLamp(int index, double latitude, double longitude,
 {
     if (!isRow(index))
         return;
-    MapLamp lamp = m_lamps[size_t(index)];
+    MapLamp lamp = m_lamps[index];
     lamp.type = MapLamp::Lamp;
     lamp.coordinate = QGeoCoordinate(latitude, longitude);
     lamp.color = storableColor(color);
@@ -243,7 +246,7 @@ void MapLampsListModel::changePole(int index, double latitude, double longitude,
 {
     if (!isRow(index))
         return;
-    MapLamp pole = m_lamps[size_t(index)];
+    MapLamp pole = m_lamps[index];
     pole.type = MapLamp::Pole;
     pole.coordinate = QGeoCoordinate(latitude, longitude);
     pole.color = storableColor(color);
@@ -252,14 +255,15 @@ void MapLampsListModel::changePole(int index, double latitude, double longitude,
 
 void MapLampsListModel::changeRow(int index, const MapLamp &lamp)
 {
-    const MapLamp previous = std::exchange(m_lamps[size_t(index)], lamp);
+    // The uid and the station stay: the indexes hold.
+    const MapLamp previous = std::exchange(m_lamps[index], lamp);
     emit dataChanged(this->index(index), this->index(index));
     if (m_database.changeMapLamp(lamp))
         return;
     // Found by uid: a view reacting to the change may have touched the rows.
     const int row = rowOf(lamp.uid);
     if (row >= 0) {
-        m_lamps[size_t(row)] = previous;
+        m_lamps[row] = previous;
         emit dataChanged(this->index(row), this->index(row));
     }
     tell(changeRefused(previous));
@@ -269,34 +273,57 @@ void MapLampsListModel::remove(int index)
 {
     if (!isRow(index))
         return;
-    const MapLamp lamp = m_lamps[size_t(index)];
-    removeRowAt(index, true);
+    const MapLamp lamp = m_lamps[index];
+    const quint64 serial = m_lamps.serialAt(index);
+    removeRows({serial}, true);
     if (m_database.removeMapLamp(lamp.uid))
         return;
-    const int row = std::min(index, rowCount());
+    // Back where it stood.
+    const int row = m_lamps.placeOf(serial);
     beginInsertRows(QModelIndex(), row, row);
-    m_lamps.insert(m_lamps.begin() + row, lamp);
+    m_lamps.restore(lamp, serial);
+    m_index.added(row);
     endInsertRows();
     tell(removeRefused(lamp));
 }
 
-void MapLampsListModel::removeRowAt(int index, bool notify)
+// A row at a time, from the first: each numbered as the rows stand when it goes.
+void MapLampsListModel::removeRows(const std::vector<quint64> &serials, bool notify)
 {
-    if (notify)
-        beginRemoveRows(QModelIndex(), index, index);
-    m_lamps.erase(m_lamps.begin() + index);
-    if (notify)
-        endRemoveRows();
+    int removed = 0;
+    for (int listed : m_lamps.rowsOf(serials)) {
+        const int row = listed - removed++;
+        if (notify)
+            beginRemoveRows(QModelIndex(), row, row);
+        m_index.removing(row);
+        m_lamps.removeAt(row);
+        if (notify)
+            endRemoveRows();
+    }
 }
 
 int MapLampsListModel::rowOf(const QUuid &uid) const
 {
-    for (size_t row = 0; row < m_lamps.size(); ++row) {
-        if (m_lamps[row].uid == uid)
-            return int(row);
-    }
-    return -1;
+    const std::optional<quint64> serial = m_index.serialOf(uid);
+    return serial ? m_lamps.rowOf(*serial) : -1;
 }
+
+std::vector<int> MapLampsListModel::rowsOf(const QSet<QString> *phones) const
+{
+    std::vector<int> rows;
+    if (!phones) {
+        rows.resize(size_t(rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
+    for (const QString &phone : *phones) {
+        for (quint64 serial : m_index.serialsOf(phone))
+            rows.push_back(m_lamps.rowOf(serial));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 
 void MapLampsListModel::tellMarkersRefused(int refused)
 {
@@ -318,7 +345,7 @@ QVariant MapLampsListModel::get(int index) const
 {
     if (!isRow(index))
         return {};
-    const MapLamp &lamp = m_lamps[size_t(index)];
+    const MapLamp &lamp = m_lamps[index];
     return QVariantMap{{QStringLiteral("uid"), lamp.uid},
                        {QStringLiteral("type"), lamp.type},
                        {QStringLiteral("stationPhone"), lamp.stationPhone},
@@ -336,9 +363,10 @@ int MapLampsListModel::indexByUid(const QString &uidString) const
 
 QString MapLampsListModel::lampUidForStation(const QString &phone) const
 {
-    for (const MapLamp &lamp : m_lamps) {
-        if (lamp.type == MapLamp::StationMarker && lamp.stationPhone == phone)
-            return lamp.uid.toString();
+    const QSet<QString> station{phone};
+    for (int row : rowsOf(&station)) {
+        if (m_lamps[row].type == MapLamp::StationMarker)
+            return m_lamps[row].uid.toString();
     }
     return QString();
 }
@@ -417,7 +445,8 @@ void MapLampsListModel::load()
 void MapLampsListModel::loadWith(StationPlaces places)
 {
     beginResetModel();
-    m_lamps = m_database.getMapLamps();
+    m_lamps.reset(m_database.getMapLamps());
+    m_index.invalidate();
     m_stations = std::move(places);
     const int added = addMissingStationMarkers(false, nullptr);
     const int refused = added + updateStationMarkers(false, nullptr);
@@ -439,22 +468,23 @@ MapLampsListModel::StationPlaces MapLampsListModel::openedStationPlaces() const
 // Rows whose station is gone: the database has deleted them with the station already.
 void MapLampsListModel::removeOrphanItems(const QSet<QString> *only)
 {
-    for (int row = 0; row < rowCount();) {
-        const QString &phone = m_lamps[size_t(row)].stationPhone;
-        if ((only && !only->contains(phone)) || m_stations.contains(phone)) {
-            ++row;
+    const QList<QString> phones = only ? only->values() : m_index.stations();
+    std::vector<quint64> orphans;
+    for (const QString &phone : phones) {
+        if (m_stations.contains(phone))
             continue;
-        }
-        removeRowAt(row, true);
+        const std::vector<quint64> serials = m_index.serialsOf(phone);
+        orphans.insert(orphans.end(), serials.begin(), serials.end());
     }
+    removeRows(orphans, true);
 }
 
 int MapLampsListModel::addMissingStationMarkers(bool notify, const QSet<QString> *only)
 {
     QSet<QString> marked;
-    for (const MapLamp &lamp : m_lamps) {
-        if (lamp.type == MapLamp::StationMarker && (!only || only->contains(lamp.stationPhone)))
-            marked.insert(lamp.stationPhone);
+    for (int row : rowsOf(only)) {
+        if (m_lamps[row].type == MapLamp::StationMarker)
+            marked.insert(m_lamps[row].stationPhone);
     }
     QStringList phones;
     const auto consider = [&](const QString &phone) {
@@ -499,9 +529,9 @@ int MapLampsListModel::updateStationMarkers(bool notify, const QSet<QString> *on
 {
     std::vector<MapLamp> moved;
     std::vector<QGeoCoordinate> storedPlaces;
-    for (size_t row = 0; row < m_lamps.size(); ++row) {
+    for (int row : rowsOf(only)) {
         MapLamp &marker = m_lamps[row];
-        if (marker.type != MapLamp::StationMarker || (only && !only->contains(marker.stationPhone)))
+        if (marker.type != MapLamp::StationMarker)
             continue;
         const auto station = m_stations.constFind(marker.stationPhone);
         if (station == m_stations.cend() || !*station)
@@ -513,7 +543,7 @@ int MapLampsListModel::updateStationMarkers(bool notify, const QSet<QString> *on
         storedPlaces.push_back(std::exchange(marker.coordinate, place));
         moved.push_back(marker);
         if (notify) {
-            const QModelIndex changed = index(int(row));
+            const QModelIndex changed = index(row);
             emit dataChanged(changed, changed, {LatitudeRole, LongitudeRole});
         }
     }
@@ -528,7 +558,7 @@ int MapLampsListModel::updateStationMarkers(bool notify, const QSet<QString> *on
         const int row = rowOf(moved[i].uid);
         if (row < 0)
             continue;
-        m_lamps[size_t(row)].coordinate = storedPlaces[i];
+        m_lamps[row].coordinate = storedPlaces[i];
         if (notify) {
             const QModelIndex changed = index(row);
             emit dataChanged(changed, changed, {LatitudeRole, LongitudeRole});

@@ -2,6 +2,8 @@
 
 #include "core/MapObjects.h"
 #include "core/Station.h"
+#include "map/LampRowIndex.h"
+#include "map/SerialRows.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -98,12 +100,15 @@ private:
     // Appends the rows and stores them, all in one write; the refused ones leave again. The
     // number of those.
     int appendRows(const std::vector<MapLamp> &lamps, bool notify);
+    // Removes the rows of the serials.
+    void removeRows(const std::vector<quint64> &serials, bool notify);
     // Sets the row to the lamp and stores it; a refused change gives the row back its previous
     // values and is told.
     void changeRow(int index, const MapLamp &lamp);
-    void removeRowAt(int index, bool notify);
     // The row of the uid, -1 when none.
     int rowOf(const QUuid &uid) const;
+    // The rows of the stations of these phones, of every station when null.
+    std::vector<int> rowsOf(const QSet<QString> *phones) const;
     void tellMarkersRefused(int refused);
     void tell(const QString &message);
     bool isRow(int index) const { return index >= 0 && index < rowCount(); }
@@ -115,7 +120,8 @@ private:
     // The phones of the stations added, and of those changed or removed, since the last pass.
     QSet<QString> m_added;
     QSet<QString> m_written;
-    std::vector<MapLamp> m_lamps;
+    SerialRows<MapLamp> m_lamps;
+    LampRowIndex m_index{m_lamps};
     QTimer m_stationsUpdateTimer;
     QTimer m_loadTimer;
 };

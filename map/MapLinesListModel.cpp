@@ -3,7 +3,7 @@
 #include "core/OperatorNotices.h"
 #include "storage/PIRUNDatabase.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,7 +33,7 @@ MapLinesListModel::MapLinesListModel(PIRUNDatabase &database, QObject *parent)
     connect(&m_database, &PIRUNDatabase::aboutToChangeProfile, this, [this] { m_lampsByUid.invalidate(); });
     connect(&m_database, &PIRUNDatabase::dbOpened, this, &MapLinesListModel::load);
     connect(&m_database, &PIRUNDatabase::stationPhoneChanged, this, &MapLinesListModel::load);
-    connect(&m_database, &PIRUNDatabase::stationRemoved, this, &MapLinesListModel::load);
+    connect(&m_database, &PIRUNDatabase::stationRemoved, this, &MapLinesListModel::onStationRemoved);
     load();
 }
 
@@ -41,14 +41,14 @@ MapLinesListModel::~MapLinesListModel() = default;
 
 int MapLinesListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : m_lines.size();
 }
 
 QVariant MapLinesListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const MapLineItem &line = m_lines[size_t(index.row())];
+    const MapLineItem &line = m_lines[index.row()];
     switch (role) {
     case StationPhoneRole:
         return line.stationPhone;
@@ -84,19 +84,20 @@ void MapLinesListModel::addLine(const QString &phone, const QString &from, const
 {
     const MapLine line{phone, QUuid::fromString(from), QUuid::fromString(to)};
     // Every row holding the pair ends at the start item, whichever way round it was stored.
-    for (int row : m_rowsByEnd.value(line.fromUid)) {
-        const MapLineItem &listed = m_lines[size_t(row)];
+    for (quint64 serial : m_linesByEnd.serialsOf(line.fromUid)) {
+        const MapLineItem &listed = m_lines[m_lines.rowOf(serial)];
         if ((listed.fromUid == line.fromUid && listed.toUid == line.toUid)
             || (listed.fromUid == line.toUid && listed.toUid == line.fromUid))
             return;
     }
-    insertLineAt(rowCount(), makeLineItem(line));
+    const MapLineItem item = makeLineItem(line);
+    beginInsertRows(QModelIndex(), rowCount(), rowCount());
+    const quint64 serial = m_lines.append(item);
+    indexLine(item, serial);
+    endInsertRows();
     if (m_database.addMapLine(line))
         return;
-    // Found anew: a view reacting to the insert may have touched the rows.
-    const int row = rowOf(line);
-    if (row >= 0)
-        removeLineAt(row);
+    removeLines({serial});
     tell(tr("Не удалось сохранить новую линию в базе данных профиля. На карте показано то, что сохранено."));
 }
 
@@ -104,42 +105,51 @@ void MapLinesListModel::removeLine(int index)
 {
     if (index < 0 || index >= rowCount())
         return;
-    const MapLineItem line = m_lines[size_t(index)];
-    removeLineAt(index);
+    const MapLineItem line = m_lines[index];
+    const quint64 serial = m_lines.serialAt(index);
+    removeLines({serial});
     // Deletes the stored line of that direction, the one this row was read or added as.
     if (m_database.removeMapLine(line))
         return;
-    insertLineAt(std::min(index, rowCount()), line);
+    restoreLine(line, serial);
     tell(tr("Не удалось удалить линию из базы данных профиля. На карте показано то, что сохранено."));
 }
 
-void MapLinesListModel::insertLineAt(int row, const MapLineItem &line)
+void MapLinesListModel::restoreLine(const MapLineItem &line, quint64 serial)
 {
+    const int row = m_lines.placeOf(serial);
     beginInsertRows(QModelIndex(), row, row);
-    m_lines.insert(m_lines.begin() + row, line);
-    if (row + 1 == rowCount())
-        indexRow(row);
-    else
-        indexRows();
+    m_lines.restore(line, serial);
+    indexLine(line, serial);
     endInsertRows();
 }
 
-void MapLinesListModel::removeLineAt(int row)
+// A row at a time, from the first: each numbered as the rows stand when it goes.
+void MapLinesListModel::removeLines(const std::vector<quint64> &serials)
 {
-    beginRemoveRows(QModelIndex(), row, row);
-    m_lines.erase(m_lines.begin() + row);
-    indexRows();
-    endRemoveRows();
+    int removed = 0;
+    for (int listed : m_lines.rowsOf(serials)) {
+        const int row = listed - removed++;
+        beginRemoveRows(QModelIndex(), row, row);
+        unindexLine(m_lines[row], m_lines.serialAt(row));
+        m_lines.removeAt(row);
+        endRemoveRows();
+    }
 }
 
-int MapLinesListModel::rowOf(const MapLine &line) const
+void MapLinesListModel::indexLine(const MapLineItem &line, quint64 serial)
 {
-    for (int row : m_rowsByEnd.value(line.fromUid)) {
-        const MapLineItem &listed = m_lines[size_t(row)];
-        if (listed.fromUid == line.fromUid && listed.toUid == line.toUid)
-            return row;
-    }
-    return -1;
+    m_linesByEnd.add(line.fromUid, serial);
+    if (line.toUid != line.fromUid)
+        m_linesByEnd.add(line.toUid, serial);
+    m_linesByStation.add(line.stationPhone, serial);
+}
+
+void MapLinesListModel::unindexLine(const MapLineItem &line, quint64 serial)
+{
+    m_linesByEnd.remove(line.fromUid, serial);
+    m_linesByEnd.remove(line.toUid, serial);
+    m_linesByStation.remove(line.stationPhone, serial);
 }
 
 // Also to the program's log, as every write the operator must hear of.
@@ -153,7 +163,7 @@ QVariant MapLinesListModel::get(int index) const
 {
     if (index < 0 || index >= rowCount())
         return {};
-    const MapLineItem &line = m_lines[size_t(index)];
+    const MapLineItem &line = m_lines[index];
     return QVariantMap{{QStringLiteral("stationPhone"), line.stationPhone},
                        {QStringLiteral("fromId"), line.fromUid.toString()},
                        {QStringLiteral("toId"), line.toUid.toString()},
@@ -175,16 +185,31 @@ void MapLinesListModel::onLampRemoved(const QUuid &uid)
     m_lampsByUid.removed(uid);
 }
 
+// The database has deleted the station's lines, and with its items every line ending at one of
+// them, whichever station's it was.
+void MapLinesListModel::onStationRemoved(const QString &phone)
+{
+    std::vector<quint64> gone = m_linesByStation.serialsOf(phone);
+    for (const QUuid &item : m_lampsByUid.itemsOf(phone)) {
+        const std::vector<quint64> ending = m_linesByEnd.serialsOf(item);
+        gone.insert(gone.end(), ending.begin(), ending.end());
+    }
+    removeLines(gone);
+    m_lampsByUid.stationRemoved(phone);
+}
+
 void MapLinesListModel::load()
 {
     beginResetModel();
     m_lampsByUid.reload();
-    const std::vector<MapLine> stored = m_database.getMapLines();
-    m_lines.clear();
-    m_lines.reserve(stored.size());
-    for (const MapLine &line : stored)
-        m_lines.push_back(makeLineItem(line));
-    indexRows();
+    std::vector<MapLineItem> lines;
+    for (const MapLine &line : m_database.getMapLines())
+        lines.push_back(makeLineItem(line));
+    m_lines.reset(std::move(lines));
+    m_linesByEnd.clear();
+    m_linesByStation.clear();
+    for (int row = 0; row < m_lines.size(); ++row)
+        indexLine(m_lines[row], m_lines.serialAt(row));
     endResetModel();
 }
 
@@ -216,40 +241,13 @@ MapLineItem MapLinesListModel::makeLineItem(const MapLine &line)
 
 void MapLinesListModel::updateLinesOfLamp(const QUuid &uid)
 {
-    const QList<int> rows = m_rowsByEnd.value(uid);
-    for (int row : rows) {
-        MapLineItem &line = m_lines[size_t(row)];
-        line = makeLineItem(line);
+    for (int row : m_lines.rowsOf(m_linesByEnd.serialsOf(uid))) {
+        m_lines[row] = makeLineItem(m_lines[row]);
         emit dataChanged(index(row), index(row));
     }
 }
 
 void MapLinesListModel::removeLinesOfLamp(const QUuid &uid)
 {
-    const QList<int> rows = m_rowsByEnd.value(uid);
-    if (rows.isEmpty())
-        return;
-    int removed = 0;
-    for (int listedRow : rows) {
-        const int row = listedRow - removed++;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_lines.erase(m_lines.begin() + row);
-        endRemoveRows();
-    }
-    indexRows();
-}
-
-void MapLinesListModel::indexRows()
-{
-    m_rowsByEnd.clear();
-    for (int row = 0; row < rowCount(); ++row)
-        indexRow(row);
-}
-
-void MapLinesListModel::indexRow(int row)
-{
-    const MapLineItem &line = m_lines[size_t(row)];
-    m_rowsByEnd[line.fromUid].append(row);
-    if (line.toUid != line.fromUid)
-        m_rowsByEnd[line.toUid].append(row);
+    removeLines(m_linesByEnd.serialsOf(uid));
 }

@@ -2,12 +2,12 @@
 
 #include "core/MapObjects.h"
 #include "map/MapLampIndex.h"
+#include "map/SerialRows.h"
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QGeoCoordinate>
 #include <QHash>
-#include <QList>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -28,7 +28,7 @@ struct MapLineItem : MapLine
 // and a colour taken from its ends. The model is the table's one writer; an edit the database
 // refuses is taken back at once and told (writeFailed). It follows the lamps through the
 // database's lamp signals, so a moved, recoloured or removed lamp updates or removes its lines at
-// once.
+// once, and a removed station takes its lines and the lines ending at its items along.
 class MapLinesListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -65,23 +65,25 @@ signals:
 private slots:
     void onLampChanged(const MapLamp &lamp);
     void onLampRemoved(const QUuid &uid);
+    void onStationRemoved(const QString &phone);
 
 private:
     void load();
     MapLineItem makeLineItem(const MapLine &line);
     void updateLinesOfLamp(const QUuid &uid);
     void removeLinesOfLamp(const QUuid &uid);
-    void insertLineAt(int row, const MapLineItem &line);
-    void removeLineAt(int row);
-    // The row holding that stored line, -1 when none.
-    int rowOf(const MapLine &line) const;
+    // The line that was at the serial's place goes back there.
+    void restoreLine(const MapLineItem &line, quint64 serial);
+    // Removes the rows of the serials; the database has deleted their lines already.
+    void removeLines(const std::vector<quint64> &serials);
+    void indexLine(const MapLineItem &line, quint64 serial);
+    void unindexLine(const MapLineItem &line, quint64 serial);
     void tell(const QString &message);
-    // The rows ending at each item, ascending; rebuilt whenever rows shift.
-    void indexRows();
-    void indexRow(int row);
 
     PIRUNDatabase &m_database;
     MapLampIndex m_lampsByUid;
-    std::vector<MapLineItem> m_lines;
-    QHash<QUuid, QList<int>> m_rowsByEnd;
+    SerialRows<MapLineItem> m_lines;
+    // The lines ending at each item, and each station's own.
+    SerialIndex<QUuid> m_linesByEnd;
+    SerialIndex<QString> m_linesByStation;
 };

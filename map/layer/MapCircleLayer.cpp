@@ -159,9 +159,14 @@ void MapCircleLayer::insertRecords(int first, int last)
 
 void MapCircleLayer::removeRecords(int first, int last)
 {
+    // Circles that go from within the bounds leave them as they were; one on their edge may
+    // narrow them.
+    for (int row = first; row <= last && m_placesBounds; ++row) {
+        if (!m_placesBounds->within(m_circles.at(row).place))
+            m_placesBounds.reset();
+    }
     removeModelRows(m_circles, first, last);
     m_gridDirty = true;
-    m_placesBounds.reset();
 }
 
 std::function<void(int, MapCircleLayer::Circle &)> MapCircleLayer::readComing()
@@ -368,6 +373,13 @@ QVariant MapCircleLayer::placesRegion() const
     const QRectF &bounds = m_placesBounds->rect;
     return QVariant::fromValue(
         QGeoRectangle(WebMercator::fromFraction(bounds.topLeft()), WebMercator::fromFraction(bounds.bottomRight())));
+}
+
+bool MapCircleLayer::PlacesBounds::within(const std::optional<QPointF> &place) const
+{
+    return !place
+        || (place->x() > rect.left() && place->x() < rect.right() && place->y() > rect.top()
+            && place->y() < rect.bottom());
 }
 
 void MapCircleLayer::PlacesBounds::add(const std::optional<QPointF> &place)

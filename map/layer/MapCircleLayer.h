@@ -107,6 +107,7 @@ protected:
     void refreshRecords(int first, int last) override;
     void clearRecords() override;
     int recordCount() const override { return int(m_circles.size()); }
+    const QObject *watchedAt(int row) const override { return m_circles.at(row).watched.object; }
     bool paint(QPainter &painter, const MapViewport &view) override;
     void resolveRoles() override;
 
@@ -210,6 +211,8 @@ private:
         QRectF rect;
         bool any = false;
         void add(const std::optional<QPointF> &place);
+        // No place, or one strictly inside: its going leaves the bounds as they are.
+        bool within(const std::optional<QPointF> &place) const;
     };
     mutable std::optional<PlacesBounds> m_placesBounds;
     struct SpriteKey

@@ -71,6 +71,7 @@ protected:
     void refreshRecords(int first, int last) override;
     void clearRecords() override;
     int recordCount() const override { return int(m_labels.size()); }
+    const QObject *watchedAt(int row) const override { return m_labels.at(row).watched.object; }
     bool paint(QPainter &painter, const MapViewport &view) override;
     void resolveRoles() override;
     void viewMoved(bool zoomed) override;

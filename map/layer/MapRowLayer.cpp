@@ -21,6 +21,11 @@ constexpr double pictureMargin = 0.25;
 // view's zoom once the view has rested this long.
 constexpr double reuseScale = 1.3;
 constexpr int restMs = 150;
+// The most runs of rows a pass follows one by one: a station removed with its lamps sends a few,
+// a search a run for every stretch of rows it hides.
+constexpr size_t maxRuns = 32;
+// The most changed objects a pass tells apart and reads the rows of.
+constexpr qsizetype maxChangedObjects = 16;
 } // namespace
 
 MapRowLayer::MapRowLayer(QQuickItem *parent)
@@ -61,7 +66,7 @@ void MapRowLayer::connectModel()
     connect(m_model, &QAbstractItemModel::modelReset, this, &MapRowLayer::loadAll);
     connect(m_model, &QObject::destroyed, this, [this] {
         m_rowsStale = false;
-        m_loneRun.reset();
+        m_runs.clear();
         clearRecords();
         emit countChanged();
         repaint();
@@ -81,7 +86,7 @@ void MapRowLayer::loadAll()
     if (!m_complete)
         return;
     m_rowsStale = false;
-    m_loneRun.reset();
+    m_runs.clear();
     clearRecords();
     m_placeProperties.clear();
     m_groupRole = roleOf(m_groupRoleName);
@@ -99,8 +104,8 @@ void MapRowLayer::onRowsChanged(const QModelIndex &parent)
 {
     if (parent.isValid() || !m_complete || m_rowsStale)
         return;
-    const bool queued = m_loneRun.has_value();
-    m_loneRun.reset();
+    const bool queued = !m_runs.empty();
+    m_runs.clear();
     m_rowsStale = true;
     // In the next pass of the event loop, with what else the change set off (the map's fit), so
     // that the next frame shows it all.
@@ -122,30 +127,33 @@ void MapRowLayer::followRunSoon(const QModelIndex &parent, const Run &run)
 {
     if (parent.isValid() || !m_complete || m_rowsStale)
         return;
-    // A second run in the same pass: the whole model is followed once instead.
-    if (m_loneRun) {
+    // After rows that came, or past a few runs: the whole model is followed once instead.
+    if (!m_runs.empty() && (m_runs.back().inserted || m_runs.size() >= maxRuns)) {
         onRowsChanged(parent);
         return;
     }
-    m_loneRun = run;
-    QMetaObject::invokeMethod(this, &MapRowLayer::followRowsNow, Qt::QueuedConnection);
+    m_runs.push_back(run);
+    if (m_runs.size() == 1)
+        QMetaObject::invokeMethod(this, &MapRowLayer::followRowsNow, Qt::QueuedConnection);
 }
 
 void MapRowLayer::followRows() const
 {
     // The records mirror the model: bringing them up to date changes nothing the caller sees.
-    if (m_rowsStale || m_loneRun)
+    if (m_rowsStale || !m_runs.empty())
         const_cast<MapRowLayer *>(this)->followRowsNow();
 }
 
 void MapRowLayer::followRowsNow()
 {
-    if (const std::optional<Run> run = std::exchange(m_loneRun, std::nullopt)) {
-        // Numbered as the model stood right after it: no other change came since.
-        if (run->inserted)
-            insertRecords(run->first, run->last);
-        else
-            removeRecords(run->first, run->last);
+    if (!m_runs.empty()) {
+        // Each numbered as the model stood right after it; rows that came are the last change.
+        for (const Run &run : std::exchange(m_runs, {})) {
+            if (run.inserted)
+                insertRecords(run.first, run.last);
+            else
+                removeRecords(run.first, run.last);
+        }
         emit countChanged();
         repaint();
         return;
@@ -170,21 +178,39 @@ void MapRowLayer::onDataChanged(const QModelIndex &topLeft, const QModelIndex &b
     repaint();
 }
 
-void MapRowLayer::refreshAllSoon()
+void MapRowLayer::onWatchedChanged()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            followRows();
-            if (recordCount() > 0)
-                refreshRecords(0, recordCount() - 1);
-            repaint();
-        },
-        Qt::QueuedConnection);
+    const bool pending = m_allWatchedChanged || !m_changedObjects.isEmpty();
+    // Telling the object apart (sender()) walks every connection to the layer: past a few changes
+    // in a pass, every row is read again instead.
+    if (!m_allWatchedChanged && m_changedObjects.size() < maxChangedObjects) {
+        m_changedObjects.insert(sender());
+    } else {
+        m_allWatchedChanged = true;
+        m_changedObjects.clear();
+    }
+    if (!pending)
+        QMetaObject::invokeMethod(this, &MapRowLayer::refreshWatched, Qt::QueuedConnection);
+}
+
+void MapRowLayer::refreshWatched()
+{
+    const QSet<const QObject *> changed = std::exchange(m_changedObjects, {});
+    const bool all = std::exchange(m_allWatchedChanged, false);
+    followRows();
+    if (all) {
+        if (recordCount() > 0)
+            refreshRecords(0, recordCount() - 1);
+    } else {
+        // A look at each row's object costs little beside reading every row again: a station
+        // moved in a list of 50,000 reads its own row.
+        for (int row = 0; row < recordCount(); ++row) {
+            const QObject *object = watchedAt(row);
+            if (object && changed.contains(object))
+                refreshRecords(row, row);
+        }
+    }
+    repaint();
 }
 
 QMetaProperty MapRowLayer::placePropertyOf(const QObject *object)

@@ -9,20 +9,24 @@
 #include <QImage>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
 // A whole map layer of model rows drawn by one item into one picture (a single scene-graph
 // node), for models of thousands of rows where an item per row would not keep up. It follows the
-// model's data changes row by row, and a lone run of rows that came or went in a pass of the
-// event loop by itself (stations added to a list of 50,000 cost their own rows). Rows that move,
-// or a second run in the same pass (a search sends a notification for every run of rows it hides
-// or brings back), mark the records stale: they follow the model's rows once, in the next pass
-// of the event loop or when something asks for them first, each row keeping the record of its
-// key. Only a new model or a reset reads every row again. It covers the map and is laid out anew
+// model's data changes row by row, and the runs of rows that came or went in a pass of the event
+// loop one by one (stations added to a list of 50,000, or one removed with its lamps, cost their
+// own rows), as long as they are a few and only the last of them brought rows (rows that came are
+// read as the model stands after them). Rows that move, or runs past those (a search sends a
+// notification for every run of rows it hides or brings back), mark the records stale: they
+// follow the model's rows once, in the next pass of the event loop or when something asks for
+// them first, each row keeping the record of its key. Only a new model or a reset reads every row
+// again. It covers the map and is laid out anew
 // whenever the view moves; it takes input only where a row's drawing lies (contains()), so
 // presses elsewhere reach what is beneath.
 // While `dimmed` holds, rows whose group (the `groupRole` value) is not `activeGroup` are drawn
@@ -93,6 +97,12 @@ protected:
     virtual void refreshRecords(int first, int last) = 0;
     virtual void clearRecords() = 0;
     virtual int recordCount() const = 0;
+    // The object whose place the row's record follows (placeProperty), if any.
+    virtual const QObject *watchedAt(int row) const
+    {
+        Q_UNUSED(row)
+        return nullptr;
+    }
     // Draws the layer for the view (the picture's area, larger than the item); returns whether
     // anything was drawn.
     virtual bool paint(QPainter &painter, const MapViewport &view) = 0;
@@ -142,8 +152,6 @@ protected:
     QPointF toView(const QPointF &fraction) const;
     // The view point as a fraction of the world.
     QPointF fractionAt(const QPointF &viewPoint) const;
-    // Re-reads every row in place (a watched object changed), once per pass of the event loop.
-    void refreshAllSoon();
     // Follows `property` of the object so that its row is read again when it changes.
     void watch(Watched &watched, QObject *object);
     QMetaProperty placePropertyOf(const QObject *object);
@@ -184,7 +192,9 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
 
 private slots:
-    void onWatchedChanged() { refreshAllSoon(); }
+    // A followed object changed: its rows are read again in the next pass of the event loop, with
+    // the other changes of the pass.
+    void onWatchedChanged();
 
 private:
     template<typename T>
@@ -203,10 +213,12 @@ private:
     };
     void onRowsInserted(const QModelIndex &parent, int first, int last);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
-    // Follows the run by itself in the next pass of the event loop, unless another comes first.
+    // Follows the run by itself in the next pass of the event loop, unless runs it cannot follow
+    // one by one come first.
     void followRunSoon(const QModelIndex &parent, const Run &run);
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void followRowsNow();
+    void refreshWatched();
 
     QPointer<QAbstractItemModel> m_model;
     QString m_groupRoleName;
@@ -222,11 +234,13 @@ private:
     bool m_dimmed = false;
     int m_loadCount = 0;
     bool m_complete = false;
-    bool m_refreshPending = false;
+    // The followed objects that changed since the last pass, or every one of them.
+    QSet<const QObject *> m_changedObjects;
+    bool m_allWatchedChanged = false;
     // Rows came, went or moved since the records last followed them.
     bool m_rowsStale = false;
-    // The one run of rows that came or went since the records last followed the model.
-    std::optional<Run> m_loneRun;
+    // The runs of rows that came or went since the records last followed the model, in order.
+    std::vector<Run> m_runs;
     MapViewport m_view;
     bool m_hasView = false;
     // The picture shown, and the one shown before it.

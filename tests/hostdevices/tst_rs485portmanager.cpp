@@ -380,7 +380,8 @@ void TestRS485PortManager::reportsEachRequest()
     QVERIFY(manager.enqueueRequest(portId, answered, QByteArray::fromHex("0506"), 3000, true, SerialSettings()));
 
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("received")), 1, Patience);
-    QCOMPARE(slaveRequests(slave), (QStringList{"0102", "0304", "0506"}));
+    // The slave's reports reach the test on their own, after its reply may have.
+    QTRY_COMPARE_WITH_TIMEOUT(slaveRequests(slave), (QStringList{"0102", "0304", "0506"}), Patience);
     const QList<ManagerRecorder::Report> sent = recorder.of(QStringLiteral("sent"));
     QCOMPARE(sent.size(), 4);
     QCOMPARE(sent.at(0).id, empty);

@@ -128,12 +128,19 @@ struct Modem
 };
 
 // Gives the device the configuration and waits until the modem has it and the
-// device is attached with it.
-bool attachWith(SerialLoRaHostDevice &device, const Modem &modem, const LoRaRadioConfig &config)
+// device is attached with it, the recorder included: the attachment's signal comes queued
+// after the device says it is attached, and counts taken before it arrives would be one short.
+bool attachWith(SerialLoRaHostDevice &device, const DeviceSignalLog &recorder, const Modem &modem,
+                const LoRaRadioConfig &config)
 {
     device.setConfig(config);
-    return QTest::qWaitFor([&] { return modem.sawSetRfWithFrequency(config.frequency) && device.isAttached(); },
-                           Patience);
+    return QTest::qWaitFor(
+        [&] {
+            const QStringList heard = recorder.names();
+            return modem.sawSetRfWithFrequency(config.frequency) && device.isAttached() && !heard.isEmpty()
+                   && heard.last() == QLatin1String("attached");
+        },
+        Patience);
 }
 
 QString listenWindowInPython()
@@ -337,7 +344,7 @@ void TestSerialLoRaDevice::sendsQueuedPackets()
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath(), shortListens());
     DeviceSignalLog recorder(&device);
-    QVERIFY(attachWith(device, modem, sendingConfig()));
+    QVERIFY(attachWith(device, recorder, modem, sendingConfig()));
     const QJsonObject fields = modem.setRfs().last().value(QStringLiteral("fields")).toObject();
     QCOMPARE(fields.value(QStringLiteral("BW")).toString(), QStringLiteral("8"));
     QCOMPARE(fields.value(QStringLiteral("SF")).toString(), QStringLiteral("12"));
@@ -367,10 +374,11 @@ void TestSerialLoRaDevice::sendsQueuedPackets()
     QVERIFY(device.enqueuePacket(third, other));
     QVERIFY(device.enqueuePacket(fourth, other));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("sent")), 4, Patience);
+    // The modem's record comes on its own: the last transmission's report ends it.
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted().mid(1), (QStringList{hex("third"), hex("fourth")}), Patience);
     QCOMPARE(modem.kinds().mid(modem.kinds().size() - 4), (QStringList{"TX", "SETRF", "TX", "TX"}));
     QCOMPARE(modem.setRfs().size(), setRfsBefore + 1);
     QVERIFY(modem.sawSetRfWithFrequency(869525000));
-    QCOMPARE(modem.transmitted().mid(1), (QStringList{hex("third"), hex("fourth")}));
     QCOMPARE(recorder.count(QStringLiteral("timedOut")), 0);
     QCOMPARE(recorder.count(QStringLiteral("detached")), detachedBefore);
 }
@@ -383,7 +391,7 @@ void TestSerialLoRaDevice::failedTransmissionReconnects()
     QVERIFY(modem.start());
     SerialLoRaHostDevice device(modem.pty.devicePath(), shortListens());
     DeviceSignalLog recorder(&device);
-    QVERIFY(attachWith(device, modem, sendingConfig()));
+    QVERIFY(attachWith(device, recorder, modem, sendingConfig()));
     const int attachedBefore = recorder.count(QStringLiteral("attached"));
     const int getRfsBefore = modem.kinds().count(QStringLiteral("GETRF"));
 
@@ -394,12 +402,13 @@ void TestSerialLoRaDevice::failedTransmissionReconnects()
     const PacketData packet(QUuid::createUuid(), QByteArray("lost"), false);
     QVERIFY(!device.enqueuePacket(packet, device.config()));
     QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(), QStringList(10, hex("lost")), Patience);
-    QCOMPARE(countLines(log, QStringLiteral("TX_ERR: ERR:BUSY")), 10);
+    // The device reads the modem's last refusal after the modem reported the attempt.
+    QTRY_COMPARE_WITH_TIMEOUT(countLines(log, QStringLiteral("TX_ERR: ERR:BUSY")), 10, Patience);
 
     // The worker gives up the modem, searches anew and comes back.
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("detached")) >= 1, Patience);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")) > attachedBefore, Patience);
-    QVERIFY(modem.kinds().count(QStringLiteral("GETRF")) > getRfsBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(modem.kinds().count(QStringLiteral("GETRF")) > getRfsBefore, Patience);
     QCOMPARE(recorder.count(QStringLiteral("sent")), 0);
     QCOMPARE(recorder.count(QStringLiteral("timedOut")), 0);
 
@@ -448,7 +457,7 @@ void TestSerialLoRaDevice::reception()
     LoRaRadioConfig config = sendingConfig();
     config.promiscuous = promiscuous;
     config.dutyCycle = RadioDutyCycle::Duty1; // long listens: no idle probe in the way
-    QVERIFY(attachWith(device, modem, config));
+    QVERIFY(attachWith(device, recorder, modem, config));
 
     modem.peer->send({{"write", hex(heard)}});
     // Then a frame that is always taken, so the first one has had its turn. It goes out once
@@ -506,7 +515,9 @@ void TestSerialLoRaDevice::repliesAndTimeOuts()
     QCOMPARE(recorder.count(QStringLiteral("timedOut")), 1);
     QCOMPARE(recorder.of(QStringLiteral("timedOut")).first().packet.id, unanswered.id);
     QCOMPARE(recorder.count(QStringLiteral("received")), 1);
-    QCOMPARE(modem.transmitted(), (QStringList{hex("asked"), hex("unanswered"), hex("misaddressed"), hex("last")}));
+    QTRY_COMPARE_WITH_TIMEOUT(modem.transmitted(),
+                              (QStringList{hex("asked"), hex("unanswered"), hex("misaddressed"), hex("last")}),
+                              Patience);
 }
 
 void TestSerialLoRaDevice::queueHoldsSixteenAndDestructionIsPrompt()
@@ -579,7 +590,7 @@ void TestSerialLoRaDevice::newConfigurationOrPortReconnects()
     DeviceSignalLog recorder(&device);
     LoRaRadioConfig listening = sendingConfig();
     listening.dutyCycle = RadioDutyCycle::Duty1; // listens about 140 s per cycle
-    QVERIFY(attachWith(device, first, listening));
+    QVERIFY(attachWith(device, recorder, first, listening));
     const int detachedBefore = recorder.count(QStringLiteral("detached"));
     const int attachedBefore = recorder.count(QStringLiteral("attached"));
 
@@ -637,7 +648,7 @@ void TestSerialLoRaDevice::silentModemIsDroppedAndFoundAgain()
 
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(QStringLiteral("attached")), 2, Patience);
     QVERIFY(device.isAttached());
-    QCOMPARE(modem.kinds().count(QStringLiteral("GETRF")), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(modem.kinds().count(QStringLiteral("GETRF")), 3, Patience);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLoRaDevice)

@@ -50,6 +50,25 @@ private:
         std::unique_ptr<Tester> linesTester;
     };
 
+    // Every row of a model, each role's value as text, in row order.
+    static QStringList rowsOf(const QAbstractItemModel &model)
+    {
+        QStringList rows;
+        QList<int> roles = model.roleNames().keys();
+        std::sort(roles.begin(), roles.end());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList values;
+            for (int role : roles) {
+                const QVariant value = model.index(row, 0).data(role);
+                values.append(value.metaType() == QMetaType::fromType<QGeoCoordinate>()
+                                  ? value.value<QGeoCoordinate>().toString()
+                                  : value.toString());
+            }
+            rows.append(values.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+
     static QGeoCoordinate east(double metres) { return QGeoCoordinate(0, 0).atDistanceAndAzimuth(metres, 90); }
 
     static void compareCoordinates(const QGeoCoordinate &actual, const QGeoCoordinate &expected)
@@ -178,6 +197,62 @@ private slots:
         setup.lines->addLine(QStringLiteral("A"), setup.marker(QStringLiteral("A")), other);
         QVERIFY(setup.fixture.updateStation(QStringLiteral("A"), Station::Coordinates(0.5, 0.5)));
         QTRY_COMPARE_WITH_TIMEOUT(setup.point(1, MapLinesListModel::FromPointRole), QGeoCoordinate(0.5, 0.5), 10000);
+    }
+
+    // A removed station takes its own lines, and the lines of others ending at one of its items,
+    // out of the model row by row (no reset); the rows left, their order, ends and colours are
+    // those a fresh read of the tables gives. The lamps follow alike.
+    void stationRemovalIsFollowed()
+    {
+        Setup setup;
+        MapFixture &fixture = setup.fixture;
+        for (const char *phone : {"C", "E"})
+            QVERIFY(fixture.addStation(QLatin1String(phone), Station::Coordinates(0.1, 0.1)));
+        QVERIFY(fixture.addStation(QStringLiteral("D")));  // not located: no marker
+        QTRY_VERIFY_WITH_TIMEOUT(!setup.marker(QStringLiteral("E")).isEmpty(), 10000);
+        auto item = [&setup](const QString &phone, double metres, const QColor &color, bool pole = false) {
+            if (pole)
+                setup.lamps->addPole(phone, 0, east(metres).longitude(), color);
+            else
+                setup.lamps->addLamp(phone, 0, east(metres).longitude(), color, 100, QString());
+            return setup.lamps->data(setup.lamps->index(setup.lamps->rowCount() - 1), MapLampsListModel::UidRole)
+                .toString();
+        };
+        const QString a1 = item(QStringLiteral("A"), 10, QColor(Qt::red));
+        const QString a2 = item(QStringLiteral("A"), 20, QColor(Qt::blue), true);
+        const QString b1 = item(QStringLiteral("B"), 30, QColor(Qt::green));
+        const QString d1 = item(QStringLiteral("D"), 40, QColor(Qt::yellow));
+        const QString e1 = item(QStringLiteral("E"), 50, QColor(Qt::cyan));
+        const QString markerA = setup.marker(QStringLiteral("A"));
+        const QString markerB = setup.marker(QStringLiteral("B"));
+        const QString markerE = setup.marker(QStringLiteral("E"));
+        const QList<QStringList> lines{{"A", markerA, a1}, {"B", markerB, b1}, {"A", a1, a2}, {"E", e1, markerE},
+                                       {"A", a2, b1},      {"B", b1, a1},      {"E", e1, d1}, {"B", markerB, markerA}};
+        for (const QStringList &line : lines)
+            setup.lines->addLine(line[0], line[1], line[2]);
+        QCOMPARE(setup.lines->rowCount(), lines.size());
+
+        // C has no items, D no marker but a lamp that a line of E ends at, A lines of its own
+        // and lines of B ending at its items.
+        const QList<QPair<QString, int>> removals{{"C", 0}, {"A", 5}, {"D", 1}, {"B", 1}};
+        for (const auto &[phone, gone] : removals) {
+            QSignalSpy reset(setup.lines.get(), &QAbstractItemModel::modelReset);
+            QSignalSpy removed(setup.lines.get(), &QAbstractItemModel::rowsRemoved);
+            const int before = setup.lines->rowCount();
+            QVERIFY(fixture.database.removeStation(phone));
+            QCOMPARE(setup.lines->rowCount(), before - gone);
+            QCOMPARE(removed.size(), gone);
+            QVERIFY(reset.isEmpty());
+            QCOMPARE(rowsOf(*setup.lines), rowsOf(MapLinesListModel(fixture.database)));
+            QTRY_COMPARE_WITH_TIMEOUT(rowsOf(*setup.lamps), rowsOf(MapLampsListModel(fixture.database)), 10000);
+        }
+        QCOMPARE(setup.lines->rowCount(), 1);
+        QCOMPARE(setup.lines->get(0).toMap().value("toId").toString(), markerE);
+
+        // What is left still follows its lamps.
+        setup.lamps->changeLamp(setup.lamps->indexByUid(e1), 0, east(60).longitude(), QColor(Qt::magenta), 100,
+                                QString());
+        QCOMPARE(rowsOf(*setup.lines), rowsOf(MapLinesListModel(fixture.database)));
     }
 
     // A line whose end is no stored item cannot be stored: it is not listed, and that is told.

@@ -83,8 +83,7 @@ PageTestCase {
     }
 
     function makeTab(properties) {
-        const window = createTemporaryObject(tabWindow, null)
-        verify(window !== null)
+        const window = createWindow(tabWindow)
         if (properties !== null) {
             const station = fakes.createStation(Object.assign({ "phone": "+79001112233", "name": "Котельная",
                                                                 "currentTime": new Date(2024, 2, 15, 10, 20) },
@@ -178,7 +177,7 @@ PageTestCase {
     }
 
     function test_export_dialog() {
-        const window = createTemporaryObject(dialogWindow, null)
+        const window = createWindow(dialogWindow)
         const dialog = window.exportDialog
         dialog.open()
         tryCompare(dialog, "opened", true, 10000)
@@ -200,7 +199,7 @@ PageTestCase {
     }
 
     function test_request_dialog() {
-        const window = createTemporaryObject(dialogWindow, null)
+        const window = createWindow(dialogWindow)
         const dialog = window.requestDialog
         dialog.objects = [fakes.createStation({ "phone": "+79001112233" })]
         dialog.open()

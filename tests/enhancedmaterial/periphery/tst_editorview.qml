@@ -176,7 +176,7 @@ Item {
         }
 
         function test_narrowViewPushesTheEditorPage() {
-            const window = createTemporaryObject(windowComponent, null)
+            const window = createTemporaryObject(windowComponent, testCase)
             verify(window)
             const view = window.view
             const stack = window.pageStack
@@ -219,7 +219,7 @@ Item {
         }
 
         function test_failedPushIsRetried() {
-            const window = createTemporaryObject(windowComponent, null)
+            const window = createTemporaryObject(windowComponent, testCase)
             const view = window.view
             tryCompare(window, "active", true, 10000)
             let attempts = 0
@@ -237,7 +237,7 @@ Item {
         }
 
         function test_widthSwitchesBetweenModes() {
-            const window = createTemporaryObject(windowComponent, null)
+            const window = createTemporaryObject(windowComponent, testCase)
             const view = window.view
             tryCompare(window, "active", true, 10000)
             compare(view.currentIndex, -1)

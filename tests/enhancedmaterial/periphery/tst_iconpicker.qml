@@ -168,7 +168,7 @@ Item {
         }
 
         function test_narrowWindowNarrowsThePopup() {
-            const window = createTemporaryObject(narrowWindow, null)
+            const window = createTemporaryObject(narrowWindow, root)
             const component = Qt.createComponent("qrc:/EnhancedMaterial/IconPickerDialog.qml")
             const picker = createTemporaryObject(component, window.contentItem)
             compare(picker.parent.width, 300)

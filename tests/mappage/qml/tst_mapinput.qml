@@ -332,7 +332,7 @@ MapViewTestCase {
 
     function test_zoomKeysActOnlyOnTheCurrentPage(data) {
         const stack = createTemporaryObject(stackComponent, testCase)
-        const page = createTemporaryObject(pageComponent, null)
+        const page = createTemporaryObject(pageComponent, testCase)
         const view = openView(stations(), {}, page)
         shortenGlides(view)
         settle(view, home, 12)
@@ -340,7 +340,7 @@ MapViewTestCase {
         keySequence(StandardKey.ZoomIn)
         tryVerify(() => Math.abs(view.zoomLevel - 13) < 1e-9, 10000, "the current page zooms")
 
-        const other = createTemporaryObject(otherPageComponent, null)
+        const other = createTemporaryObject(otherPageComponent, testCase)
         if (data.replace)
             stack.replace(other)
         else

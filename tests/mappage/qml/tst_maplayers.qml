@@ -621,6 +621,62 @@ MapViewTestCase {
             compare(labels.labelAt(row).key, stations[row].phone)
     }
 
+    // A station removed takes its marker, its lamps and every line ending at them off the map,
+    // B's line to A's marker included, row by row: no layer is loaded anew, and what is left stays.
+    function test_stationRemoved() {
+        const contents = lampsAndLines()
+        contents.lamps.push({uid: uid(6), type: 2, station: phoneA, latitude: pointA.latitude,
+                             longitude: pointA.longitude, color: "#000000"})
+        contents.lines.push({station: phoneB, from: uid(4), to: uid(6)})
+        const view = openView(contents)
+        const layers = ["lampLayer", "lineLayer", "markerLayer"].map(name => part(view, name))
+        const [lamps, lines, markers] = layers
+        tryCompare(lines, "count", 4)
+        compare(markers.keys(), [phoneA, phoneB])
+        const loads = layers.map(layer => layer.loadCount)
+
+        verify(StationsListModel.removeStationByPhone(phoneA))
+        tryCompare(lamps, "count", 3, 10000, "B's lamps and marker")
+        compare(lamps.keys().filter(key => [1, 2, 3, 6].some(n => key === uid(n))), [], "A's items gone")
+        compare([lamps.rowOf(uid(4)), lamps.rowOf(uid(5))].every(row => row >= 0), true, "B's lamps stay")
+        compare(lines.count, 1)
+        compare(String(lines.lineAt(0).underlayColor), "#2e7d32", "B's own line, in its lamps' colour")
+        compare(markers.keys(), [phoneB])
+        compare(layers.map(layer => layer.loadCount), loads, "not loaded anew")
+    }
+
+    function test_stationsMovedTogether_data() {
+        return [{tag: "a few", moved: 2}, {tag: "many", moved: 19}]
+    }
+
+    // Stations moved in the same pass each take their marker and label along (a few are told
+    // apart, past them every row is read again); the one left stays.
+    function test_stationsMovedTogether(data) {
+        const stations = []
+        for (let n = 1; n <= 20; ++n)
+            stations.push({name: "Станция " + n, phone: "+7903" + String(n).padStart(7, "0"),
+                           coordinates: [55.70 + n * 0.001, 37.50 + n * 0.002]})
+        const view = openView({stations: stations})
+        const markers = part(view, "markerLayer")
+        const labels = part(view, "labelLayer")
+        const filter = view.filterModel
+        const still = data.moved
+        const before = markers.circleAt(still)
+        const placeOf = row => [55.80 + row * 0.001, 37.60 + row * 0.002]
+        for (let row = 0; row < data.moved; ++row)
+            filter.get(row).object.coordinates = placeOf(row)
+        for (let row = 0; row < data.moved; ++row) {
+            tryVerify(() => {
+                const at = view.fromCoordinate(QtPositioning.coordinate(placeOf(row)[0], placeOf(row)[1]), false)
+                const circle = markers.circleAt(row)
+                const label = labels.labelAt(row)
+                return Math.abs(circle.x - at.x) < 0.5 && Math.abs(circle.y - at.y) < 0.5
+                    && Math.abs(label.x + label.width / 2 - at.x) < 0.5
+            }, 10000, "station " + (row + 1) + " moved")
+        }
+        compare([markers.circleAt(still).x, markers.circleAt(still).y], [before.x, before.y], "the next one stays")
+    }
+
     // A station that a search hides keeps its marker and label aside for its return; what
     // changed of it meanwhile (its name, its place) shows when it comes back.
     function test_stationChangedWhileHidden() {

@@ -38,7 +38,7 @@ MapViewTestCase {
     // The window with the map page, `width` wide; the map settled at the point and zoom.
     function openPage(width, center, zoom) {
         verify(mapProfile.open(contents()), "the profile was written")
-        const window = createTemporaryObject(windowComponent, null, {width: width || 1000})
+        const window = createTemporaryObject(windowComponent, testCase, {width: width || 1000})
         verify(window, "the window was made")
         tryVerify(() => window.page !== null && window.page.width > 0, 10000, "the page showed")
         waitForFrame(window.contentItem)

@@ -9,6 +9,8 @@ import QtTest
 //                                  there is none)
 //     createPage(component, {...}) an object of the component, shown in this test's window
 //                                  (1000 × 600), destroyed after the test function
+//     createWindow(component, {...}) a window of the component, owned by the test case,
+//                                  destroyed after the test function
 //     loadMainWindow({...})        the program's qrc:/main.qml over the fakes, 1000 × 600 unless
 //                                  given otherwise, once its first page shows
 //     sharedMainWindow()           one such window (1000 × 600) for the test functions of a file
@@ -54,6 +56,15 @@ TestCase {
         return object
     }
 
+    // Windows belong to the test case. A window without a parent belongs to the script engine,
+    // whose collector may take it between destroy() and its deletion: its contexts then stay
+    // live while it is torn down, and handlers and bindings run in a half-deleted tree.
+    function createWindow(component, properties) {
+        const window = createTemporaryObject(component, testCase, properties === undefined ? {} : properties)
+        verify(window !== null, "could not create the window: " + component.errorString())
+        return window
+    }
+
     function loadMainWindow(properties) {
         return createMainWindow(properties, true)
     }
@@ -76,6 +87,8 @@ TestCase {
         if (sharedWindowObject !== null)
             sharedWindowObject.destroy()
         sharedWindowObject = null
+        // Gone now, while its engine still runs.
+        wait(0)
     }
 
     function createMainWindow(properties, temporary) {
@@ -83,8 +96,8 @@ TestCase {
         verify(component.status === Component.Ready, component.errorString())
         const settings = Object.assign({ "visibility": Window.Windowed, "width": 1000, "height": 600 },
                                        properties === undefined ? {} : properties)
-        const window = temporary ? createTemporaryObject(component, null, settings)
-                                 : component.createObject(null, settings)
+        // The shared window belongs to the test case too (see createWindow).
+        const window = temporary ? createWindow(component, settings) : component.createObject(testCase, settings)
         verify(window !== null, "main.qml did not load")
         const nav = find(window, "nav")
         tryVerify(() => nav.currentLink !== "", 10000, "the first page did not show")

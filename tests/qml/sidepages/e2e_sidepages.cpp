@@ -41,6 +41,9 @@ protected:
     std::unique_ptr<ScopedDataHome> m_home;
     std::unique_ptr<PIRUNManager> m_manager;
     std::unique_ptr<ScaledAnimationDriver> m_fastAnimations;
+    // Every message the snackbar was asked to show, in order. It shows each for its time and
+    // then drops it: a test slowed down may come to read after the message has gone.
+    QStringList m_snackbarMessages;
 
     QQuickWindow *window() const
     {
@@ -118,11 +121,21 @@ protected:
         return qvariant_cast<QObject *>(js(QStringLiteral("pageStack.currentItem")));
     }
 
-    // The text of the latest snackbar message (earlier ones may still be queued before it).
-    QString snackbarText() const
+    // The text of the latest message the snackbar was asked to show.
+    QString snackbarText() const { return m_snackbarMessages.isEmpty() ? QString() : m_snackbarMessages.last(); }
+
+    // Starts the record of the snackbar's messages; false when the window has no snackbar.
+    bool recordSnackbarMessages()
     {
-        QObject *queue = find(QStringLiteral("snackbarQueue"));
-        return queue ? js(queue, QStringLiteral("count > 0 ? get(count - 1).text : ''")).toString() : QString();
+        auto *queue = qobject_cast<QAbstractItemModel *>(find(QStringLiteral("snackbarQueue")));
+        if (!queue)
+            return false;
+        connect(queue, &QAbstractItemModel::rowsInserted, this, [this, queue](const QModelIndex &, int first, int last) {
+            const int textRole = queue->roleNames().key("text");
+            for (int row = first; row <= last; ++row)
+                m_snackbarMessages.append(queue->index(row, 0).data(textRole).toString());
+        });
+        return true;
     }
 
     QJsonObject settingsFile(const QString &profile = QStringLiteral("default")) const
@@ -198,6 +211,7 @@ private slots:
         QVERIFY(m_manager->sceneLoaded());
         QVERIFY(window());
         window()->setProperty("visibility", QWindow::Windowed);
+        QVERIFY(recordSnackbarMessages());
         window()->resize(1100, 700);
         window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
@@ -244,7 +258,7 @@ private slots:
         QTemporaryDir downloads;
         js(page, QStringLiteral("exportFormat = 0"));
         js(page, QStringLiteral("saveTo('%1')").arg(QUrl::fromLocalFile(downloads.filePath(QStringLiteral("log"))).toString()));
-        QCOMPARE(snackbarText(), QStringLiteral("Журнал экспортирован"));
+        QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QStringLiteral("Журнал экспортирован"), 10000);
 
         const QString script = QStringLiteral(
             "import csv, json, sys\n"
@@ -333,7 +347,7 @@ private slots:
                      .match(suggested).hasMatch(), qPrintable(suggested));
         const QString exported = downloads.filePath(suggested);
         js(list, QStringLiteral("exportTo('%1')").arg(QUrl::fromLocalFile(exported).toString()));
-        QCOMPARE(snackbarText(), QStringLiteral("Профиль 'Север' экспортирован"));
+        QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QStringLiteral("Профиль 'Север' экспортирован"), 10000);
         QVERIFY(QFileInfo(exported).size() > 0);
 
         js(list, QStringLiteral("importFrom('%1')").arg(QUrl::fromLocalFile(exported).toString()));
@@ -349,16 +363,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), 10000);
         QVERIFY(QFileInfo(profileFolder(QStringLiteral("Копия севера"))).isDir());
         closeBy(question, "dialogPositiveButton");
-        QCOMPARE(snackbarText(), QStringLiteral("Профиль 'Копия севера' успешно удален"));
+        QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QStringLiteral("Профиль 'Копия севера' успешно удален"), 10000);
         QVERIFY(!QFileInfo::exists(profileFolder(QStringLiteral("Копия севера"))));
 
         const QStringList before = QDir(m_home->dataPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         const QStringList beforeProfiles = QDir(profilesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &name : {QStringLiteral("Север"), QStringLiteral("../x")}) {
+            // Each refusal tells its own message, the same text as the one before.
+            m_snackbarMessages.clear();
             click(find(QStringLiteral("addProfileButton")));
             answerProfileDialog(name);
-            QCOMPARE(snackbarText(),
-                     QStringLiteral("Создание профиля не удалось, возможно что профиль с таким именем уже существует"));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                snackbarText(),
+                QStringLiteral("Создание профиля не удалось, возможно что профиль с таким именем уже существует"), 10000);
         }
         QCOMPARE(QDir(m_home->dataPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QCOMPARE(QDir(profilesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), beforeProfiles);

@@ -23,7 +23,7 @@ PageTestCase {
     }
 
     function showPage(width) {
-        const window = createTemporaryObject(shellWindow, null, { "width": width === undefined ? 1000 : width })
+        const window = createWindow(shellWindow, { "width": width === undefined ? 1000 : width })
         window.pageStack.push(aboutPage, {}, QC2.StackView.Immediate)
         waitForFrame(window.contentItem)
         return window

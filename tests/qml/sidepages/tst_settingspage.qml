@@ -24,7 +24,7 @@ PageTestCase {
     }
 
     function showPage() {
-        const window = createTemporaryObject(shellWindow, null)
+        const window = createWindow(shellWindow)
         window.pageStack.push(settingsPage, {}, QC2.StackView.Immediate)
         waitForFrame(window.contentItem)
         return window

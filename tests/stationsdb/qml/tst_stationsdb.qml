@@ -33,8 +33,7 @@ PageTestCase {
     }
 
     function showPage() {
-        const window = createTemporaryObject(stationsWindow, null, { "width": 1000, "height": 600 })
-        verify(window !== null)
+        const window = createWindow(stationsWindow, { "width": 1000, "height": 600 })
         waitForFrame(window.contentItem)
         return window
     }
