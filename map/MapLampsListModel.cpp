@@ -324,7 +324,6 @@ std::vector<int> MapLampsListModel::rowsOf(const QSet<QString> *phones) const
     return rows;
 }
 
-
 void MapLampsListModel::tellMarkersRefused(int refused)
 {
     if (refused == 0)

@@ -26,9 +26,8 @@ class QPainter;
 // notification for every run of rows it hides or brings back), mark the records stale: they
 // follow the model's rows once, in the next pass of the event loop or when something asks for
 // them first, each row keeping the record of its key. Only a new model or a reset reads every row
-// again. It covers the map and is laid out anew
-// whenever the view moves; it takes input only where a row's drawing lies (contains()), so
-// presses elsewhere reach what is beneath.
+// again. It covers the map and is laid out anew whenever the view moves; it takes input only
+// where a row's drawing lies (contains()), so presses elsewhere reach what is beneath.
 // While `dimmed` holds, rows whose group (the `groupRole` value) is not `activeGroup` are drawn
 // at half opacity.
 class MapRowLayer : public MapItemBase
