@@ -224,7 +224,7 @@ int MapLampsListModel::appendRows(const std::vector<MapLamp> &lamps, bool notify
         if (!written[i])
             refused.push_back(serials[i]);
     }
-    removeRows(refused, notify);
+    removeRowsOf(refused, notify);
     return int(refused.size());
 }
 
@@ -275,7 +275,7 @@ void MapLampsListModel::remove(int index)
         return;
     const MapLamp lamp = m_lamps[index];
     const quint64 serial = m_lamps.serialAt(index);
-    removeRows({serial}, true);
+    removeRowsOf({serial}, true);
     if (m_database.removeMapLamp(lamp.uid))
         return;
     // Back where it stood.
@@ -288,7 +288,7 @@ void MapLampsListModel::remove(int index)
 }
 
 // A row at a time, from the first: each numbered as the rows stand when it goes.
-void MapLampsListModel::removeRows(const std::vector<quint64> &serials, bool notify)
+void MapLampsListModel::removeRowsOf(const std::vector<quint64> &serials, bool notify)
 {
     int removed = 0;
     for (int listed : m_lamps.rowsOf(serials)) {
@@ -475,7 +475,7 @@ void MapLampsListModel::removeOrphanItems(const QSet<QString> *only)
         const std::vector<quint64> serials = m_index.serialsOf(phone);
         orphans.insert(orphans.end(), serials.begin(), serials.end());
     }
-    removeRows(orphans, true);
+    removeRowsOf(orphans, true);
 }
 
 int MapLampsListModel::addMissingStationMarkers(bool notify, const QSet<QString> *only)

@@ -101,7 +101,7 @@ private:
     // number of those.
     int appendRows(const std::vector<MapLamp> &lamps, bool notify);
     // Removes the rows of the serials.
-    void removeRows(const std::vector<quint64> &serials, bool notify);
+    void removeRowsOf(const std::vector<quint64> &serials, bool notify);
     // Sets the row to the lamp and stores it; a refused change gives the row back its previous
     // values and is told.
     void changeRow(int index, const MapLamp &lamp);
