@@ -35,11 +35,21 @@ MapViewTestCase {
                          annotation: "У школы", color: "#2e7d32"}]}
     }
 
+    // The test's dialog, closed before it goes (see cleanup()).
+    property var dialog: null
+
     function openDialog() {
         verify(mapProfile.open(contents()), "the profile was written")
-        const dialog = createTemporaryObject(dialogComponent, testCase)
+        dialog = createTemporaryObject(dialogComponent, testCase)
         verify(dialog)
         return dialog
+    }
+
+    // Each test ends with its dialogs shut: a dialog that goes while it still fades out leaves its
+    // dimming overlay, and what that holds of the engine, unfreed in Qt 6.4 (LeakSanitizer says so).
+    function cleanup() {
+        tryVerify(() => !colorDialog.visible && !(dialog && dialog.visible), 10000, "the dialogs closed")
+        dialog = null
     }
 
     function field(dialog, name) {
