@@ -71,7 +71,7 @@ PageTestCase {
     function test_activationRewritesSelection() {
         fakes.addStation({ "name": "A", "phone": "+7001" })
         fakes.addStation({ "name": "B", "phone": "+7002" })
-        const window = createTemporaryObject(shellWindow, null)
+        const window = createWindow(shellWindow)
         const page = window.pageStack.push(massPage, {}, QC2.StackView.Immediate)
         tryCompare(page.selector.cells, "count", 2)
         waitForFrame(window.contentItem)
@@ -97,7 +97,7 @@ PageTestCase {
     function test_activationReadsTicksAfresh() {
         fakes.addStation({ "name": "A", "phone": "+7001" })
         fakes.addStation({ "name": "B", "phone": "+7002" })
-        const window = createTemporaryObject(shellWindow, null)
+        const window = createWindow(shellWindow)
         const page = window.pageStack.push(massPage, {}, QC2.StackView.Immediate)
         tryCompare(page.selector.cells, "count", 2)
         waitForFrame(window.contentItem)

@@ -74,7 +74,7 @@ PageTestCase {
             queue.push({ "text": "'Шкаф " + (i + 1) + "': " + texts[i], "state": states[i] })
         fakes.setModemQueue(queue, 5)
 
-        const window = createTemporaryObject(shellWindow, null)
+        const window = createWindow(shellWindow)
         window.pageStack.push(stripPage)
         const strip = find(window, "strip")
         mouseClick(find(strip, "modemStatusHeader"))

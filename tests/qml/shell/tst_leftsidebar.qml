@@ -29,7 +29,7 @@ PageTestCase {
     }
 
     function createDrawer(width) {
-        const window = createTemporaryObject(windowWithDrawer, null, { "width": width === undefined ? 1000 : width })
+        const window = createWindow(windowWithDrawer, { "width": width === undefined ? 1000 : width })
         verify(window !== null)
         waitForFrame(window.contentItem)
         return window.drawer

@@ -24,7 +24,7 @@ PageTestCase {
     }
 
     function showPages(count) {
-        const window = createTemporaryObject(shellWindow, null)
+        const window = createWindow(shellWindow)
         for (let i = 0; i < count; ++i)
             window.pageStack.push(placeholder, {}, QC2.StackView.Immediate)
         waitForFrame(window.contentItem)

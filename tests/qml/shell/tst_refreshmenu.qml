@@ -27,7 +27,7 @@ PageTestCase {
     }
 
     function openMenu(phones) {
-        const window = createTemporaryObject(windowWithMenu, null)
+        const window = createWindow(windowWithMenu)
         verify(window !== null)
         const menu = window.menu
         menu.phones = phones

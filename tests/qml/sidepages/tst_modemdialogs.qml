@@ -7,6 +7,7 @@ import SettingsPage 1.0 as Settings
 // The GSM, LoRa and Android SMS dialogs of the settings page over the fake settings and modem
 // manager: what they show of the stored settings, their limits and what "Ок" writes.
 PageTestCase {
+    id: modemDialogsTest
     name: "ModemDialogs"
 
     Component {
@@ -29,7 +30,8 @@ PageTestCase {
 
     function openDialog(name) {
         if (window === null) {
-            window = shellWindow.createObject(null)
+            // Owned by the test case, not the script engine (see createWindow()).
+            window = shellWindow.createObject(modemDialogsTest)
             window.pageStack.push(settingsPage, {}, QC2.StackView.Immediate)
             waitForFrame(window.contentItem)
         }

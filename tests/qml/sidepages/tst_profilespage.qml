@@ -41,7 +41,7 @@ PageTestCase {
     }
 
     function showPage() {
-        const window = createTemporaryObject(shellWindow, null)
+        const window = createWindow(shellWindow)
         window.pageStack.push(profilesPage, {}, QC2.StackView.Immediate)
         waitForFrame(window.contentItem)
         return window

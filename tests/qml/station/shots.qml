@@ -77,7 +77,7 @@ PageTestCase {
     }
 
     function showPart(component, properties) {
-        const window = createTemporaryObject(shellWindow, null)
+        const window = createWindow(shellWindow)
         window.pageStack.push(partsPage, { "part": component, "properties": properties })
         tryVerify(() => window.pageStack.currentItem && window.pageStack.currentItem.item !== null, 5000)
         return window

@@ -26,8 +26,8 @@ PageTestCase {
     }
 
     function showPage(properties) {
-        const window = createTemporaryObject(stationsWindow, null,
-                                             { "pageComponent": basePage, "pageProperties": properties || {} })
+        const window = createWindow(stationsWindow,
+                                    { "pageComponent": basePage, "pageProperties": properties || {} })
         verify(window !== null)
         waitForFrame(window.contentItem)
         return window

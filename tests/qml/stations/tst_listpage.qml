@@ -41,7 +41,7 @@ PageTestCase {
             properties.width = size.width
             properties.height = size.height
         }
-        const window = createTemporaryObject(stationsWindow, null, properties)
+        const window = createWindow(stationsWindow, properties)
         verify(window !== null)
         waitForFrame(window.contentItem)
         return window
