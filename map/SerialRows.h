@@ -19,7 +19,6 @@ public:
     int size() const { return int(m_rows.size()); }
     const T &operator[](int row) const { return m_rows[size_t(row)]; }
     T &operator[](int row) { return m_rows[size_t(row)]; }
-    const std::vector<T> &rows() const { return m_rows; }
     quint64 serialAt(int row) const { return m_serials[size_t(row)]; }
 
     // The row of the serial, -1 when none is listed.
